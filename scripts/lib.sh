@@ -1,0 +1,45 @@
+# Shared by scripts/run and scripts/test: installs what is missing and builds.
+# shellcheck shell=bash
+
+GLEANER_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+
+gleaner_sudo() {
+    if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
+}
+
+# Installs the Debian packages in "$@" that are not installed yet.
+gleaner_install() {
+    local missing=()
+    local pkg
+    for pkg in "$@"; do
+        dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q 'install ok installed' \
+            || missing+=("$pkg")
+    done
+    [ ${#missing[@]} -eq 0 ] && return 0
+    echo "Installing: ${missing[*]}"
+    gleaner_sudo env DEBIAN_FRONTEND=noninteractive apt-get update -q
+    # The IRC server package would start a system-wide daemon; keep services from starting.
+    local policy=/usr/sbin/policy-rc.d made_policy=0
+    if [ ! -e "$policy" ]; then
+        printf '#!/bin/sh\nexit 101\n' | gleaner_sudo tee "$policy" >/dev/null
+        gleaner_sudo chmod 755 "$policy"
+        made_policy=1
+    fi
+    gleaner_sudo env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends \
+        "${missing[@]}"
+    local rc=$?
+    [ "$made_policy" -eq 1 ] && gleaner_sudo rm -f "$policy"
+    return $rc
+}
+
+GLEANER_BUILD_PACKAGES=(cmake ninja-build g++ pkg-config qt6-base-dev libcanberra-dev
+    libgl-dev fonts-dejavu-core)
+GLEANER_TEST_PACKAGES=(libgtest-dev libgmock-dev ngircd iroffer)
+
+# gleaner_build DIR BUILD_TYPE TESTS(ON|OFF)
+gleaner_build() {
+    local dir=$1 type=$2 tests=$3
+    cmake -S "$GLEANER_ROOT" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE="$type" \
+        -DGLEANER_BUILD_TESTS="$tests" >/dev/null || return 1
+    cmake --build "$dir" -j "$(nproc)"
+}

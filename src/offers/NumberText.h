@@ -1,0 +1,11 @@
+#pragma once
+
+#include <QString>
+#include <optional>
+
+// Reads a number the way a leading-number reader does: leading blanks skipped, the longest
+// prefix that forms a decimal number taken, the rest ignored; no number gives 0.
+double LeadingNumber(const QString& text);
+
+// Rounds to the nearest whole number, halves to even; empty when it does not fit 16 bits.
+std::optional<int> RoundToInt16(double value);

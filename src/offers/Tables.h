@@ -1,0 +1,95 @@
+#pragma once
+
+#include <QColor>
+#include <QString>
+#include <cstdint>
+#include <vector>
+
+struct ChannelEntry {
+    QString Name;
+    QString Topic;
+    QString Status;
+    std::int32_t GridRow = 0;
+    std::int16_t ServingBots = 0;
+    std::int16_t PossibleBots = 0;
+};
+
+struct PackEntry {
+    std::int16_t Number = 0;
+    QString Description;
+    QString Size;
+    std::int32_t OfferRow = 0;
+    bool NewOffer = false;
+    std::int32_t QueueRow = 0;
+    bool Queued = false;
+    QString QueuedFor;
+    QString Remaining;
+    QString QueueStatus;
+    std::int16_t QueuePlace = 999;
+    std::int16_t QueueLength = 999;
+};
+
+struct BotEntry {
+    QString Nick;
+    std::int16_t TotalSlots = 0;
+    std::int16_t FreeSlots = 0;
+    QString RequestMethod;
+    QString AdLine;
+    QString Channel;
+    bool Responded = false;
+    bool Requested = false;
+    bool Present = false;
+    // Indexed by pack number; element 0 is never a pack.
+    std::vector<PackEntry> Packs = std::vector<PackEntry>(1);
+
+    int PacksUpperBound() const { return static_cast<int>(Packs.size()) - 1; }
+};
+
+// A table whose element 0 is never used, live entries are 1..n and element n+1 is an empty
+// spare. Appending fills the spare and adds a new one.
+template <typename Entry>
+class SpareTable {
+public:
+    SpareTable() { Reset(); }
+    void Reset() { entries_.assign(2, Entry{}); }
+    int UpperBound() const { return static_cast<int>(entries_.size()) - 1; }
+    int LiveCount() const { return UpperBound() - 1; }
+    Entry& operator[](int i) { return entries_[static_cast<size_t>(i)]; }
+    const Entry& operator[](int i) const { return entries_[static_cast<size_t>(i)]; }
+    Entry& Spare() { return entries_.back(); }
+    // Call after filling Spare(): keeps it and grows the table by one; returns its index.
+    int CommitSpare() {
+        entries_.emplace_back();
+        return UpperBound() - 1;
+    }
+
+private:
+    std::vector<Entry> entries_;
+};
+
+using ChannelTableType = SpareTable<ChannelEntry>;
+using BotTableType = SpareTable<BotEntry>;
+
+// Text colours of an offer's description cell.
+namespace OfferColours {
+inline const QColor Green(16, 115, 48);
+inline const QColor Blue(0, 51, 153);
+inline const QColor SlateGrey(112, 128, 144);
+}  // namespace OfferColours
+
+// Per-connection tables and counters.
+struct OfferTables {
+    ChannelTableType ChannelTable;
+    BotTableType BotTable;
+    std::int32_t ChannelRowCount = 0;
+    std::int32_t NextOfferRow = 1;
+    std::int32_t NextQueueRow = 1;
+    std::int32_t PossibleBotCount = 0;
+    std::int32_t RespondedBotCount = 0;
+    std::int32_t ServingBotCount = 0;
+};
+
+// Index of the bot whose nick equals the given one ignoring case (the last match), or 0.
+int FindBot(const BotTableType& bots, const QString& nick);
+// Index of the channel whose name equals the given one ignoring case (the last match), or 0.
+int FindChannel(const ChannelTableType& channels, const QString& name);

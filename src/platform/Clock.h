@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QDateTime>
+
+// "Now" for everything that reads the time, so tests can set it.
+class Clock {
+public:
+    virtual ~Clock() = default;
+    virtual QDateTime Now() const = 0;
+};
+
+class SystemClock final : public Clock {
+public:
+    QDateTime Now() const override { return QDateTime::currentDateTime(); }
+};
+
+// A clock that only moves when told to; for tests.
+class ManualClock final : public Clock {
+public:
+    explicit ManualClock(QDateTime start = QDateTime(QDate(2026, 12, 15), QTime(13, 5, 9)))
+        : now_(std::move(start)) {}
+    QDateTime Now() const override { return now_; }
+    void Set(const QDateTime& now) { now_ = now; }
+    void AdvanceMs(qint64 ms) { now_ = now_.addMSecs(ms); }
+
+private:
+    QDateTime now_;
+};

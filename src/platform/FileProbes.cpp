@@ -1,0 +1,24 @@
+#include "platform/FileProbes.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+bool FileExists(const QString& path) {
+    if (QFileInfo(path).isDir()) {
+        return false;
+    }
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        return false;
+    }
+    file.close();
+    return true;
+}
+
+std::uint32_t ReadFileAttributes(const QString& path) {
+    const QFileInfo info(path);
+    if (!info.exists()) {
+        return kNoFileAttributes;
+    }
+    return static_cast<std::uint32_t>(info.permissions()) & 0xFFFFu;
+}

@@ -1,0 +1,12 @@
+#pragma once
+
+#include <QString>
+#include <cstdint>
+
+// True when the file can be opened for reading; false on any failure (folders included).
+bool FileExists(const QString& path);
+
+// The file's attribute bits, or 999 when they cannot be read (as a rule: no such file).
+// Linux has no attribute word: the permission bits stand in for it.
+constexpr std::uint32_t kNoFileAttributes = 999;
+std::uint32_t ReadFileAttributes(const QString& path);

@@ -1,0 +1,186 @@
+#include "platform/TcpSocket.h"
+
+#include <QHostInfo>
+#include <QTcpServer>
+#include <QTcpSocket>
+
+namespace {
+
+int ErrorNumberOf(QAbstractSocket::SocketError error) {
+    switch (error) {
+        case QAbstractSocket::ConnectionRefusedError:
+            return TcpSocket::kConnectionRefused;
+        case QAbstractSocket::HostNotFoundError:
+            return TcpSocket::kHostNotFound;
+        case QAbstractSocket::SocketTimeoutError:
+            return TcpSocket::kTimedOut;
+        case QAbstractSocket::AddressInUseError:
+            return TcpSocket::kAddressInUse;
+        case QAbstractSocket::SocketAccessError:
+            return TcpSocket::kAccessDenied;
+        case QAbstractSocket::NetworkError:
+            return TcpSocket::kConnectionReset;
+        default:
+            return TcpSocket::kGeneralFailure;
+    }
+}
+
+}  // namespace
+
+TcpSocket::TcpSocket(QObject* parent) : QObject(parent) {}
+
+TcpSocket::~TcpSocket() {
+    // Sockets may be mid-signal when the owner goes; let the event loop delete them.
+    Release(socket_);
+    Release(pending_);
+    ReleaseServer();
+}
+
+quint16 TcpSocket::LocalPort() const {
+    if (socket_) {
+        return socket_->localPort();
+    }
+    if (server_) {
+        return server_->serverPort();
+    }
+    return localPort_;
+}
+
+QString TcpSocket::LocalHostName() const {
+    return QHostInfo::localHostName();
+}
+
+void TcpSocket::Adopt(QTcpSocket* socket) {
+    socket_.reset(socket);
+    socket->setParent(nullptr);
+    connect(socket, &QTcpSocket::hostFound, this, [this] {
+        if (state_ == sckResolvingHost) {
+            state_ = sckConnecting;
+        }
+    });
+    connect(socket, &QTcpSocket::connected, this, [this] {
+        state_ = sckConnected;
+        emit Connected();
+    });
+    connect(socket, &QTcpSocket::readyRead, this, [this] {
+        if (socket_) {
+            emit DataArrival(socket_->bytesAvailable());
+        }
+    });
+    connect(socket, &QTcpSocket::disconnected, this, [this] {
+        if (state_ == sckConnected) {
+            state_ = sckClosing;
+            emit Closed();
+        }
+    });
+    connect(socket, &QTcpSocket::errorOccurred, this, [this] { OnSocketError(); });
+}
+
+void TcpSocket::OnSocketError() {
+    if (!socket_) {
+        return;
+    }
+    const auto error = socket_->error();
+    // A peer close is not an error: it arrives as the Closed event.
+    if (error == QAbstractSocket::RemoteHostClosedError) {
+        return;
+    }
+    lastErrorText_ = socket_->errorString();
+    state_ = sckError;
+    emit Error(ErrorNumberOf(error), lastErrorText_);
+}
+
+void TcpSocket::Release(std::unique_ptr<QTcpSocket>& socket) {
+    if (!socket) {
+        return;
+    }
+    socket->disconnect(this);
+    socket->abort();
+    socket.release()->deleteLater();
+}
+
+void TcpSocket::Connect() {
+    Close();
+    auto* socket = new QTcpSocket();
+    Adopt(socket);
+    if (!BindAddress.isNull()) {
+        socket->bind(BindAddress);
+    }
+    state_ = sckResolvingHost;
+    socket->connectToHost(RemoteHost, RemotePort);
+}
+
+int TcpSocket::Listen() {
+    Close();
+    server_ = std::make_unique<QTcpServer>();
+    if (!server_->listen(ListenAddress, localPort_)) {
+        const int number = ErrorNumberOf(server_->serverError());
+        lastErrorText_ = server_->errorString();
+        server_.reset();
+        return number;
+    }
+    connect(server_.get(), &QTcpServer::newConnection, this, [this] {
+        QTcpSocket* incoming = server_->nextPendingConnection();
+        if (!incoming) {
+            return;
+        }
+        Release(pending_);
+        incoming->setParent(nullptr);
+        pending_.reset(incoming);
+        state_ = sckConnectionPending;
+        emit ConnectionRequest();
+    });
+    state_ = sckListening;
+    return 0;
+}
+
+bool TcpSocket::Accept() {
+    if (!pending_) {
+        return false;
+    }
+    ReleaseServer();
+    Release(socket_);
+    QTcpSocket* socket = pending_.release();
+    Adopt(socket);
+    state_ = sckConnected;
+    // Bytes that came before the accept would otherwise wait for the next arrival.
+    if (socket->bytesAvailable() > 0) {
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                if (socket_ && socket_->bytesAvailable() > 0) {
+                    emit DataArrival(socket_->bytesAvailable());
+                }
+            },
+            Qt::QueuedConnection);
+    }
+    return true;
+}
+
+void TcpSocket::ReleaseServer() {
+    if (!server_) {
+        return;
+    }
+    server_->disconnect(this);
+    server_->close();
+    server_.release()->deleteLater();
+}
+
+void TcpSocket::Close() {
+    Release(socket_);
+    ReleaseServer();
+    state_ = sckClosed;
+}
+
+void TcpSocket::SendData(const QByteArray& bytes) {
+    if (socket_ && state_ == sckConnected) {
+        socket_->write(bytes);
+    }
+}
+
+QByteArray TcpSocket::GetData() {
+    if (!socket_) {
+        return {};
+    }
+    return socket_->readAll();
+}

@@ -1,0 +1,85 @@
+#pragma once
+
+#include <QByteArray>
+#include <QHostAddress>
+#include <QObject>
+#include <QString>
+#include <memory>
+
+class QTcpServer;
+class QTcpSocket;
+
+// One TCP endpoint: an outgoing connection, a listener, or a connection accepted on the listener.
+// The members are virtual so that tests can script a connection without a network.
+// State follows the classic socket control: 0 closed, 7 connected. After the peer closes or an
+// error occurs the state stays non-zero until Close() is called, which callers rely on.
+class TcpSocket : public QObject {
+    Q_OBJECT
+public:
+    enum StateValue {
+        sckClosed = 0,
+        sckOpen = 1,
+        sckListening = 2,
+        sckConnectionPending = 3,
+        sckResolvingHost = 4,
+        sckHostResolved = 5,
+        sckConnecting = 6,
+        sckConnected = 7,
+        sckClosing = 8,
+        sckError = 9,
+    };
+    // Error numbers as the classic socket control reports them.
+    static constexpr int kAddressInUse = 10048;
+    static constexpr int kConnectionReset = 10054;
+    static constexpr int kTimedOut = 10060;
+    static constexpr int kConnectionRefused = 10061;
+    static constexpr int kAccessDenied = 10013;
+    static constexpr int kHostNotFound = 11001;
+    static constexpr int kGeneralFailure = 10000;
+
+    explicit TcpSocket(QObject* parent = nullptr);
+    ~TcpSocket() override;
+
+    virtual int State() const { return state_; }
+
+    QString RemoteHost;
+    quint16 RemotePort = 0;
+    // The local port: set before Listen(); read for an open connection.
+    virtual quint16 LocalPort() const;
+    void SetLocalPort(quint16 port) { localPort_ = port; }
+    virtual QString LocalHostName() const;
+    // Local address an outgoing connection binds to (loopback tests use distinct sources).
+    QHostAddress BindAddress;
+    // Address Listen() binds to.
+    QHostAddress ListenAddress = QHostAddress::Any;
+
+    virtual void Connect();
+    // Starts listening on LocalPort; returns 0 or the error number (kAddressInUse when taken).
+    virtual int Listen();
+    // Takes the pending connection over on this same socket; the listener stops.
+    virtual bool Accept();
+    virtual void Close();
+    virtual void SendData(const QByteArray& bytes);
+    virtual QByteArray GetData();
+    QString LastErrorText() const { return lastErrorText_; }
+
+signals:
+    void Connected();
+    void DataArrival(qint64 bytes);
+    void Closed();
+    void Error(int number, const QString& description);
+    void ConnectionRequest();
+
+private:
+    void Adopt(QTcpSocket* socket);
+    void Release(std::unique_ptr<QTcpSocket>& socket);
+    void ReleaseServer();
+    void OnSocketError();
+
+    int state_ = sckClosed;
+    quint16 localPort_ = 0;
+    QString lastErrorText_;
+    std::unique_ptr<QTcpSocket> socket_;
+    std::unique_ptr<QTcpSocket> pending_;
+    std::unique_ptr<QTcpServer> server_;
+};

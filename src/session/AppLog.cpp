@@ -1,0 +1,30 @@
+#include "session/AppLog.h"
+
+#include "platform/Clock.h"
+#include "session/General.h"
+#include "shell/MainViewState.h"
+
+void AppLog::AddToLog(const QString& text) {
+    view_.LogList.Append(clock_.Now().toString(QStringLiteral("hh:mm")) + QLatin1Char(' ') + text);
+    const int count = view_.LogList.Count();
+    if (count > 3) {
+        view_.LogList.SetTopIndex(count - 3);
+    }
+}
+
+void AppLog::AddServerWindowLine(const QString& text) {
+    auto& lines = general_.ServerWindowLines;
+    for (size_t i = 0; i + 1 < lines.size(); ++i) {
+        lines[i] = lines[i + 1];
+    }
+    lines.back() = text;
+    // A hidden frame is brought up to date by the next line that arrives while it shows.
+    if (!view_.ServerWindowVisible()) {
+        return;
+    }
+    QString shown;
+    for (size_t i = 1; i < lines.size(); ++i) {
+        shown += lines[i] + QStringLiteral("\r\n");
+    }
+    view_.txtServerWindow.SetText(shown);
+}

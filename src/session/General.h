@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <array>
+#include <cstdint>
+
+#include "offers/Tables.h"
+
+// The in-memory settings, one field per profile key; filled only by ApplyPreferences.
+struct Settings {
+    QString version;
+    QString nick;
+    QString server;
+    // Held as 1..65535; a 16-bit signed field would refuse valid ports above 32767.
+    int port = 0;
+    QString path;
+    std::int16_t commandpause = 0;
+    std::int16_t sounds = 0;
+    std::int16_t dccresume = 0;
+    std::int16_t dccrelay = 0;
+    QString dccrelaynick;
+    bool msgoption = false;
+    bool ctcpoption = false;
+    bool hidepingpong = false;
+    bool reconnect = false;
+    std::int16_t trackqueues = 0;
+    std::int16_t autorequest = 0;
+    std::int16_t autoresume = 0;
+    std::int16_t passive = 0;
+    std::int16_t checkfornewversion = 0;
+    std::int16_t trayminimise = 0;
+    QStringList ChannelNames;
+};
+
+// The application state shared by every subsystem; one per running client.
+struct General {
+    QString AppName;
+    QString AppVersionText;
+    QString CurrentIniFile;
+    QString CurrentNick;
+    ::Settings Settings;
+    // Filter texts of the channels, entry i belonging to channel list entry i.
+    QStringList ChannelBotTexts;
+    // Slots 1..32 hold the last 32 server lines, oldest first; slot 0 takes the one pushed out.
+    std::array<QString, 33> ServerWindowLines;
+    OfferTables Tables;
+    bool BeepAllowed = false;
+    // The data folder: profiles, the marker file, version.txt. Ends without a separator.
+    QString DataFolder;
+};

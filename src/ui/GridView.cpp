@@ -1,0 +1,49 @@
+#include "ui/GridView.h"
+
+#include <QHeaderView>
+#include <QScrollBar>
+
+#include "platform/Grid.h"
+
+GridView::GridView(Grid& grid, QWidget* parent) : QTableView(parent), grid_(grid) {
+    setModel(&grid);
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    verticalHeader()->setVisible(false);
+    verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 4);
+    horizontalHeader()->setStretchLastSection(true);
+    for (int col = 0; col < grid.Cols(); ++col) {
+        setColumnWidth(col, grid.ColWidth(col) / 15);
+    }
+    connect(this, &QTableView::doubleClicked, this,
+            [this](const QModelIndex& index) { grid_.DoubleClickRow(index.row() + 1); });
+    connect(&grid, &Grid::TopRowChanged, this, [this](int row) {
+        const QModelIndex at = model()->index(row - 1, 0);
+        scrollTo(at, QAbstractItemView::PositionAtTop);
+        ReportVisibleRows();
+    });
+    connect(&grid, &Grid::ColWidthChanged, this, [this](int col, int twips) {
+        setColumnHidden(col, twips == 0);
+        if (twips > 0) {
+            setColumnWidth(col, twips / 15);
+        }
+    });
+    connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { ReportVisibleRows(); });
+    connect(&grid, &QAbstractItemModel::rowsInserted, this, [this] { ReportVisibleRows(); });
+}
+
+void GridView::resizeEvent(QResizeEvent* event) {
+    QTableView::resizeEvent(event);
+    ReportVisibleRows();
+}
+
+void GridView::ReportVisibleRows() {
+    const int first = rowAt(0);
+    int last = rowAt(viewport()->height() - 1);
+    if (last < 0) {
+        last = model()->rowCount() - 1;
+    }
+    // Grid rows count the header as row 0.
+    grid_.SetVisibleRows(first < 0 ? 1 : first + 1, last + 1);
+}

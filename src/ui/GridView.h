@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QTableView>
+
+class Grid;
+
+// Shows a Grid: mirrors its column widths and top row, reports the rows in view, and forwards
+// double-clicks with the clicked grid row.
+class GridView : public QTableView {
+    Q_OBJECT
+public:
+    explicit GridView(Grid& grid, QWidget* parent = nullptr);
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void ReportVisibleRows();
+
+    Grid& grid_;
+};

@@ -1,0 +1,172 @@
+#include <gtest/gtest.h>
+
+#include <QSignalSpy>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+
+#include "platform/TcpSocket.h"
+#include "session/Client.h"
+#include "support/Peers.h"
+
+namespace {
+
+constexpr int kWaitMs = 5000;
+
+// An in-test server on 127.0.0.1 that keeps the first connection it gets.
+struct LoopbackServer {
+    LoopbackServer() {
+        server.listen(QHostAddress::LocalHost, 0);
+        QObject::connect(&server, &QTcpServer::newConnection,
+                         [this] { peer = server.nextPendingConnection(); });
+    }
+    bool WaitForPeer() {
+        return WaitUntil([this] { return peer != nullptr; }, kWaitMs);
+    }
+    QTcpServer server;
+    QTcpSocket* peer = nullptr;
+};
+
+void ConnectTo(TcpSocket& socket, quint16 port) {
+    socket.RemoteHost = QStringLiteral("127.0.0.1");
+    socket.RemotePort = port;
+    socket.Connect();
+}
+
+}  // namespace
+
+TEST(TcpSocket, ConnectsSendsAndReceives) {
+    LoopbackServer loopback;
+    TcpSocket socket;
+    QSignalSpy connected(&socket, &TcpSocket::Connected);
+    ConnectTo(socket, loopback.server.serverPort());
+    EXPECT_NE(socket.State(), TcpSocket::sckClosed);
+    ASSERT_TRUE(WaitUntil([&] { return connected.count() == 1; }, kWaitMs));
+    EXPECT_EQ(socket.State(), TcpSocket::sckConnected);
+    ASSERT_TRUE(loopback.WaitForPeer());
+
+    socket.SendData("hello\r\n");
+    ASSERT_TRUE(WaitUntil([&] { return loopback.peer->bytesAvailable() >= 7; }, kWaitMs));
+    EXPECT_EQ(loopback.peer->readAll(), QByteArray("hello\r\n"));
+
+    QSignalSpy arrival(&socket, &TcpSocket::DataArrival);
+    loopback.peer->write("reply");
+    ASSERT_TRUE(WaitUntil([&] { return arrival.count() > 0; }, kWaitMs));
+    EXPECT_EQ(arrival.at(0).at(0).toLongLong(), 5);
+    EXPECT_EQ(socket.GetData(), QByteArray("reply"));
+}
+
+TEST(TcpSocket, StateStaysNonZeroAfterPeerCloseUntilClose) {
+    LoopbackServer loopback;
+    TcpSocket socket;
+    QSignalSpy closed(&socket, &TcpSocket::Closed);
+    ConnectTo(socket, loopback.server.serverPort());
+    ASSERT_TRUE(loopback.WaitForPeer());
+    ASSERT_TRUE(WaitUntil([&] { return socket.State() == TcpSocket::sckConnected; }, kWaitMs));
+    loopback.peer->disconnectFromHost();
+    ASSERT_TRUE(WaitUntil([&] { return closed.count() == 1; }, kWaitMs));
+    WaitUntil([] { return false; }, 100);
+    EXPECT_NE(socket.State(), TcpSocket::sckClosed);
+    socket.Close();
+    EXPECT_EQ(socket.State(), TcpSocket::sckClosed);
+}
+
+TEST(TcpSocket, RefusedConnectionRaisesErrorAndStaysInErrorState) {
+    const quint16 unused = FreeLoopbackPort();
+    TcpSocket socket;
+    QSignalSpy error(&socket, &TcpSocket::Error);
+    ConnectTo(socket, unused);
+    ASSERT_TRUE(WaitUntil([&] { return error.count() == 1; }, kWaitMs));
+    EXPECT_EQ(error.at(0).at(0).toInt(), TcpSocket::kConnectionRefused);
+    EXPECT_FALSE(error.at(0).at(1).toString().isEmpty());
+    EXPECT_EQ(socket.State(), TcpSocket::sckError);
+    socket.Close();
+    EXPECT_EQ(socket.State(), TcpSocket::sckClosed);
+}
+
+TEST(TcpSocket, ListenReportsAddressInUseAndAcceptsOnTheSameSocket) {
+    LoopbackServer taken;
+    TcpSocket busy;
+    busy.ListenAddress = QHostAddress::LocalHost;
+    busy.SetLocalPort(taken.server.serverPort());
+    EXPECT_EQ(busy.Listen(), TcpSocket::kAddressInUse);
+    EXPECT_EQ(busy.State(), TcpSocket::sckClosed);
+
+    TcpSocket listener;
+    listener.ListenAddress = QHostAddress::LocalHost;
+    listener.SetLocalPort(FreeLoopbackPort());
+    ASSERT_EQ(listener.Listen(), 0);
+    EXPECT_EQ(listener.State(), TcpSocket::sckListening);
+    QSignalSpy request(&listener, &TcpSocket::ConnectionRequest);
+    QTcpSocket caller;
+    caller.connectToHost(QStringLiteral("127.0.0.1"), listener.LocalPort());
+    ASSERT_TRUE(WaitUntil([&] { return request.count() == 1; }, kWaitMs));
+    listener.Close();
+    ASSERT_TRUE(listener.Accept());
+    EXPECT_EQ(listener.State(), TcpSocket::sckConnected);
+    QSignalSpy arrival(&listener, &TcpSocket::DataArrival);
+    caller.write("1025, 6667\r\n");
+    ASSERT_TRUE(WaitUntil([&] { return arrival.count() > 0; }, kWaitMs));
+    EXPECT_EQ(listener.GetData(), QByteArray("1025, 6667\r\n"));
+}
+
+// The server connection of a whole client over a real socket.
+class RealSocketClient : public ::testing::Test {
+protected:
+    RealSocketClient() {
+        ClientEnvironment environment;
+        environment.notifier = &notifier;
+        environment.dataFolder = dataDir.path();
+        environment.downloadFolder = dataDir.path();
+        client = std::make_unique<Client>(environment);
+        client->StartUp();
+        Settings& settings = client->general.Settings;
+        settings.nick = QStringLiteral("Tester");
+        settings.server = QStringLiteral("127.0.0.1");
+        settings.version = QStringLiteral("default");
+        client->prefs.Nickname = settings.nick;
+        client->prefs.ChannelList = QStringList{QStringLiteral("#lab")};
+    }
+    QTemporaryDir dataDir;
+    RecordingNotifier notifier;
+    std::unique_ptr<Client> client;
+};
+
+TEST_F(RealSocketClient, SendsTheRegistrationLinesOnConnect) {
+    LoopbackServer loopback;
+    client->general.Settings.port = loopback.server.serverPort();
+    client->server.ConnectButtonClick();
+    ASSERT_TRUE(loopback.WaitForPeer());
+    QByteArray received;
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            received += loopback.peer->readAll();
+            return received.count("\r\n") >= 2;
+        },
+        kWaitMs));
+    const QString host = client->ServerConnection().LocalHostName();
+    EXPECT_EQ(received,
+              ("nick Tester\r\nuser Tester " + host + " 127.0.0.1 :default\r\n").toUtf8());
+    EXPECT_EQ(client->general.CurrentNick, "Tester");
+    EXPECT_EQ(client->view.ConnectButtonCaption.Text(), "Disconnect");
+}
+
+TEST_F(RealSocketClient, RefusedConnectionShowsTheErrorAndEndsIdle) {
+    client->general.Settings.port = FreeLoopbackPort();
+    client->server.ConnectButtonClick();
+    ASSERT_TRUE(WaitUntil([&] { return !notifier.shown.empty(); }, kWaitMs));
+    const auto& box = notifier.shown.front();
+    EXPECT_TRUE(box.text.startsWith(QStringLiteral("Error #10061\r\n"))) << box.text.toStdString();
+    EXPECT_EQ(box.title, "Error");
+    EXPECT_EQ(box.icon, MessageIcon::Information);
+    const QString description = box.text.section(QStringLiteral("\r\n"), 1);
+    QStringList log;
+    for (const QString& line : client->view.LogList.Items()) {
+        log << line.mid(6);
+    }
+    EXPECT_TRUE(log.contains(QStringLiteral("Error: ") + description))
+        << log.join('|').toStdString();
+    EXPECT_EQ(log.last(), "Manually disconnected from server");
+    EXPECT_EQ(client->ServerConnection().State(), TcpSocket::sckClosed);
+    EXPECT_EQ(client->view.ConnectButtonCaption.Text(), "Connect");
+}

@@ -1,0 +1,115 @@
+#include <gtest/gtest.h>
+
+#include "support/TestClient.h"
+
+class CommandRoadsTest : public ::testing::Test {
+protected:
+    CommandRoadsTest() {
+        client.ApplyTestSettings();
+        client.ConnectAndRegister();
+    }
+    // Ticks until the next queued command leaves; returns how many ticks that took.
+    int TicksUntilSent(int limit = 200) {
+        for (int tick = 1; tick <= limit; ++tick) {
+            client->commands.CommandsTimerTick();
+            if (!client.socket->sent.isEmpty()) {
+                return tick;
+            }
+        }
+        return -1;
+    }
+    TestClient client;
+};
+
+TEST_F(CommandRoadsTest, QueuedCommandsLeaveTwentySevenTicksApart) {
+    auto& commands = client->commands;
+    const QString immediate = client->view.ImmediateCommandsTextbox.Text();
+    for (const char* channel : {"#a", "#b", "#c"}) {
+        commands.QueueCommand(QStringLiteral("join ") + channel);
+    }
+    EXPECT_EQ(TicksUntilSent(), 27);
+    EXPECT_EQ(client.TakeSent(), QStringList{"join #a"});
+    EXPECT_EQ(TicksUntilSent(), 27);
+    EXPECT_EQ(client.TakeSent(), QStringList{"join #b"});
+    EXPECT_EQ(TicksUntilSent(), 27);
+    EXPECT_EQ(client.TakeSent(), QStringList{"join #c"});
+    EXPECT_EQ(client->general.ServerWindowLines[32], "* join #c");
+    EXPECT_EQ(client->view.ImmediateCommandsTextbox.Text(), immediate)
+        << "queued commands are not shown as immediate";
+}
+
+TEST_F(CommandRoadsTest, PauseFollowsTheCommandPauseSetting) {
+    client->general.Settings.commandpause = 200;
+    client->commands.SetFullPause();
+    client->commands.QueueCommand(QStringLiteral("join #a"));
+    EXPECT_EQ(TicksUntilSent(), 22);
+}
+
+TEST_F(CommandRoadsTest, FirstCommandAfterAnEmptyTagLeavesOnTheNextTick) {
+    client->commands.CommandsTimerTag.clear();
+    client->commands.QueueCommand(QStringLiteral("join #a"));
+    EXPECT_EQ(TicksUntilSent(), 1);
+}
+
+TEST_F(CommandRoadsTest, CounterStandsStillWhileDisconnectedOrEmpty) {
+    auto& commands = client->commands;
+    commands.CommandsTimerTick();
+    EXPECT_EQ(commands.PauseCounter(), 26) << "an empty queue does not count down";
+    commands.QueueCommand(QStringLiteral("join #a"));
+    client.socket->state = TcpSocket::sckClosed;
+    for (int i = 0; i < 50; ++i) {
+        commands.CommandsTimerTick();
+    }
+    EXPECT_EQ(commands.PauseCounter(), 26);
+    client.socket->state = TcpSocket::sckConnected;
+    EXPECT_EQ(TicksUntilSent(), 27);
+}
+
+TEST_F(CommandRoadsTest, PassiveModeDropsListRequestsOfEitherFormAtAFullPause) {
+    client->general.Settings.passive = 1;
+    const QString c1(QChar(1));
+    auto& commands = client->commands;
+    commands.QueueCommand(QStringLiteral("privmsg Bot :xdcc list"));
+    commands.QueueCommand(QStringLiteral("PRIVMSG Bot :") + c1 + "XDCC LIST" + c1);
+    commands.QueueCommand(QStringLiteral("join #a"));
+    EXPECT_EQ(TicksUntilSent(200), 27 * 3);
+    EXPECT_EQ(client.TakeSent(), QStringList{"join #a"});
+    EXPECT_TRUE(client->view.CommandsList.IsEmpty());
+    for (const QString& shown : client->general.ServerWindowLines) {
+        EXPECT_FALSE(shown.contains("xdcc", Qt::CaseInsensitive)) << shown.toStdString();
+    }
+}
+
+TEST_F(CommandRoadsTest, ListRequestsGoOutWhenNotPassive) {
+    client->general.Settings.passive = 2;
+    client->commands.QueueCommand(QStringLiteral("privmsg Bot :xdcc list"));
+    EXPECT_EQ(TicksUntilSent(), 27);
+    EXPECT_EQ(client.TakeSent(), QStringList{"privmsg Bot :xdcc list"});
+}
+
+TEST_F(CommandRoadsTest, SendingAtOnceEchoesAndClearsTheImmediateBox) {
+    auto& commands = client->commands;
+    commands.SendServerCommand(QStringLiteral("whois Friend"));
+    EXPECT_EQ(client.TakeSent(), QStringList{"whois Friend"});
+    EXPECT_EQ(client->general.ServerWindowLines[32], "* whois Friend");
+    EXPECT_EQ(client->view.ImmediateCommandsTextbox.Text(), "whois Friend");
+    EXPECT_TRUE(commands.ImmediateCommandsTimer.isActive());
+    commands.ImmediateCommandsTimerTick();
+    EXPECT_TRUE(client->view.ImmediateCommandsTextbox.Text().isEmpty());
+    EXPECT_FALSE(commands.ImmediateCommandsTimer.isActive());
+}
+
+TEST_F(CommandRoadsTest, SendingAtOnceWhileDisconnectedChangesNothing) {
+    client.socket->state = TcpSocket::sckClosed;
+    const auto lines = client->general.ServerWindowLines;
+    const QString immediate = client->view.ImmediateCommandsTextbox.Text();
+    client->commands.SendServerCommand(QStringLiteral("whois Friend"));
+    EXPECT_TRUE(client.socket->sent.isEmpty());
+    EXPECT_EQ(client->general.ServerWindowLines, lines);
+    EXPECT_EQ(client->view.ImmediateCommandsTextbox.Text(), immediate);
+}
+
+TEST_F(CommandRoadsTest, CommandsAreSentAsUtf8WithCrLf) {
+    client->commands.SendServerCommand(QStringLiteral("privmsg B\u00e4t :hi"));
+    EXPECT_EQ(client.socket->sent, QByteArray("privmsg B\xc3\xa4t :hi\r\n"));
+}

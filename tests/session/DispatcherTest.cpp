@@ -1,0 +1,155 @@
+#include <gtest/gtest.h>
+
+#include "session/ServerLineHandlers.h"
+#include "support/TestClient.h"
+
+namespace {
+
+// Notes the name of every handler called.
+class RecordingHandlers : public ServerLineHandlers {
+public:
+    QStringList calls;
+#define GLEANER_RECORD(name)             \
+    void name(const QString&) override { \
+        calls << QStringLiteral(#name);  \
+    }
+    GLEANER_RECORD(HandleServerError)
+    GLEANER_RECORD(HandleWelcome)
+    GLEANER_RECORD(HandleNamesReply)
+    GLEANER_RECORD(HandleJoinResult)
+    GLEANER_RECORD(ReportNickProblem)
+    GLEANER_RECORD(HandleNoSuchNick)
+    GLEANER_RECORD(HandleWhoisUser)
+    GLEANER_RECORD(HandleBadPing)
+    GLEANER_RECORD(HandleBotMessage)
+    GLEANER_RECORD(HandlePart)
+    GLEANER_RECORD(HandleKick)
+    GLEANER_RECORD(HandleJoin)
+    GLEANER_RECORD(HandlePassiveWarning)
+    GLEANER_RECORD(HandleTopicReply)
+    GLEANER_RECORD(HandleTopicChange)
+    GLEANER_RECORD(HandleQuit)
+    GLEANER_RECORD(ReplyCtcpVersion)
+    GLEANER_RECORD(ReplyCtcpFinger)
+    GLEANER_RECORD(ReplyCtcpUserinfo)
+    GLEANER_RECORD(ReplyCtcpTime)
+    GLEANER_RECORD(ReplyCtcpPing)
+    GLEANER_RECORD(RequestSend)
+#undef GLEANER_RECORD
+};
+
+const QString C1(QChar(1));
+
+}  // namespace
+
+class DispatcherTest : public ::testing::Test {
+protected:
+    DispatcherTest() {
+        client.ApplyTestSettings();
+        client.ConnectAndRegister();
+        client->dispatcher.SetHandlers(&handlers);
+    }
+    QStringList Dispatch(const QString& line) {
+        handlers.calls.clear();
+        client->dispatcher.DispatchServerLine(line);
+        return handlers.calls;
+    }
+    TestClient client;
+    RecordingHandlers handlers;
+};
+
+TEST_F(DispatcherTest, EveryRoutingRowReachesItsHandler) {
+    struct Row {
+        QString line;
+        QStringList handlers;
+    };
+    const QString s = QStringLiteral(":irc.test ");
+    const QString u = QStringLiteral(":Bot!b@h ");
+    const std::vector<Row> rows = {
+        {"ERROR :Closing link", {"HandleServerError"}},
+        {s + "001 Tester :Welcome", {"HandleWelcome"}},
+        {s + "353 Tester = #lab :a b", {"HandleNamesReply"}},
+        {s + "473 Tester #lab :x", {"HandleJoinResult"}},
+        {s + "461 Tester #lab :x", {"HandleJoinResult"}},
+        {s + "475 Tester #lab :x", {"HandleJoinResult"}},
+        {s + "471 Tester #lab :x", {"HandleJoinResult"}},
+        {s + "476 Tester #lab :x", {"HandleJoinResult"}},
+        {s + "403 Tester #lab :x", {"HandleJoinResult"}},
+        {s + "405 Tester #lab :x", {"HandleJoinResult"}},
+        {s + "474 Tester #lab :x", {"HandleJoinResult"}},
+        {s + "366 Tester #lab :End", {"HandleJoinResult"}},
+        {s + "433 * Tester :in use", {"ReportNickProblem"}},
+        {s + "436 * Tester :collision", {"ReportNickProblem"}},
+        {s + "432 * Tester :bad", {"ReportNickProblem"}},
+        {s + "401 Tester Friend :No such nick", {"HandleNoSuchNick"}},
+        {s + "311 Tester Friend u h * :real", {"HandleWhoisUser"}},
+        {s + "513 Tester :To connect type /QUOTE PONG 123", {"HandleBadPing"}},
+        {u + "NOTICE Tester :hello", {"HandleBotMessage"}},
+        {u + "PART #lab", {"HandlePart"}},
+        {u + "KICK #lab Other :out", {"HandleKick"}},
+        {u + "JOIN :#lab", {"HandleJoin"}},
+        {s + "439 Tester :Please wait", {"HandlePassiveWarning"}},
+        {s + "332 Tester #lab :topic", {"HandleTopicReply"}},
+        {u + "TOPIC #lab :new topic", {"HandleTopicChange"}},
+        {u + "QUIT :gone", {"HandleQuit"}},
+        {u + "PRIVMSG Tester :hello", {"HandleBotMessage"}},
+        {u + "PRIVMSG Tester :" + C1 + "VERSION" + C1, {"HandleBotMessage", "ReplyCtcpVersion"}},
+        {u + "PRIVMSG Tester :" + C1 + "FINGER" + C1, {"HandleBotMessage", "ReplyCtcpFinger"}},
+        {u + "PRIVMSG Tester :" + C1 + "USERINFO" + C1, {"HandleBotMessage", "ReplyCtcpUserinfo"}},
+        {u + "PRIVMSG Tester :" + C1 + "TIME" + C1, {"HandleBotMessage", "ReplyCtcpTime"}},
+        {u + "PRIVMSG Tester :" + C1 + "PING 12345" + C1, {"HandleBotMessage", "ReplyCtcpPing"}},
+        {u + "PRIVMSG Tester :" + C1 + "DCC SEND f 1 2 3" + C1,
+         {"HandleBotMessage", "RequestSend"}},
+        // Any line that no row takes is still looked up in the CTCP table.
+        {s + "999 Tester :" + C1 + "VERSION" + C1, {"ReplyCtcpVersion"}},
+    };
+    for (const Row& row : rows) {
+        EXPECT_EQ(Dispatch(row.line), row.handlers) << row.line.toStdString();
+        EXPECT_EQ(client->general.ServerWindowLines[32], row.line);
+    }
+}
+
+TEST_F(DispatcherTest, LinesNoRowTakesGoNowhere) {
+    const QString u = QStringLiteral(":Bot!b@h ");
+    const QStringList lines = {
+        "",
+        ":irc.test notice Tester :lower-case commands are not routed",
+        ":irc.test 372 Tester :- motd",
+        u + "NOTICE Tester :" + C1 + "VERSION" + C1,  // NOTICE takes CTCP text first
+        u + "PRIVMSG Tester :" + C1 + "PING" + C1,    // PING without an argument
+        u + "PRIVMSG Tester :" + C1 + "VERSION now" + C1,
+        "ping :irc.test",
+    };
+    for (const QString& line : lines) {
+        const QStringList calls = Dispatch(line);
+        const QStringList expected =
+            line.contains(QLatin1String(" NOTICE ")) || line.contains(QLatin1String(" PRIVMSG "))
+                ? QStringList{"HandleBotMessage"}
+                : QStringList{};
+        EXPECT_EQ(calls, expected) << line.toStdString();
+    }
+    EXPECT_EQ(client->general.ServerWindowLines[32], "ping :irc.test");
+    EXPECT_TRUE(client.TakeSent().isEmpty());
+}
+
+TEST_F(DispatcherTest, CtcpTableLooksOnlyAtTheFourthWord) {
+    const QString u = QStringLiteral(":Bot!b@h ");
+    // A lower-case command is no PRIVMSG for the bot handler, but its fourth word still counts.
+    EXPECT_EQ(Dispatch(u + "privmsg Tester :" + C1 + "VERSION" + C1 + " extra"),
+              QStringList{"ReplyCtcpVersion"});
+}
+
+TEST_F(DispatcherTest, ServerPingIsAnsweredWithTheServerSetting) {
+    client->general.Settings.hidepingpong = false;
+    EXPECT_TRUE(Dispatch(QStringLiteral("PING :abc")).isEmpty());
+    EXPECT_EQ(client.TakeSent(), QStringList{"PONG irc.test"});
+    EXPECT_TRUE(client.LogMessages().last().startsWith("Ping? Pong! "));
+    EXPECT_EQ(client->general.ServerWindowLines[31], "PING :abc");
+    EXPECT_EQ(client->general.ServerWindowLines[32], "* PONG irc.test");
+
+    client->general.Settings.hidepingpong = true;
+    const qsizetype logged = client->view.LogList.Count();
+    Dispatch(QStringLiteral("PING :def"));
+    EXPECT_EQ(client.TakeSent(), QStringList{"PONG irc.test"});
+    EXPECT_EQ(client->view.LogList.Count(), logged);
+}

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QProcess>
+#include <QString>
+#include <QTemporaryDir>
+#include <functional>
+#include <memory>
+
+// Runs a real peer program on 127.0.0.1 for end-to-end tests. Each peer ends only the process it
+// started, by its PID.
+
+// A free TCP port on 127.0.0.1 at the moment of asking.
+quint16 FreeLoopbackPort();
+
+// Spins the event loop until the condition holds or the time is up; returns the condition.
+bool WaitUntil(const std::function<bool()>& condition, int timeoutMs);
+
+// Debian's ngircd in the foreground, with a configuration of its own and a pre-made channel.
+class NgircdServer {
+public:
+    ~NgircdServer();
+    // Starts the server; on failure says why in *error.
+    bool Start(QString* error, const QString& channel = QStringLiteral("#lab"),
+               const QString& topic = QStringLiteral("Gleaner test channel"));
+    void Stop();
+    quint16 Port() const { return port_; }
+    QString Log() const;
+
+private:
+    QTemporaryDir dir_;
+    std::unique_ptr<QProcess> process_;
+    quint16 port_ = 0;
+};
+
+// Debian's iroffer as an unprivileged user, offering the files given to it on one channel.
+class IrofferBot {
+public:
+    ~IrofferBot();
+    // files: name and size in bytes of each pack, in pack order.
+    bool Start(QString* error, quint16 serverPort, const QString& nick, const QString& channel,
+               const std::vector<std::pair<QString, qint64>>& files);
+    void Stop();
+    QString Log() const;
+
+private:
+    QTemporaryDir dir_;
+    std::unique_ptr<QProcess> process_;
+};
+
+// True when a program can be found on the PATH or in the system folders.
+bool ProgramAvailable(const QString& name);

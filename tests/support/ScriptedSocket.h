@@ -1,0 +1,64 @@
+#pragma once
+
+#include <QByteArray>
+#include <QStringList>
+
+#include "platform/TcpSocket.h"
+
+// A server connection without a network: the test opens it, feeds it bytes, closes it from the
+// peer's side and reads back what the client sent.
+class ScriptedSocket final : public TcpSocket {
+public:
+    int State() const override { return state; }
+    quint16 LocalPort() const override { return 1025; }
+    QString LocalHostName() const override { return QStringLiteral("testhost"); }
+    void Connect() override {
+        ++connectCalls;
+        state = sckConnecting;
+    }
+    void Close() override { state = sckClosed; }
+    void SendData(const QByteArray& bytes) override {
+        if (state == sckConnected) {
+            sent += bytes;
+        }
+    }
+    QByteArray GetData() override {
+        QByteArray all = incoming;
+        incoming.clear();
+        return all;
+    }
+
+    // The peer's side.
+    void Open() {
+        state = sckConnected;
+        emit Connected();
+    }
+    void Receive(const QByteArray& bytes) {
+        incoming += bytes;
+        emit DataArrival(incoming.size());
+    }
+    void PeerClose() {
+        state = sckClosing;
+        emit Closed();
+    }
+    void Fail(int number, const QString& description) {
+        state = sckError;
+        emit Error(number, description);
+    }
+    // What the client sent, one entry per CR LF terminated line; clears the record.
+    QStringList TakeSentLines() {
+        QStringList lines;
+        qsizetype at = 0;
+        for (qsizetype end = sent.indexOf("\r\n"); end >= 0; end = sent.indexOf("\r\n", at)) {
+            lines << QString::fromUtf8(sent.mid(at, end - at));
+            at = end + 2;
+        }
+        sent.clear();
+        return lines;
+    }
+
+    int state = sckClosed;
+    int connectCalls = 0;
+    QByteArray sent;
+    QByteArray incoming;
+};
