@@ -1,5 +1,7 @@
 #include "support/Peers.h"
 
+#include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QCoreApplication>
@@ -155,7 +157,137 @@ QString IrofferBot::Log() const {
     return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
 }
 
-bool IrofferBot::Start(QString*, quint16, const QString&, const QString&,
-                       const std::vector<std::pair<QString, qint64>>&) {
-    return false;
+namespace {
+
+// iroffer refuses to run as root; as root it runs as nobody, with its folder handed over.
+bool RunningAsRoot() {
+    return ::geteuid() == 0;
+}
+
+void HandOverToNobody(const QString& path) {
+    const struct passwd* nobody = ::getpwnam("nobody");
+    if (nobody) {
+        [[maybe_unused]] const int ignored =
+            ::chown(QFile::encodeName(path).constData(), nobody->pw_uid, nobody->pw_gid);
+    }
+}
+
+// Bytes of a generated pack file: the same for every run.
+QByteArray PackBytes(qint64 size, int seed) {
+    QByteArray bytes(size, '\0');
+    quint32 state = 2166136261u ^ static_cast<quint32>(seed);
+    for (qint64 i = 0; i < size; ++i) {
+        state = state * 16777619u + 0x9E3779B9u;
+        bytes[i] = static_cast<char>(state >> 24);
+    }
+    return bytes;
+}
+
+}  // namespace
+
+bool IrofferBot::Start(QString* error, quint16 serverPort, const QString& nick,
+                       const QString& channel,
+                       const std::vector<std::pair<QString, qint64>>& files) {
+    const QString program = FindProgram(QStringLiteral("iroffer"));
+    const QString setpriv = FindProgram(QStringLiteral("setpriv"));
+    if (program.isEmpty() || !dir_.isValid()) {
+        *error = QStringLiteral("iroffer is not installed");
+        return false;
+    }
+    const QDir dir(dir_.path());
+    QFile::setPermissions(dir_.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
+                                           QFile::ReadOther | QFile::ExeOther | QFile::ReadGroup |
+                                           QFile::ExeGroup);
+    QStringList packPaths;
+    int seed = 0;
+    for (const auto& [name, size] : files) {
+        const QString path = dir.filePath(name);
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly)) {
+            *error = QStringLiteral("cannot write ") + path;
+            return false;
+        }
+        file.write(PackBytes(size, ++seed));
+        file.close();
+        packPaths << path;
+    }
+    const QString config = dir.filePath(QStringLiteral("bot.config"));
+    WriteText(config, QStringLiteral("pidfile %1/bot.pid\n"
+                                     "logfile %1/iroffer.log\n"
+                                     "statefile %1/bot.state\n"
+                                     "connectionmethod direct\n"
+                                     "server 127.0.0.1 %2\n"
+                                     "channel %3\n"
+                                     "user_nick %4\n"
+                                     "user_realname Gleaner test bot\n"
+                                     "loginname testbot\n"
+                                     "local_vhost 127.0.0.1\n"
+                                     "usenatip 127.0.0.1\n"
+                                     "tcprangestart %5\n"
+                                     "slotsmax 2\n"
+                                     "queuesize 5\n"
+                                     "maxtransfersperperson 1\n"
+                                     "maxqueueditemsperperson 2\n"
+                                     "notifytime 1\n"
+                                     "downloadhost *!*@*\n"
+                                     "autoignore_exclude *!*@127.0.0.*\n"
+                                     // The admin console is only the local FIFO; the password is a
+                                     // throwaway hash for this test bot.
+                                     "adminpass glsOMZ0tL5kII\n"
+                                     "adminhost *!admin@127.0.0.1\n")
+                          .arg(dir_.path())
+                          .arg(serverPort)
+                          .arg(channel, nick)
+                          .arg(FreeLoopbackPort()));
+    const QString fifo = dir.filePath(QStringLiteral("console.fifo"));
+    if (::mkfifo(QFile::encodeName(fifo).constData(), 0600) != 0) {
+        *error = QStringLiteral("cannot make the console FIFO");
+        return false;
+    }
+    if (RunningAsRoot()) {
+        HandOverToNobody(dir_.path());
+        HandOverToNobody(fifo);
+        HandOverToNobody(config);
+        for (const QString& path : packPaths) {
+            HandOverToNobody(path);
+        }
+    }
+    // The bot ends when its standard input ends: the FIFO, opened read-write, never does.
+    QString command = QStringLiteral("exec ");
+    if (RunningAsRoot()) {
+        command += setpriv + QStringLiteral(" --reuid=nobody --regid=nogroup --clear-groups ");
+    }
+    command += program + QStringLiteral(" -s -n '") + config + QStringLiteral("' 0<>'") + fifo +
+               QStringLiteral("'");
+    process_ = std::make_unique<QProcess>();
+    process_->setWorkingDirectory(dir_.path());
+    process_->setProcessChannelMode(QProcess::MergedChannels);
+    process_->setStandardOutputFile(dir.filePath(QStringLiteral("console.log")));
+    process_->start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), command});
+    if (!process_->waitForStarted(5000)) {
+        *error = QStringLiteral("iroffer did not start");
+        return false;
+    }
+    if (!WaitUntil([this] { return Log().contains(QLatin1String("Attempting Connection")); },
+                   15000)) {
+        *error = QStringLiteral("iroffer did not come up: ") + Log();
+        return false;
+    }
+    QFile console(fifo);
+    if (!console.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
+        *error = QStringLiteral("cannot open the bot's console");
+        return false;
+    }
+    for (const QString& path : packPaths) {
+        console.write(("add " + path + "\n").toUtf8());
+    }
+    console.close();
+    const auto added = [&] {
+        return Log().count(QLatin1String("ADMIN ADD Requested")) == packPaths.size();
+    };
+    if (!WaitUntil(added, 15000)) {
+        *error = QStringLiteral("iroffer did not add its packs: ") + Log();
+        return false;
+    }
+    return true;
 }

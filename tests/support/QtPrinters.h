@@ -5,6 +5,9 @@
 #include <ostream>
 
 // Readable failure messages for Qt texts.
+inline std::ostream& operator<<(std::ostream& out, const QString& text) {
+    return out << text.toStdString();
+}
 inline void PrintTo(const QString& text, std::ostream* out) {
     *out << '"' << text.toStdString() << '"';
 }
