@@ -31,4 +31,14 @@ struct PreferencesWorkingCopy {
     std::int16_t chkTrayMinimise = 0;
     // Channel names; their filter texts are General::ChannelBotTexts, entry for entry.
     QStringList ChannelList;
+
+    // The two bot-comms option buttons share a frame: turning one on turns the other off.
+    void SetUseMSGOption(bool on) {
+        UseMSGOption = on;
+        UseCTCPOption = UseCTCPOption && !on;
+    }
+    void SetUseCTCPOption(bool on) {
+        UseCTCPOption = on;
+        UseMSGOption = UseMSGOption && !on;
+    }
 };

@@ -41,6 +41,8 @@ Client::Client(const ClientEnvironment& environment)
       queueNotices(*this),
       dccOffers(*this),
       beepGate(*this),
+      profiles(*this),
+      prefsWindow(*this),
       lineHandlers_(*this) {
     general.DataFolder = QDir::cleanPath(environment.dataFolder);
     QDir().mkpath(general.DataFolder);
@@ -68,6 +70,7 @@ void Client::StartUp() {
     ResetTables(*this);
     view.Caption.SetText(general.AppVersionText);
     view.SelectTab(1);
+    prefsWindow.LoadAtStartUp();
     server.ServerDataChecker.start();
     commands.CommandsTimer.start();
 }

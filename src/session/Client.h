@@ -10,7 +10,9 @@
 #include "platform/Clock.h"
 #include "platform/Notifier.h"
 #include "platform/TcpSocket.h"
+#include "profiles/PreferencesController.h"
 #include "profiles/PreferencesWorkingCopy.h"
+#include "profiles/Profiles.h"
 #include "queues/QueueNotices.h"
 #include "session/AppLog.h"
 #include "session/CommandRoads.h"
@@ -109,6 +111,9 @@ public:
     QueueNotices queueNotices;
     DccOffers dccOffers;
     BeepGate beepGate;
+    Profiles profiles;
+    // The preferences window's logic; PrefsForm mirrors it.
+    PreferencesController prefsWindow;
 
 signals:
     // The preferences window should show (a refused Connect).

@@ -6,7 +6,8 @@ TEST(StartUp, SetsNamesCaptionAndTheFirstTab) {
     TestClient client;
     EXPECT_EQ(client->general.AppName, "Gleaner");
     EXPECT_EQ(client->general.AppVersionText, "Gleaner v2.0.0");
-    EXPECT_EQ(client->view.Caption.Text(), "Gleaner v2.0.0");
+    EXPECT_EQ(client->view.Caption.Text(), "Gleaner v2.0.0 - Default EFNet")
+        << "start-up loads the default profile";
     EXPECT_EQ(client->view.SelectedTab(), 1);
     EXPECT_FALSE(client->view.ServerWindowVisible());
     EXPECT_EQ(client->view.ConnectButtonCaption.Text(), "Connect");

@@ -18,7 +18,9 @@ TestClient::TestClient() {
 }
 
 void TestClient::ApplyTestSettings(const QStringList& channels) {
+    // Start-up loaded the default profile; tests count on nothing but what is set here.
     Settings& settings = client->general.Settings;
+    settings = Settings{};
     settings.nick = QStringLiteral("Tester");
     settings.server = QStringLiteral("irc.test");
     settings.port = 6667;

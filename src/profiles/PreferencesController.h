@@ -1,0 +1,84 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <cstdint>
+
+#include "profiles/FolderLists.h"
+#include "profiles/PreferencesWorkingCopy.h"
+#include "shell/ViewList.h"
+
+class Client;
+
+// The preferences window without its widgets: the profile list, the channel editing, the
+// dependent options and the download folder lists. PrefsForm mirrors it and forwards the user's
+// actions; the fields themselves are the working copy, Client::prefs.
+class PreferencesController : public QObject {
+    Q_OBJECT
+public:
+    explicit PreferencesController(Client& client);
+
+    // Start-up: makes sure a marker file exists, takes the current profile from it, and creates
+    // the hidden window, which loads that profile.
+    void LoadAtStartUp();
+    // The window's load event: lists the profiles (selecting the current one loads it), opens
+    // the download folder in the folder lists and shows the first tab.
+    void LoadWindow();
+    // Lists the files in dirPath matching fileSpec; the one named CurrentIniFile, in any letter
+    // case, is selected.
+    void AddINIFilesToComboBox(const QString& dirPath, const QString& fileSpec);
+    // Selects the entry spelled exactly so, unless it is already selected.
+    void SelectIniEntryExactly(const QString& name);
+
+    // Main window's Preferences button.
+    void PreferencesButtonClick();
+    void IniComboClick(int index);
+    void CloseButtonClick();
+    // "Cancel", and closing the window by its frame: unsaved edits are dropped.
+    void CancelButtonClick();
+    void TabStripClick(int tab);
+
+    void SetText(QString PreferencesWorkingCopy::*field, const QString& text);
+    void SetCheck(std::int16_t PreferencesWorkingCopy::*field, std::int16_t value);
+    void UseMSGOptionClick();
+    void UseCTCPOptionClick();
+
+    void ChannelChange(const QString& text);
+    void AddChannelButtonClick();
+    void RemoveChannelButtonClick();
+    void ChannelListClick(int index);
+    void ChannelBotTextChange(const QString& text);
+    void ChannelBotTextGotFocus();
+
+    void TrackQueuesClick(std::int16_t value);
+    void DCCRelayCheckClick(std::int16_t value);
+    void DCCRelayNickOnlineButtonClick();
+
+    ViewList IniCombo;
+    int IniComboIndex() const { return iniIndex_; }
+    int SelectedTab() const { return selectedTab_; }
+    const QString& Channel() const { return channel_; }
+    int ChannelListIndex() const { return channelIndex_; }
+    const QString& ChannelBotText() const { return channelBotText_; }
+    // The relay nickname and its "Online?" button work only while DCC relay is on.
+    bool RelayNickEnabled() const;
+    FolderLists Folders;
+
+signals:
+    // A field or the window's own state changed; the window mirrors it again.
+    void Changed();
+    void ShowRequested();
+    void HideRequested();
+
+private:
+    void SelectChannel(int index);
+    void ClearChannelSelection();
+    QString NameToSaveUnder();
+
+    Client& client_;
+    int iniIndex_ = -1;
+    int selectedTab_ = 1;
+    QString channel_;
+    int channelIndex_ = -1;
+    QString channelBotText_;
+};
