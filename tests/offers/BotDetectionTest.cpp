@@ -1,0 +1,148 @@
+#include <gtest/gtest.h>
+
+#include "support/TestClient.h"
+
+namespace {
+const QString C1(QChar(1));
+}
+
+class BotDetectionTest : public ::testing::Test {
+protected:
+    BotDetectionTest() {
+        client.ApplyTestSettings({"#Lab", "#other"});
+        client.ConnectAndRegister();
+        client.Feed(QStringLiteral(":irc.test 001 Tester :Welcome"));
+        client->view.CommandsList.Clear();
+    }
+    void Names(const QString& channel, const QString& members) {
+        client.Feed(QStringLiteral(":irc.test 353 Tester = %1 :%2").arg(channel, members));
+    }
+    QStringList Bots() const { return client.client->view.PossibleBotsList.Items(); }
+    QStringList Queue() const { return client.client->view.CommandsList.Items(); }
+    TestClient client;
+};
+
+TEST_F(BotDetectionTest, FilterMatchesWithoutCaseAndStoresTheChannelInLowerCase) {
+    Names("#LAB", "@XDCC|Lab1 +SomeUser Tester zdccz");
+    EXPECT_EQ(Bots(), (QStringList{"XDCC|Lab1", "zdccz"}));
+    const BotEntry& bot = client->general.Tables.BotTable[1];
+    EXPECT_EQ(bot.Nick, "XDCC|Lab1");
+    EXPECT_EQ(bot.Channel, "#lab");
+    EXPECT_TRUE(bot.Present);
+    EXPECT_EQ(Queue(), (QStringList{"privmsg XDCC|Lab1 :xdcc list", "privmsg zdccz :xdcc list"}));
+    EXPECT_EQ(client->view.msgChannels.CellText(1, 3), "2");
+    EXPECT_EQ(client->general.Tables.ChannelTable[1].PossibleBots, 2);
+    EXPECT_EQ(client->view.StatusBar.Text(),
+              "Total possible bots:2. Total responded bots:0. Total serving bots:0");
+}
+
+TEST_F(BotDetectionTest, FilterWordsAreSplitLikeLineWords) {
+    struct Case {
+        QString filter;
+        QString nick;
+        bool bot;
+    };
+    const Case cases[] = {
+        {"dcc serv", "FileServ", true},
+        {"dcc serv", "MyDCC", true},
+        {"dcc serv", "plainuser", false},
+        {"dcc  serv", "MyDCC", false},  // the first word is "dcc " with its blank
+        {"dcc  serv", "FileServ", true},
+        {"", "XDCC|Any", false},
+        {"dcc", "Tester", false},
+    };
+    for (const Case& c : cases) {
+        client->general.ChannelBotTexts[0] = c.filter;
+        EXPECT_EQ(client->botDetection.SearchTextIsInBot(c.nick, QStringLiteral("#lab")), c.bot)
+            << c.filter << " / " << c.nick;
+    }
+    client->general.CurrentNick = QStringLiteral("MyDCCnick");
+    client->general.ChannelBotTexts[0] = QStringLiteral("dcc");
+    EXPECT_FALSE(client->botDetection.SearchTextIsInBot(QStringLiteral("MyDCCnick"), "#lab"))
+        << "the client itself is never a bot";
+    EXPECT_FALSE(client->botDetection.SearchTextIsInBot(QStringLiteral("XDCC"), "#nowhere"));
+}
+
+TEST_F(BotDetectionTest, NamesLoseOneAtThenOnePlusMark) {
+    client->general.ChannelBotTexts[0] = QStringLiteral("bot");
+    Names("#lab", "@botA +botB +@botC @+botD  botE");
+    EXPECT_EQ(Bots(), (QStringList{"botA", "botB", "@botC", "botD", "botE"}));
+}
+
+TEST_F(BotDetectionTest, ClientsOwnJoinIsNotABotButBotsJoiningAreAsked) {
+    client->general.CurrentNick = QStringLiteral("xdcc-fan");
+    client.Feed(QStringLiteral(":xdcc-fan!u@h JOIN :#lab"));
+    EXPECT_TRUE(Bots().isEmpty());
+    client.Feed(QStringLiteral(":XDCC|New!u@h JOIN :#Lab"));
+    EXPECT_EQ(Bots(), QStringList{"XDCC|New"});
+    EXPECT_EQ(Queue(), QStringList{"privmsg XDCC|New :xdcc list"});
+}
+
+TEST_F(BotDetectionTest, ListRequestsUseTheCtcpFormWithoutTheMessageOption) {
+    client->general.Settings.msgoption = false;
+    Names("#lab", "XDCC|Lab1");
+    EXPECT_EQ(Queue(), QStringList{"privmsg XDCC|Lab1 :" + C1 + "xdcc list" + C1});
+}
+
+TEST_F(BotDetectionTest, PassiveModeAddsAndCountsButAsksNothing) {
+    client->general.Settings.passive = 1;
+    Names("#lab", "XDCC|Lab1");
+    EXPECT_EQ(Bots(), QStringList{"XDCC|Lab1"});
+    EXPECT_EQ(client->general.Tables.PossibleBotCount, 1);
+    EXPECT_TRUE(Queue().isEmpty());
+    client.Feed(QStringLiteral(":XDCC|Lab1!u@h JOIN :#lab"));
+    EXPECT_EQ(client->view.WaitBotsList.Items(), QStringList{"XDCC|Lab1"});
+    client->botDetection.WaitBeforeAskingTimerTick();
+    EXPECT_TRUE(Queue().isEmpty());
+    EXPECT_TRUE(client->view.WaitBotsList.IsEmpty());
+}
+
+TEST_F(BotDetectionTest, ReturningBotIsReaskedAfterARandomDelay) {
+    Names("#lab", "XDCC|Lab1");
+    client->view.CommandsList.Clear();
+    auto& timer = client->botDetection.WaitBeforeAskingTimer;
+    client.Feed(QStringLiteral(":XDCC|Lab1!u@h JOIN :#LAB"));
+    EXPECT_EQ(Bots(), QStringList{"XDCC|Lab1"}) << "known bots are not added again";
+    EXPECT_EQ(client->view.WaitBotsList.Items(), QStringList{"XDCC|Lab1"});
+    EXPECT_TRUE(timer.isActive());
+    EXPECT_GE(timer.interval(), 1);
+    EXPECT_LE(timer.interval(), 60000);
+    EXPECT_TRUE(Queue().isEmpty());
+    client->botDetection.WaitBeforeAskingTimerTick();
+    EXPECT_EQ(Queue(), QStringList{"privmsg XDCC|Lab1 :xdcc list"});
+    EXPECT_FALSE(timer.isActive());
+    EXPECT_TRUE(client->view.WaitBotsList.IsEmpty());
+
+    // Seen on another channel: present again, but not asked again.
+    client->view.CommandsList.Clear();
+    client.Feed(QStringLiteral(":XDCC|Lab1!u@h JOIN :#other"));
+    EXPECT_TRUE(client->view.WaitBotsList.IsEmpty());
+    EXPECT_TRUE(client->general.Tables.BotTable[1].Present);
+}
+
+TEST_F(BotDetectionTest, DeparturesAndReturnsRecolourTheOffers) {
+    Names("#lab", "XDCC|Lab1");
+    const QString prefix = QStringLiteral(":XDCC|Lab1!b@h NOTICE Tester :");
+    for (const char* text : {"** To request a file type: \"/msg XDCC|Lab1 xdcc send #x\" **",
+                             "** 2 packs **  1 of 1 slots open", "#1  0x [1K] a.bin",
+                             "#2  0x [2K] b.bin", "Total Offered: 3 KB"}) {
+        client.Feed(prefix + QString::fromLatin1(text));
+    }
+    const Grid& offers = client->view.msgOffers;
+    ASSERT_EQ(offers.Rows(), 3);
+    const auto colours = [&] {
+        return std::make_pair(offers.CellForeColor(1, 2), offers.CellForeColor(2, 2));
+    };
+    EXPECT_EQ(colours(), std::make_pair(OfferColours::Green, OfferColours::Green));
+    const QString departures[] = {":XDCC|Lab1!b@h PART #lab", ":XDCC|Lab1!b@h QUIT :bye",
+                                  ":Op!o@h KICK #lab XDCC|Lab1 :out"};
+    for (const QString& departure : departures) {
+        client.Feed(departure);
+        EXPECT_EQ(colours(), std::make_pair(OfferColours::SlateGrey, OfferColours::SlateGrey));
+        EXPECT_FALSE(client->general.Tables.BotTable[1].Present);
+        client.Feed(QStringLiteral(":XDCC|Lab1!b@h JOIN :#lab"));
+        EXPECT_EQ(colours(), std::make_pair(OfferColours::Blue, OfferColours::Blue));
+        EXPECT_TRUE(client->general.Tables.BotTable[1].Present);
+    }
+    EXPECT_EQ(client->general.Tables.BotTable.UpperBound(), 2) << "the entry stays";
+}
