@@ -31,6 +31,27 @@ GridView::GridView(Grid& grid, QWidget* parent) : QTableView(parent), grid_(grid
     });
     connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { ReportVisibleRows(); });
     connect(&grid, &QAbstractItemModel::rowsInserted, this, [this] { ReportVisibleRows(); });
+    // A header is never cut off: its column widens to fit it.
+    connect(&grid, &QAbstractItemModel::headerDataChanged, this,
+            [this](Qt::Orientation orientation, int first, int last) {
+                if (orientation == Qt::Horizontal) {
+                    FitHeaders(first, last);
+                }
+            });
+    FitHeaders(0, grid.Cols() - 1);
+}
+
+void GridView::FitHeaders(int first, int last) {
+    const QFontMetrics metrics(horizontalHeader()->font());
+    for (int col = first; col <= last; ++col) {
+        if (isColumnHidden(col)) {
+            continue;
+        }
+        const int needed = metrics.horizontalAdvance(grid_.CellText(0, col)) + 16;
+        if (columnWidth(col) < needed) {
+            setColumnWidth(col, needed);
+        }
+    }
 }
 
 void GridView::resizeEvent(QResizeEvent* event) {

@@ -16,6 +16,7 @@ protected:
 
 private:
     void ReportVisibleRows();
+    void FitHeaders(int first, int last);
 
     Grid& grid_;
 };
