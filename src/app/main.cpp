@@ -6,6 +6,7 @@
 #include "session/Client.h"
 #include "ui/MainForm.h"
 #include "ui/MessageBoxNotifier.h"
+#include "ui/PrefsForm.h"
 
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
@@ -36,6 +37,10 @@ int main(int argc, char* argv[]) {
     Client client(environment);
     MainForm mainForm(client);
     notifier.SetParent(&mainForm);
+    // Created hidden before start-up so that it shows the profile start-up loads.
+    new PrefsForm(client, &mainForm);
+    QObject::connect(&mainForm, &MainForm::PreferencesClicked, &client.prefsWindow,
+                     &PreferencesController::PreferencesButtonClick);
     QObject::connect(&client.exitSequence, &ExitSequence::ProgramEnded, &app,
                      [] { QApplication::exit(0); });
     client.StartUp();

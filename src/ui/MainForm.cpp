@@ -253,6 +253,13 @@ void MainForm::resizeEvent(QResizeEvent* event) {
     NoteWindowGeometry();
 }
 
+void MainForm::changeEvent(QEvent* event) {
+    QMainWindow::changeEvent(event);
+    if (event->type() == QEvent::WindowStateChange) {
+        client_.view.Minimised = isMinimized();
+    }
+}
+
 void MainForm::closeEvent(QCloseEvent* event) {
     // Closing the window ends the program at once; no QUIT is sent.
     event->accept();

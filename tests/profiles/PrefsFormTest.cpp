@@ -1,0 +1,248 @@
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFile>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QTest>
+
+#include "support/TestClient.h"
+#include "ui/PrefsForm.h"
+
+// The preferences window over a started client whose default profile is loaded.
+class PrefsFormTest : public ::testing::Test {
+protected:
+    PrefsFormTest() : form(*client, nullptr) {}
+
+    Client& C() { return *client; }
+    QStringList Channels() const {
+        QStringList shown;
+        for (int i = 0; i < form.ChannelList->count(); ++i) {
+            shown << form.ChannelList->item(i)->text();
+        }
+        return shown;
+    }
+    void Type(QLineEdit* edit, const QString& text) {
+        edit->clear();
+        QTest::keyClicks(edit, text);
+    }
+    void AddChannel(const QString& text) {
+        Type(form.Channel, text);
+        form.AddChannelButton->click();
+    }
+    void RemoveAllChannels() {
+        while (form.ChannelList->count() > 0) {
+            form.ChannelList->setCurrentRow(0);
+            form.RemoveChannelButton->click();
+        }
+    }
+    QByteArray Marker() {
+        QFile file(C().profiles.MarkerPath());
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+
+    TestClient client;
+    PrefsForm form;
+};
+
+TEST_F(PrefsFormTest, WindowShowsTheLoadedProfile) {
+    EXPECT_EQ(form.windowTitle(), "Gleaner Preferences");
+    EXPECT_EQ(form.size(), QSize(344, 299));
+    EXPECT_FALSE(form.isVisible());
+    EXPECT_EQ(form.TabStrip1->count(), 6);
+    EXPECT_EQ(form.TabStrip1->tabText(4), "Queues");
+    EXPECT_EQ(form.TabStrip1->tabToolTip(4), "Sets how Gleaner handles the queues");
+    EXPECT_EQ(form.IniCombo->currentText(), "Default EFNet.ini");
+    EXPECT_EQ(form.Nickname->text(), "Nickname");
+    EXPECT_EQ(form.ServerName->text(), "irc.efnet.org");
+    EXPECT_EQ(Channels().size(), 4);
+    EXPECT_TRUE(form.UseMSGOption->isChecked());
+    EXPECT_FALSE(form.UseCTCPOption->isChecked());
+    EXPECT_TRUE(form.chkPassive->isChecked());
+    EXPECT_FALSE(form.DCCRelayCheck->isChecked());
+    EXPECT_FALSE(form.DCCRelayNickText->isEnabled());
+    EXPECT_FALSE(form.DCCRelayNickOnlineButton->isEnabled());
+    EXPECT_EQ(form.findChild<QPushButton*>("CloseButton")->text(), "Save and Close");
+}
+
+TEST_F(PrefsFormTest, AddingChannelsPrefixesAndRefusesDuplicates) {
+    RemoveAllChannels();
+    AddChannel("chan");
+    EXPECT_EQ(Channels(), QStringList{"#chan"});
+    EXPECT_EQ(C().general.ChannelBotTexts, QStringList{"dcc"});
+    EXPECT_EQ(form.ChannelList->currentRow(), 0);
+    EXPECT_EQ(form.ChannelBotText->text(), "dcc");
+    EXPECT_TRUE(form.Channel->text().isEmpty());
+
+    AddChannel("#CHAN");
+    EXPECT_EQ(Channels(), QStringList{"#chan"});
+    EXPECT_TRUE(form.Channel->text().isEmpty()) << "a duplicate empties the field too";
+
+    Type(form.Channel, "second");
+    QTest::keyClick(form.Channel, Qt::Key_Return);
+    EXPECT_EQ(Channels(), (QStringList{"#chan", "#second"}));
+    EXPECT_EQ(form.ChannelList->currentRow(), 1);
+}
+
+TEST_F(PrefsFormTest, ChannelTextsThatCannotBeNamesAreRefused) {
+    const QStringList before = Channels();
+    for (const QString text : {"a,b", "#x,#y", "two words", ""}) {
+        AddChannel(text);
+        EXPECT_EQ(Channels(), before) << text;
+        EXPECT_EQ(form.Channel->text(), text) << "a refused text stays for editing";
+    }
+}
+
+TEST_F(PrefsFormTest, RemovingSelectsTheFirstOrEmptiesTheFilter) {
+    RemoveAllChannels();
+    AddChannel("one");
+    AddChannel("two");
+    Type(form.ChannelBotText, "bot");
+    form.ChannelList->setCurrentRow(1);
+    form.RemoveChannelButton->click();
+    EXPECT_EQ(Channels(), QStringList{"#one"});
+    EXPECT_EQ(C().general.ChannelBotTexts, QStringList{"dcc"});
+    EXPECT_EQ(form.ChannelList->currentRow(), 0);
+    EXPECT_EQ(form.ChannelBotText->text(), "dcc");
+
+    form.RemoveChannelButton->click();
+    EXPECT_TRUE(Channels().isEmpty());
+    EXPECT_TRUE(form.ChannelBotText->text().isEmpty());
+}
+
+TEST_F(PrefsFormTest, FilterFollowsTheSelectedChannelOnly) {
+    form.ChannelList->setCurrentRow(2);
+    Type(form.ChannelBotText, "xdcc bot");
+    EXPECT_EQ(C().general.ChannelBotTexts, (QStringList{"dcc", "dcc", "xdcc bot", "dcc"}));
+    form.ChannelList->setCurrentRow(0);
+    EXPECT_EQ(form.ChannelBotText->text(), "dcc");
+    form.ChannelList->setCurrentRow(2);
+    EXPECT_EQ(form.ChannelBotText->text(), "xdcc bot");
+}
+
+TEST_F(PrefsFormTest, FocusOnTheFilterSelectsTheFirstChannel) {
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    form.TabStrip1->setCurrentIndex(2);
+    form.ChannelList->setCurrentRow(-1);
+    C().prefsWindow.ChannelBotTextGotFocus();
+    EXPECT_EQ(form.ChannelList->currentRow(), 0);
+    EXPECT_EQ(form.ChannelBotText->text(), "dcc");
+}
+
+TEST_F(PrefsFormTest, UncheckingQueueTrackingUnchecksBothAutomaticOptions) {
+    ASSERT_TRUE(form.chkAutoRequest->isChecked());
+    ASSERT_TRUE(form.chkAutoResume->isChecked());
+    form.chkTrackQueues->click();
+    EXPECT_FALSE(form.chkTrackQueues->isChecked());
+    EXPECT_FALSE(form.chkAutoRequest->isChecked());
+    EXPECT_FALSE(form.chkAutoResume->isChecked());
+    EXPECT_EQ(C().prefs.chkAutoRequest, 0);
+
+    form.chkAutoRequest->click();
+    EXPECT_FALSE(form.chkTrackQueues->isChecked()) << "only the save switches tracking back on";
+    form.CloseButton->click();
+    EXPECT_TRUE(form.chkTrackQueues->isChecked());
+    EXPECT_EQ(C().general.Settings.trackqueues, 1);
+}
+
+TEST_F(PrefsFormTest, RelayNicknameWorksOnlyWhileRelayIsOn) {
+    form.DCCRelayCheck->click();
+    EXPECT_TRUE(form.DCCRelayNickText->isEnabled());
+    EXPECT_TRUE(form.DCCRelayNickOnlineButton->isEnabled());
+    Type(form.DCCRelayNickText, "Friend");
+
+    form.DCCRelayNickOnlineButton->click();
+    EXPECT_TRUE(client.TakeSent().isEmpty()) << "nothing is sent while disconnected";
+    client.ConnectAndRegister();
+    form.DCCRelayNickOnlineButton->click();
+    EXPECT_EQ(client.TakeSent(), QStringList{"whois Friend"});
+
+    form.DCCRelayCheck->click();
+    EXPECT_FALSE(form.DCCRelayNickText->isEnabled());
+    EXPECT_FALSE(form.DCCRelayNickOnlineButton->isEnabled());
+}
+
+TEST_F(PrefsFormTest, OptionButtonsExcludeEachOther) {
+    form.UseCTCPOption->click();
+    EXPECT_TRUE(C().prefs.UseCTCPOption);
+    EXPECT_FALSE(C().prefs.UseMSGOption);
+    EXPECT_FALSE(form.UseMSGOption->isChecked());
+}
+
+TEST_F(PrefsFormTest, ChoosingAnotherProfileRewritesTheMarkerAtOnce) {
+    C().profiles.WriteDefaultProfile("Other.ini");
+    C().profiles.WriteMarkerFile("Default EFNet.ini");
+    C().prefsWindow.LoadWindow();
+    ASSERT_EQ(form.IniCombo->count(), 2);
+    ASSERT_EQ(form.IniCombo->currentText(), "Default EFNet.ini");
+    Type(form.Nickname, "Unsaved");
+
+    form.IniCombo->setFocus();
+    QTest::keyClick(form.IniCombo, Qt::Key_Down);
+    EXPECT_EQ(form.IniCombo->currentText(), "Other.ini");
+    EXPECT_EQ(Marker(), "Other.ini\r\n");
+    EXPECT_EQ(C().general.CurrentIniFile, "Other.ini");
+    EXPECT_EQ(C().view.Caption.Text(), "Gleaner v2.0.0 - Other");
+    EXPECT_EQ(form.Nickname->text(), "Nickname") << "the chosen profile overwrites edits";
+}
+
+TEST_F(PrefsFormTest, CancelDropsEditsAndReopeningShowsTheSavedNickname) {
+    C().prefsWindow.PreferencesButtonClick();
+    EXPECT_TRUE(form.isVisible());
+    Type(form.Nickname, "Unsaved");
+    AddChannel("extra");
+    form.btnCancel->click();
+    EXPECT_FALSE(form.isVisible());
+
+    C().prefsWindow.PreferencesButtonClick();
+    EXPECT_TRUE(form.isVisible());
+    EXPECT_EQ(form.Nickname->text(), "Nickname");
+    EXPECT_EQ(Channels().size(), 4);
+    EXPECT_EQ(C().prefs.Nickname, "Nickname");
+}
+
+TEST_F(PrefsFormTest, SaveAndCloseWritesTheProfileAndAppliesIt) {
+    C().prefsWindow.PreferencesButtonClick();
+    Type(form.Nickname, "Saver");
+    Type(form.ServerName, "irc.example.org");
+    Type(form.ServerPort, "7000");
+    Type(form.TimeBetweenCommandsText, "1000");
+    RemoveAllChannels();
+    AddChannel("mine");
+    Type(form.ChannelBotText, "bot");
+    form.CloseButton->click();
+
+    EXPECT_FALSE(form.isVisible());
+    const Settings& settings = C().general.Settings;
+    EXPECT_EQ(settings.nick, "Saver");
+    EXPECT_EQ(settings.server, "irc.example.org");
+    EXPECT_EQ(settings.port, 7000);
+    EXPECT_EQ(settings.commandpause, 1000);
+    EXPECT_EQ(C().commands.PauseCounter(), 101);
+    EXPECT_EQ(settings.ChannelNames, QStringList{"#mine"});
+    QFile file(C().profiles.ProfilePath("Default EFNet.ini"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray saved = file.readAll();
+    EXPECT_TRUE(saved.startsWith("channel=#mine bot\r\nmsgoption=True\r\n"));
+    EXPECT_TRUE(saved.contains("\r\nnick=Saver\r\n"));
+    EXPECT_TRUE(saved.contains("\r\nport=7000\r\n"));
+    EXPECT_TRUE(saved.contains("\r\ncommandpause=1000\r\n"));
+}
+
+TEST_F(PrefsFormTest, SaveWithoutAnyProfileListedUsesTheDefaultName) {
+    QFile::remove(C().profiles.ProfilePath("Default EFNet.ini"));
+    C().general.CurrentIniFile.clear();
+    C().prefsWindow.LoadWindow();
+    ASSERT_EQ(form.IniCombo->count(), 0);
+    Type(form.Nickname, "Lonely");
+    form.CloseButton->click();
+    EXPECT_EQ(C().general.CurrentIniFile, "Default EFNet.ini");
+    EXPECT_EQ(Marker(), "Default EFNet.ini\r\n");
+    EXPECT_EQ(C().general.Settings.nick, "Lonely");
+    EXPECT_EQ(form.IniCombo->currentText(), "Default EFNet.ini");
+}

@@ -1,0 +1,300 @@
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <functional>
+
+#include "support/TestClient.h"
+
+namespace {
+
+QByteArray ReadBytes(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void WriteBytes(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+// Writes a profile of these lines and makes it current, as choosing it would.
+void LoadLines(Client& client, const QString& name, const QStringList& lines) {
+    WriteBytes(client.profiles.ProfilePath(name), (lines.join("\r\n") + "\r\n").toUtf8());
+    client.general.CurrentIniFile = name;
+    client.profiles.LoadProfile();
+}
+
+}  // namespace
+
+class ProfileFilesTest : public ::testing::Test {
+protected:
+    Client& C() { return *client; }
+    QString PathOf(const QString& name) { return C().profiles.ProfilePath(name); }
+    QString Download() { return C().DefaultDownloadFolder(); }
+    void Load(const QString& name, const QStringList& lines) { LoadLines(C(), name, lines); }
+    TestClient client;
+};
+
+TEST_F(ProfileFilesTest, DefaultProfileHasTheThirtyLinesInOrder) {
+    const QByteArray expected =
+        "channel=#xdcc dcc\r\n"
+        "channel=#ebooks dcc\r\n"
+        "channel=#linux dcc\r\n"
+        "channel=#music dcc\r\n"
+        "msgoption=True\r\n"
+        "ctcpoption=False\r\n"
+        "server=irc.efnet.org\r\n"
+        "port=6667\r\n"
+        "path=" +
+        Download().toUtf8() +
+        "\r\n"
+        "sounds=1\r\n"
+        "debugmode=1\r\n"
+        "filterpacks=1\r\n"
+        "nick=Nickname\r\n"
+        "version=default\r\n"
+        "left=100\r\n"
+        "top=100\r\n"
+        "height=6000\r\n"
+        "width=8000\r\n"
+        "commandpause=250\r\n"
+        "dccrelay=0\r\n"
+        "dccrelaynick=Nickname\r\n"
+        "dccresume=1\r\n"
+        "hidepingpong=1\r\n"
+        "reconnect=1\r\n"
+        "trackqueues=1\r\n"
+        "autorequest=1\r\n"
+        "autoresume=1\r\n"
+        "passive=1\r\n"
+        "checkfornewversion=1\r\n"
+        "trayminimise=1\r\n";
+    ASSERT_TRUE(Download().endsWith('/'));
+    C().profiles.WriteDefaultProfile("Fresh.ini");
+    EXPECT_EQ(ReadBytes(PathOf("Fresh.ini")), expected);
+    EXPECT_EQ(ReadBytes(C().profiles.MarkerPath()), "Fresh.ini\r\n");
+}
+
+TEST_F(ProfileFilesTest, SavedProfileLoadsBackIntoEveryField) {
+    PreferencesWorkingCopy& prefs = C().prefs;
+    prefs.ChannelList = QStringList{"#one", "#two"};
+    C().general.ChannelBotTexts = QStringList{"bot words", ""};
+    prefs.SetUseCTCPOption(true);
+    prefs.ServerName = "irc.example.net";
+    prefs.ServerPort = "40000";
+    prefs.DownloadPath = Download() + "sub/";
+    prefs.SoundsCheck = 2;
+    prefs.Nickname = "Rounder";
+    prefs.VersionText = "my reply";
+    prefs.TimeBetweenCommandsText = "500";
+    prefs.DCCRelayCheck = 1;
+    prefs.DCCRelayNickText = "  Relay";
+    prefs.DCCResume = 0;
+    prefs.chkHidePingPong = 0;
+    prefs.chkReconnect = 2;
+    prefs.chkTrackQueues = 0;
+    prefs.chkAutoRequest = 0;
+    prefs.chkAutoResume = 0;
+    prefs.chkPassive = 0;
+    prefs.chkCheckForNewVersion = 0;
+    prefs.chkTrayMinimise = 0;
+    C().view.SetWindowGeometry({150, 300, 7000, 9000});
+    C().profiles.SaveProfile("Round.ini");
+
+    // Another profile overwrites every field before the saved one comes back.
+    C().general.CurrentIniFile = "Default EFNet.ini";
+    C().profiles.LoadProfile();
+    ASSERT_EQ(prefs.Nickname, "Nickname");
+    C().general.CurrentIniFile = "Round.ini";
+    C().profiles.LoadProfile();
+
+    EXPECT_EQ(prefs.ChannelList, (QStringList{"#one", "#two"}));
+    EXPECT_EQ(C().general.ChannelBotTexts, (QStringList{"bot words", "dcc"}))
+        << "an empty filter is saved as dcc";
+    EXPECT_FALSE(prefs.UseMSGOption);
+    EXPECT_TRUE(prefs.UseCTCPOption);
+    EXPECT_EQ(prefs.ServerName, "irc.example.net");
+    EXPECT_EQ(prefs.ServerPort, "40000");
+    EXPECT_EQ(prefs.DownloadPath, Download() + "sub/");
+    EXPECT_EQ(prefs.Nickname, "Rounder");
+    EXPECT_EQ(prefs.VersionText, "my reply");
+    EXPECT_EQ(prefs.TimeBetweenCommandsText, "500");
+    EXPECT_EQ(prefs.DCCRelayNickText, "Relay") << "leading blanks are not saved";
+    const std::int16_t PreferencesWorkingCopy::*offChecks[] = {
+        &PreferencesWorkingCopy::DCCResume,
+        &PreferencesWorkingCopy::chkHidePingPong,
+        &PreferencesWorkingCopy::chkTrackQueues,
+        &PreferencesWorkingCopy::chkAutoRequest,
+        &PreferencesWorkingCopy::chkAutoResume,
+        &PreferencesWorkingCopy::chkPassive,
+        &PreferencesWorkingCopy::chkCheckForNewVersion,
+        &PreferencesWorkingCopy::chkTrayMinimise};
+    for (const auto field : offChecks) {
+        EXPECT_EQ(prefs.*field, 0);
+    }
+    EXPECT_EQ(prefs.SoundsCheck, 2);
+    EXPECT_EQ(prefs.chkReconnect, 2);
+    EXPECT_EQ(prefs.DCCRelayCheck, 1);
+    const MainViewState::Geometry geometry = C().view.WindowGeometry();
+    EXPECT_EQ((std::array{geometry.left, geometry.top, geometry.height, geometry.width}),
+              (std::array{150, 300, 7000, 9000}));
+
+    const Settings& settings = C().general.Settings;
+    EXPECT_EQ(settings.ChannelNames, (QStringList{"#one", "#two"}));
+    EXPECT_EQ(settings.port, 40000) << "ports above 32767 are valid";
+    EXPECT_EQ(settings.commandpause, 500);
+    EXPECT_EQ(settings.nick, "Rounder");
+    EXPECT_EQ(settings.server, "irc.example.net");
+    EXPECT_TRUE(settings.ctcpoption);
+    EXPECT_FALSE(settings.msgoption);
+    EXPECT_TRUE(settings.reconnect) << "a greyed check counts as on";
+    EXPECT_FALSE(settings.hidepingpong);
+    EXPECT_EQ(settings.sounds, 2);
+    EXPECT_EQ(C().view.Caption.Text(), "Gleaner v2.0.0 - Round");
+    EXPECT_EQ(ReadBytes(C().profiles.MarkerPath()), "Round.ini\r\n");
+}
+
+TEST_F(ProfileFilesTest, SavingTwiceWritesIdenticalFilesWithoutTheIgnoredKeys) {
+    const QString path = PathOf("Default EFNet.ini");
+    ASSERT_TRUE(ReadBytes(path).contains("debugmode=1\r\nfilterpacks=1\r\n"));
+    C().profiles.SaveProfile("Default EFNet.ini");
+    const QByteArray first = ReadBytes(path);
+    C().profiles.SaveProfile("Default EFNet.ini");
+    EXPECT_EQ(ReadBytes(path), first);
+    EXPECT_FALSE(first.contains("debugmode="));
+    EXPECT_FALSE(first.contains("filterpacks="));
+    EXPECT_EQ(first.count("\r\n"), 28);
+    EXPECT_TRUE(first.startsWith("channel=#xdcc dcc\r\n"));
+}
+
+TEST_F(ProfileFilesTest, LoadingReadsAndRepairsEachKey) {
+    using Read = std::function<QString(Client&)>;
+    const Read channels = [](Client& c) {
+        QStringList shown;
+        for (qsizetype i = 0; i < c.prefs.ChannelList.size(); ++i) {
+            shown << c.prefs.ChannelList[i] + "|" + c.general.ChannelBotTexts.value(i);
+        }
+        return shown.join(",");
+    };
+    const Read path = [](Client& c) {
+        return c.prefs.DownloadPath.mid(c.DefaultDownloadFolder().size());
+    };
+    const Read nick = [](Client& c) { return c.prefs.Nickname; };
+    const Read pause = [](Client& c) {
+        return c.prefs.TimeBetweenCommandsText + " " +
+               QString::number(c.general.Settings.commandpause) + " " +
+               QString::number(c.commands.PauseCounter());
+    };
+    const Read port = [](Client& c) {
+        return c.prefs.ServerPort + " " + QString::number(c.general.Settings.port);
+    };
+    const Read sounds = [](Client& c) { return QString::number(c.prefs.SoundsCheck); };
+    const Read options = [](Client& c) {
+        return QString("%1%2").arg(int(c.prefs.UseMSGOption)).arg(int(c.prefs.UseCTCPOption));
+    };
+    const Read left = [](Client& c) { return QString::number(c.view.WindowGeometry().left); };
+    const Read queues = [](Client& c) {
+        return QString("%1%2%3")
+            .arg(c.prefs.chkTrackQueues)
+            .arg(c.prefs.chkAutoRequest)
+            .arg(c.prefs.chkAutoResume);
+    };
+    struct Case {
+        QStringList lines;
+        Read read;
+        QString expected;
+    };
+    const QString dl = Download();
+    const Case cases[] = {
+        {{"CHANNEL=#Up bot"}, channels, "#Up|bot"},
+        {{"NiCk=Caps"}, nick, "Caps"},
+        {{"channel=#plain"}, channels, "#plain|dcc"},
+        {{"channel=#x two words"}, channels, "#x|two words"},
+        {{"channel=#a bot", "channel=#b "}, channels, "#a|bot,#b|"},
+        {{"channel= nameless", "channel=", "channel=#kept"}, channels, "#kept|dcc"},
+        {{"path=" + dl + "sub//"}, path, "sub/"},
+        {{"path=" + dl + "sub"}, path, "sub/"},
+        {{"path="}, path, ""},
+        {{"nick=TwelveChars"}, nick, "TwelveCha"},
+        {{"nick="}, nick, "Nickname"},
+        {{"commandpause=50"}, pause, "200 200 21"},
+        {{"commandpause=20000"}, pause, "12000 12000 1201"},
+        {{"commandpause=0250"}, pause, "250 250 26"},
+        {{"commandpause=300ms"}, pause, "300 300 31"},
+        {{"commandpause=fast"}, pause, "200 200 21"},
+        {{"commandpause=1e999"}, pause, "200 200 21"},
+        {{"port=40000"}, port, "40000 40000"},
+        {{"port=70000"}, port, "6667 6667"},
+        {{"port=0"}, port, "6667 6667"},
+        {{"port=irc"}, port, "6667 6667"},
+        {{"port="}, port, "6667 6667"},
+        {{"port=7000.5"}, port, "7000.5 7000"},
+        {{"sounds=2"}, sounds, "2"},
+        {{"sounds=7"}, sounds, "0"},
+        {{"sounds=-1"}, sounds, "0"},
+        {{"sounds=1.5"}, sounds, "2"},
+        {{"sounds=0.5"}, sounds, "0"},
+        {{"sounds=on"}, sounds, "0"},
+        {{"sounds=99999999999"}, sounds, "0"},
+        {{"msgoption=FALSE", "ctcpoption=true"}, options, "01"},
+        {{"msgoption=1", "ctcpoption=0"}, options, "10"},
+        {{"msgoption=True", "ctcpoption=-3"}, options, "01"},
+        {{"msgoption=maybe", "ctcpoption=False"}, options, "10"},
+        {{"left=abc"}, left, "0"},
+        {{"left=1e300"}, left, "10000000"},
+        {{"trackqueues=0", "autorequest=1", "autoresume=0"}, queues, "110"},
+        {{"trackqueues=0", "autorequest=2", "autoresume=2"}, queues, "022"},
+        {{"no equals sign", "unknown=1", "=", "debugmode=0"}, nick, "Nickname"},
+    };
+    for (const Case& c : cases) {
+        TestClient fresh;
+        LoadLines(*fresh, "case.ini", c.lines);
+        EXPECT_EQ(c.read(*fresh), c.expected) << c.lines.join(" / ");
+    }
+}
+
+TEST_F(ProfileFilesTest, MissingKeysKeepThePreviousProfilesValues) {
+    Load("a.ini", {"passive=0", "nick=First", "channel=#a"});
+    ASSERT_EQ(C().general.Settings.passive, 0);
+    Load("b.ini", {"nick=Second"});
+    EXPECT_EQ(C().prefs.chkPassive, 0);
+    EXPECT_EQ(C().general.Settings.passive, 0);
+    EXPECT_EQ(C().general.Settings.nick, "Second");
+    EXPECT_TRUE(C().prefs.ChannelList.isEmpty()) << "channels are never carried over";
+    EXPECT_EQ(C().view.Caption.Text(), "Gleaner v2.0.0 - b");
+}
+
+TEST_F(ProfileFilesTest, ProfileThatIsNoFileLoadsNothing) {
+    C().prefs.Nickname = "Edited";
+    const QString caption = C().view.Caption.Text();
+    for (const QString& name : {QString("missing.ini"), QString()}) {
+        C().general.CurrentIniFile = name;
+        C().profiles.LoadProfile();
+        EXPECT_EQ(C().prefs.Nickname, "Edited");
+        EXPECT_EQ(C().prefs.ChannelList.size(), 4);
+        EXPECT_EQ(C().general.Settings.nick, "Nickname");
+        EXPECT_EQ(C().view.Caption.Text(), caption);
+    }
+}
+
+TEST_F(ProfileFilesTest, ProfileInWindows1252IsReadLikeUtf8) {
+    WriteBytes(PathOf("legacy.ini"), "nick=Jos\xE9\r\nversion=caf\xC3\xA9\r\n");
+    C().general.CurrentIniFile = "legacy.ini";
+    C().profiles.LoadProfile();
+    EXPECT_EQ(C().prefs.Nickname, QString::fromUtf8("Jos\xC3\xA9"));
+    EXPECT_EQ(C().prefs.VersionText, QString::fromUtf8("caf\xC3\xA9"));
+}
+
+TEST_F(ProfileFilesTest, RepairRestoresAMinimisedWindowAndKeepsQueueTrackingForAutomation) {
+    C().view.Minimised = true;
+    int restores = 0;
+    QObject::connect(&C().view, &MainViewState::RestoreRequested, [&restores] { ++restores; });
+    C().prefs.chkTrackQueues = 0;
+    C().prefs.chkAutoResume = 1;
+    C().prefs.chkAutoRequest = 0;
+    C().profiles.ValidatePreferences();
+    EXPECT_EQ(restores, 1);
+    EXPECT_FALSE(C().view.Minimised);
+    EXPECT_EQ(C().prefs.chkTrackQueues, 1);
+}
