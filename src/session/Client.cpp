@@ -47,6 +47,8 @@ Client::Client(const ClientEnvironment& environment)
     general.DataFolder = QDir::cleanPath(environment.dataFolder);
     QDir().mkpath(general.DataFolder);
     prefs.DownloadPath = downloadFolder_;
+    // Windows built before start-up show the names too.
+    SetProductNames();
     ReseedRandom();
     TcpSocket& socket = *serverConnection_;
     connect(&socket, &TcpSocket::Connected, &server, &ServerLink::OnConnect);
@@ -57,16 +59,20 @@ Client::Client(const ClientEnvironment& environment)
 
 Client::~Client() = default;
 
-void Client::ReseedRandom() {
-    random.seed(static_cast<quint32>(clock.Now().toMSecsSinceEpoch() & 0xFFFFFFFF));
-}
-
-void Client::StartUp() {
+void Client::SetProductNames() {
     general.AppName = QStringLiteral("Gleaner");
     general.AppVersionText = QStringLiteral("Gleaner v%1.%2.%3")
                                  .arg(GLEANER_VERSION_MAJOR)
                                  .arg(GLEANER_VERSION_MINOR)
                                  .arg(GLEANER_VERSION_PATCH);
+}
+
+void Client::ReseedRandom() {
+    random.seed(static_cast<quint32>(clock.Now().toMSecsSinceEpoch() & 0xFFFFFFFF));
+}
+
+void Client::StartUp() {
+    SetProductNames();
     ResetTables(*this);
     view.Caption.SetText(general.AppVersionText);
     view.SelectTab(1);

@@ -86,6 +86,8 @@ public:
     QString DefaultDownloadFolder() const { return downloadFolder_; }
     // Reseeds the program's random generator from the clock.
     void ReseedRandom();
+    // AppName and AppVersionText.
+    void SetProductNames();
 
     const Clock& clock;
     Notifier& notifier;

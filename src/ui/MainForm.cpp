@@ -39,6 +39,13 @@ QListView* MakeList(QAbstractItemModel& model, QWidget* parent, bool fixed) {
     return list;
 }
 
+void SetColumnWidths(QTableView* view, std::initializer_list<int> widths) {
+    int col = 0;
+    for (const int width : widths) {
+        view->setColumnWidth(col++, width);
+    }
+}
+
 QGroupBox* Frame(const QString& caption, QWidget* content) {
     auto* frame = new QGroupBox(caption);
     auto* layout = new QVBoxLayout(frame);
@@ -128,6 +135,10 @@ QWidget* MainForm::BuildOffersTab() {
     page->addWidget(Frame(QStringLiteral("Channels"), msgChannels));
     page->addWidget(Frame(QStringLiteral("Offers - Double-click to Request"), msgOffers));
     page->setStretchFactor(1, 3);
+    // Starting widths in pixels; the text columns get the room.
+    SetColumnWidths(msgChannels, {100, 320, 90, 90});
+    SetColumnWidths(msgOffers, {110, 60, 360, 70, 70, 90});
+    page->setSizes({140, 420});
     return page;
 }
 
@@ -135,6 +146,7 @@ QWidget* MainForm::BuildDebugTab() {
     MainViewState& view = client_.view;
     auto* page = new QSplitter(Qt::Vertical);
     msgQueues = new GridView(view.msgQueues);
+    SetColumnWidths(msgQueues, {110, 60, 300, 110, 90, 90, 90, 90});
     page->addWidget(Frame(QStringLiteral("Queued - Double-click to Remove"), msgQueues));
 
     auto* debug = new QWidget;
