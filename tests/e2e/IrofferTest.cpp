@@ -21,7 +21,7 @@ int OfferRowsOf(const Grid& offers, const QString& nick) {
 TEST(Iroffer, ChannelIsJoinedAndEveryPackOfTheBotIsOffered) {
     LabPeers& peers = *LabPeers::Instance();
     ASSERT_TRUE(peers.failure.isEmpty()) << peers.failure;
-    LabClient lab(QStringLiteral("Gleaner2"));
+    RealClient lab(QStringLiteral("Gleaner2"), peers.server.Port());
     Client& client = *lab.client;
     const Grid& channels = client.view.msgChannels;
     const Grid& offers = client.view.msgOffers;

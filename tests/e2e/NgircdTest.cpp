@@ -12,7 +12,7 @@ constexpr int kWaitMs = 15000;
 TEST(Ngircd, ConnectsRegistersAnswersPingAndQuits) {
     LabPeers& peers = *LabPeers::Instance();
     ASSERT_TRUE(peers.failure.isEmpty()) << peers.failure;
-    LabClient lab(QStringLiteral("Gleaner"));
+    RealClient lab(QStringLiteral("Gleaner"), peers.server.Port());
     Client& client = *lab.client;
 
     client.server.ConnectButtonClick();

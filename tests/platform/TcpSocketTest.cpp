@@ -8,6 +8,7 @@
 #include "platform/TcpSocket.h"
 #include "session/Client.h"
 #include "support/Peers.h"
+#include "support/RealClient.h"
 
 namespace {
 
@@ -113,23 +114,9 @@ TEST(TcpSocket, ListenReportsAddressInUseAndAcceptsOnTheSameSocket) {
 // The server connection of a whole client over a real socket.
 class RealSocketClient : public ::testing::Test {
 protected:
-    RealSocketClient() {
-        ClientEnvironment environment;
-        environment.notifier = &notifier;
-        environment.dataFolder = dataDir.path();
-        environment.downloadFolder = dataDir.path();
-        client = std::make_unique<Client>(environment);
-        client->StartUp();
-        Settings& settings = client->general.Settings;
-        settings.nick = QStringLiteral("Tester");
-        settings.server = QStringLiteral("127.0.0.1");
-        settings.version = QStringLiteral("default");
-        client->prefs.Nickname = settings.nick;
-        client->prefs.ChannelList = QStringList{QStringLiteral("#lab")};
-    }
-    QTemporaryDir dataDir;
-    RecordingNotifier notifier;
-    std::unique_ptr<Client> client;
+    RealClient real{QStringLiteral("Tester"), 0};
+    Client* client = real.client.get();
+    RecordingNotifier& notifier = real.notifier;
 };
 
 TEST_F(RealSocketClient, SendsTheRegistrationLinesOnConnect) {
@@ -145,8 +132,9 @@ TEST_F(RealSocketClient, SendsTheRegistrationLinesOnConnect) {
         },
         kWaitMs));
     const QString host = client->ServerConnection().LocalHostName();
+    const QString version = client->general.AppVersionText;
     EXPECT_EQ(received,
-              ("nick Tester\r\nuser Tester " + host + " 127.0.0.1 :default\r\n").toUtf8());
+              ("nick Tester\r\nuser Tester " + host + " 127.0.0.1 :" + version + "\r\n").toUtf8());
     EXPECT_EQ(client->general.CurrentNick, "Tester");
     EXPECT_EQ(client->view.ConnectButtonCaption.Text(), "Disconnect");
 }
