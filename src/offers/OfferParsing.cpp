@@ -57,6 +57,15 @@ std::optional<double> PackNumberOf(const QString& text) {
     return std::nullopt;
 }
 
+// Green with a free slot, blue without; a negative count leaves the colour.
+void SetFreeSlotsColour(Grid& grid, int freeSlots) {
+    if (freeSlots >= 1) {
+        grid.SetCellForeColor(OfferColours::Green);
+    } else if (freeSlots == 0) {
+        grid.SetCellForeColor(OfferColours::Blue);
+    }
+}
+
 bool IsSlotsLine(const QString& text) {
     // Bots with a single slot say "1 of 1 slot open".
     return text.contains(QLatin1String(" slots open")) ||
@@ -171,11 +180,7 @@ void OfferParsing::HandleSlotsLine(int b, const QString& text) {
         }
         grid.WriteCell(row, 3, QString::number(bot.FreeSlots));
         grid.SetCol(2);
-        if (bot.FreeSlots >= 1) {
-            grid.SetCellForeColor(OfferColours::Green);
-        } else if (bot.FreeSlots == 0) {
-            grid.SetCellForeColor(OfferColours::Blue);
-        }
+        SetFreeSlotsColour(grid, bot.FreeSlots);
     }
 }
 
@@ -213,7 +218,7 @@ void OfferParsing::HandleClosingLine(int b) {
         grid.WriteCell(row, 0, bot.Nick);
         grid.WriteCell(row, 1, pack.Size);
         grid.WriteCell(row, 2, pack.Description);
-        grid.SetCellForeColor(bot.FreeSlots >= 1 ? OfferColours::Green : OfferColours::Blue);
+        SetFreeSlotsColour(grid, bot.FreeSlots);
         grid.WriteCell(row, 3, QString::number(bot.FreeSlots));
         grid.WriteCell(row, 4, QString::number(bot.TotalSlots));
         grid.WriteCell(row, 5, bot.Channel);

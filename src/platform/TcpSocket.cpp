@@ -95,6 +95,10 @@ void TcpSocket::Release(std::unique_ptr<QTcpSocket>& socket) {
         return;
     }
     socket->disconnect(this);
+    // What the owner sent just before closing (a last acknowledgement) still goes out.
+    if (socket->state() == QAbstractSocket::ConnectedState) {
+        socket->flush();
+    }
     socket->abort();
     socket.release()->deleteLater();
 }
@@ -107,7 +111,16 @@ void TcpSocket::Connect() {
         socket->bind(BindAddress);
     }
     state_ = sckResolvingHost;
-    socket->connectToHost(RemoteHost, RemotePort);
+    // Started from the event loop, so that even an immediate failure arrives as a later event,
+    // after the caller has finished setting up.
+    QMetaObject::invokeMethod(
+        this,
+        [this, socket, host = RemoteHost, port = RemotePort] {
+            if (socket_.get() == socket) {
+                socket->connectToHost(host, port);
+            }
+        },
+        Qt::QueuedConnection);
 }
 
 int TcpSocket::Listen() {

@@ -65,6 +65,17 @@ const std::array<CtcpRoute, 6>& CtcpRoutes() {
     return routes;
 }
 
+// The system's general date and time: its short date and its time with seconds.
+QString GeneralDateTime(const QDateTime& now) {
+    const QLocale locale = QLocale::system();
+    QString timeFormat = locale.timeFormat(QLocale::ShortFormat);
+    if (!timeFormat.contains(QLatin1String("ss"))) {
+        timeFormat.replace(QLatin1String("mm"), QLatin1String("mm:ss"));
+    }
+    return locale.toString(now.date(), QLocale::ShortFormat) + QLatin1Char(' ') +
+           locale.toString(now.time(), timeFormat);
+}
+
 }  // namespace
 
 Dispatcher::Dispatcher(Client& client) : client_(client) {}
@@ -106,6 +117,5 @@ void Dispatcher::AnswerServerPing() {
     if (client_.general.Settings.hidepingpong) {
         return;
     }
-    const QString now = QLocale::system().toString(client_.clock.Now(), QLocale::ShortFormat);
-    client_.log.AddToLog(QStringLiteral("Ping? Pong! ") + now);
+    client_.log.AddToLog(QStringLiteral("Ping? Pong! ") + GeneralDateTime(client_.clock.Now()));
 }

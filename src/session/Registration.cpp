@@ -125,6 +125,11 @@ void Registration::HandleServerError(const QString& line) {
         reason.chop(1);
     }
     client_.log.AddToLog(QStringLiteral("Disconnected: ") + reason);
+    // The server closed the link before its ERROR line came up the queue and a reconnect is
+    // already waiting: the connection is still wanted.
+    if (client_.server.ReconnectPending()) {
+        return;
+    }
     socket.Close();
     client_.view.ConnectButtonCaption.SetText(QStringLiteral("Connect"));
 }

@@ -133,7 +133,7 @@ void ServerLink::OnClose() {
 }
 
 void ServerLink::OnError(int number, const QString& description) {
-    if (automaticAttempt_) {
+    if (automaticAttempt_ && client_.general.Settings.reconnect) {
         client_.log.AddToLog(QStringLiteral("Error: ") + description);
         client_.ServerConnection().Close();
         client_.log.AddToLog(

@@ -140,6 +140,15 @@ TEST_F(OfferParsingTest, SlotsLinesRewriteFreeSlotsAndColours) {
     EXPECT_EQ(Offers().CellForeColor(2, 2), OfferColours::Blue);
 }
 
+TEST_F(OfferParsingTest, NegativeFreeSlotsLeaveTheColour) {
+    FromBot(kSyntax);
+    FromBot(QStringLiteral("** 1 packs **  -1 of 2 slots open"));
+    FromBot(QStringLiteral("#1  0x [1M] first.bin"));
+    FromBot(QStringLiteral("Total Offered: 1 MB"));
+    EXPECT_EQ(Offers().CellText(1, 3), "-1");
+    EXPECT_FALSE(Offers().CellForeColor(1, 2).isValid());
+}
+
 TEST_F(OfferParsingTest, OnlyKnownBotsCountAndTheFirstResponseOnce) {
     client.Feed(QStringLiteral(":irc.test NOTICE Tester :#1 [1K] from the server"));
     client.Feed(QStringLiteral(":Stranger!s@h NOTICE Tester :#1 [1K] not a bot"));

@@ -139,6 +139,17 @@ TEST_F(RealSocketClient, SendsTheRegistrationLinesOnConnect) {
     EXPECT_EQ(client->view.ConnectButtonCaption.Text(), "Disconnect");
 }
 
+TEST_F(RealSocketClient, ImmediateFailureStillEndsIdle) {
+    // A failure the system reports at once must not be overtaken by the rest of the connect.
+    client->general.Settings.server = QStringLiteral("255.255.255.255");
+    client->general.Settings.port = 1;
+    client->server.ConnectButtonClick();
+    EXPECT_EQ(client->view.ConnectButtonCaption.Text(), "Disconnect");
+    ASSERT_TRUE(WaitUntil([&] { return !notifier.shown.empty(); }, kWaitMs));
+    EXPECT_EQ(client->view.ConnectButtonCaption.Text(), "Connect");
+    EXPECT_EQ(client->ServerConnection().State(), TcpSocket::sckClosed);
+}
+
 TEST_F(RealSocketClient, RefusedConnectionShowsTheErrorAndEndsIdle) {
     client->general.Settings.port = FreeLoopbackPort();
     client->server.ConnectButtonClick();

@@ -144,6 +144,7 @@ TEST_F(DispatcherTest, ServerPingIsAnsweredWithTheServerSetting) {
     EXPECT_TRUE(Dispatch(QStringLiteral("PING :abc")).isEmpty());
     EXPECT_EQ(client.TakeSent(), QStringList{"PONG irc.test"});
     EXPECT_TRUE(client.LogMessages().last().startsWith("Ping? Pong! "));
+    EXPECT_TRUE(client.LogMessages().last().contains(":05:09")) << "the time keeps its seconds";
     EXPECT_EQ(client->general.ServerWindowLines[31], "PING :abc");
     EXPECT_EQ(client->general.ServerWindowLines[32], "* PONG irc.test");
 

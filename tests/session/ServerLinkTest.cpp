@@ -119,6 +119,31 @@ TEST_F(ServerLinkTest, ReconnectWaitsThenReallyReconnectsAndBacksOff) {
     EXPECT_EQ(client->server.ReconnectTimer.interval(), 5000);
 }
 
+TEST_F(ServerLinkTest, ServerErrorBeforeTheCloseKeepsThePendingReconnect) {
+    client->general.Settings.reconnect = true;
+    client.ConnectAndRegister();
+    client.socket->Receive("ERROR :Closing Link: Tester[host] (Ping timeout)\r\n");
+    client.socket->PeerClose();
+    client->server.ServerDataCheckerTick();
+    EXPECT_EQ(client.LogMessages().last(), "Disconnected: Ping timeout");
+    EXPECT_TRUE(client->server.ReconnectPending());
+    EXPECT_EQ(client->view.ConnectButtonCaption.Text(), "Disconnect");
+    client->server.ReconnectTimerTick();
+    EXPECT_EQ(client.socket->connectCalls, 2);
+}
+
+TEST_F(ServerLinkTest, FailedAutomaticAttemptStopsOnceReconnectIsOff) {
+    client->general.Settings.reconnect = true;
+    client.ConnectAndRegister();
+    client.socket->PeerClose();
+    client->server.ReconnectTimerTick();
+    client->general.Settings.reconnect = false;
+    client.socket->Fail(TcpSocket::kConnectionRefused, QStringLiteral("Connection refused"));
+    EXPECT_FALSE(client->server.ReconnectPending());
+    EXPECT_EQ(client.notifier.shown.size(), 1u);
+    EXPECT_EQ(client->view.ConnectButtonCaption.Text(), "Connect");
+}
+
 TEST_F(ServerLinkTest, ManualDisconnectCancelsAPendingReconnect) {
     client->general.Settings.reconnect = true;
     client.ConnectAndRegister();
