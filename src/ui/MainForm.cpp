@@ -249,10 +249,10 @@ void MainForm::NoteWindowGeometry() {
     if (applyingGeometry_ || isMinimized()) {
         return;
     }
-    const QRect frame = frameGeometry();
-    client_.view.NoteWindowGeometry({frame.left() * kTwipsPerPixel, frame.top() * kTwipsPerPixel,
-                                     frame.height() * kTwipsPerPixel,
-                                     frame.width() * kTwipsPerPixel});
+    // The same measures that ApplyWindowGeometry sets: the frame's position and the inner size,
+    // so that saving and loading again leaves the window as it was.
+    client_.view.NoteWindowGeometry({x() * kTwipsPerPixel, y() * kTwipsPerPixel,
+                                     height() * kTwipsPerPixel, width() * kTwipsPerPixel});
 }
 
 void MainForm::moveEvent(QMoveEvent* event) {
