@@ -96,6 +96,7 @@ public:
     PreferencesWorkingCopy prefs;
     QRandomGenerator random;
 
+    // Members are built in the order written: the socket before the subsystems that use it.
 private:
     std::unique_ptr<TcpSocket> serverConnection_;
     QString downloadFolder_;
