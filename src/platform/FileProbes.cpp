@@ -4,7 +4,8 @@
 #include <QFileInfo>
 
 bool FileExists(const QString& path) {
-    if (QFileInfo(path).isDir()) {
+    // Only regular files: opening a pipe for reading blocks until a writer comes.
+    if (!QFileInfo(path).isFile()) {
         return false;
     }
     QFile file(path);

@@ -3,7 +3,8 @@
 #include <QString>
 #include <cstdint>
 
-// True when the file can be opened for reading; false on any failure (folders included).
+// True when the file is a regular file that can be opened for reading; false on any failure
+// (folders, pipes, sockets and devices included).
 bool FileExists(const QString& path);
 
 // The file's attribute bits, or 999 when they cannot be read (as a rule: no such file).

@@ -1,6 +1,7 @@
 #include "profiles/PreferencesController.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QRegularExpression>
 
 #include "platform/FileProbes.h"
@@ -54,10 +55,19 @@ void PreferencesController::LoadWindow() {
 }
 
 void PreferencesController::AddINIFilesToComboBox(const QString& dirPath, const QString& fileSpec) {
-    const QDir folder(WithFinalSlash(dirPath.trimmed()));
-    const QStringList names =
-        folder.entryList({fileSpec}, QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
-    for (const QString& name : names) {
+    const QString trimmed = dirPath.trimmed();
+    if (trimmed.isEmpty()) {
+        return;  // no data folder: the root's files are no profiles
+    }
+    const QDir folder(WithFinalSlash(trimmed));
+    // Regular files only: reading a pipe or a device named like a profile would block start-up.
+    const QFileInfoList entries =
+        folder.entryInfoList({fileSpec}, QDir::Files | QDir::Hidden, QDir::Name);
+    for (const QFileInfo& entry : entries) {
+        const QString name = entry.fileName();
+        if (!entry.isFile() || !IsProfileFileName(name)) {
+            continue;
+        }
         IniCombo.Append(name);
         if (name.compare(client_.general.CurrentIniFile, Qt::CaseInsensitive) == 0) {
             IniComboClick(IniCombo.Count() - 1);
@@ -96,7 +106,7 @@ QString PreferencesController::NameToSaveUnder() {
         return IniCombo.Item(iniIndex_);
     }
     QString& current = client_.general.CurrentIniFile;
-    if (current.isEmpty()) {
+    if (!IsProfileFileName(current)) {
         current = kDefaultProfileName;
     }
     return current;
@@ -105,7 +115,9 @@ QString PreferencesController::NameToSaveUnder() {
 void PreferencesController::CloseButtonClick() {
     const QString name = NameToSaveUnder();
     client_.profiles.SetProfileCaption();
-    client_.profiles.SaveProfile(name);
+    if (!client_.profiles.SaveProfile(name)) {
+        return;  // the window stays open with the edits, to try again or cancel
+    }
     if (iniIndex_ < 0) {
         // The profile saved without a selection is now a file: list and select it.
         iniIndex_ = static_cast<int>(IniCombo.Items().indexOf(name));
@@ -119,6 +131,13 @@ void PreferencesController::CloseButtonClick() {
 }
 
 void PreferencesController::CancelButtonClick() {
+    // The window is discarded and made anew: built-in field values first, then the current
+    // profile loads over them, so edits to keys the profile lacks are gone too.
+    PreferencesWorkingCopy& prefs = client_.prefs;
+    prefs = PreferencesWorkingCopy{};
+    prefs.DownloadPath = client_.DefaultDownloadFolder();
+    channel_.clear();
+    ClearChannelSelection();
     LoadWindow();
     emit HideRequested();
 }

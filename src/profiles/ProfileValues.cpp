@@ -1,5 +1,6 @@
 #include "profiles/ProfileValues.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "offers/NumberText.h"
@@ -64,6 +65,16 @@ QString FirstCharacters(const QString& text, qsizetype n) {
 
 QString WithFinalSlash(const QString& folder) {
     return folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
+}
+
+bool IsProfileFileName(const QString& name) {
+    const auto refused = [](QChar c) {
+        return c == QLatin1Char('/') || c == QLatin1Char('\\') || c == QLatin1Char('\r') ||
+               c == QLatin1Char('\n') || c.isNull();
+    };
+    // The ending also rules out "", "." and "..".
+    return name.endsWith(QLatin1String(".ini"), Qt::CaseInsensitive) &&
+           std::none_of(name.begin(), name.end(), refused);
 }
 
 QString FirstField(const QString& line) {

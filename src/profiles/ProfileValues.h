@@ -33,6 +33,11 @@ QString FirstCharacters(const QString& text, qsizetype n);
 
 QString WithFinalSlash(const QString& folder);
 
+// A name that can only mean a profile file in the data folder itself: ends in ".ini" in any letter
+// case (so the marker file is never saved over), has no "/" or "\" (no other folder), and no line
+// break or NUL (the marker file holds it on one line).
+bool IsProfileFileName(const QString& name);
+
 // The marker file's first field: up to the first comma or the line end, blanks trimmed; a value
 // in double quotes loses its quotes (and may hold commas).
 QString FirstField(const QString& line);

@@ -104,16 +104,22 @@ std::int16_t PauseSetting(const QString& text) {
 
 Profiles::Profiles(Client& client) : client_(client) {}
 
+QString Profiles::DataFilePath(const QString& name) const {
+    // Without a data folder the path would land in the file system's root: refuse instead.
+    const QString& folder = client_.general.DataFolder;
+    return folder.isEmpty() ? QString() : folder + QLatin1Char('/') + name;
+}
+
 QString Profiles::ProfilePath(const QString& name) const {
-    return client_.general.DataFolder + QLatin1Char('/') + name;
+    return IsProfileFileName(name) ? DataFilePath(name) : QString();
 }
 
 QString Profiles::MarkerPath() const {
-    return ProfilePath(kMarkerFileName);
+    return DataFilePath(kMarkerFileName);
 }
 
 bool Profiles::WriteMarkerFile(const QString& name) {
-    return WriteTextLines(MarkerPath(), {name});
+    return IsProfileFileName(name) && WriteTextLines(MarkerPath(), {name});
 }
 
 QString Profiles::ReadMarkerFile() const {
@@ -121,7 +127,8 @@ QString Profiles::ReadMarkerFile() const {
     if (!lines || lines->isEmpty()) {
         return {};
     }
-    return FirstField(lines->first());
+    const QString name = FirstField(lines->first());
+    return IsProfileFileName(name) ? name : QString();
 }
 
 void Profiles::SetProfileCaption() {
@@ -137,13 +144,16 @@ void Profiles::WriteDefaultProfile(const QString& name) {
     WriteMarkerFile(name);
 }
 
-void Profiles::SaveProfile(const QString& name) {
+bool Profiles::SaveProfile(const QString& name) {
     ValidatePreferences();
-    WriteMarkerFile(name);
+    // The marker follows only a written profile, and a failure keeps the edits for another try.
     if (!WriteTextLines(ProfilePath(name), SavedLines())) {
         client_.log.AddToLog(QStringLiteral("Could not save profile ") + name);
+        return false;
     }
+    WriteMarkerFile(name);
     LoadProfile();
+    return true;
 }
 
 QStringList Profiles::SavedLines() {

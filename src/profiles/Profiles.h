@@ -15,18 +15,25 @@ public:
 
     // Writes the default profile under that name and makes it current in the marker file.
     void WriteDefaultProfile(const QString& name);
-    // Repairs the working copy, writes the marker file and the profile, then loads it back.
-    void SaveProfile(const QString& name);
+    // Repairs the working copy, writes the profile and then the marker file, and loads it back.
+    // When the profile cannot be written, logs it and leaves the marker file and the working copy
+    // as they are; false then.
+    bool SaveProfile(const QString& name);
     // Reads the profile named by CurrentIniFile into the working copy and the settings. A name
     // that names no file loads nothing and leaves every field as it is.
     void LoadProfile();
     void ValidatePreferences();
     void ApplyPreferences();
 
+    // The profile's path in the data folder; empty when there is no data folder or the name is
+    // not a plain profile file name (IsProfileFileName).
     QString ProfilePath(const QString& name) const;
+    // Empty when there is no data folder.
     QString MarkerPath() const;
+    // Refuses names that are not plain profile file names.
     bool WriteMarkerFile(const QString& name);
-    // The profile name the marker file holds; empty when it is missing, empty or unreadable.
+    // The profile name the marker file holds; empty when it is missing, empty, unreadable or not
+    // a plain profile file name.
     QString ReadMarkerFile() const;
     // The main caption: the version text, " - " and CurrentIniFile without its ".ini".
     void SetProfileCaption();
@@ -38,6 +45,7 @@ signals:
     void ProfileLoaded();
 
 private:
+    QString DataFilePath(const QString& name) const;
     QStringList SavedLines();
     void ReadLines(const QStringList& lines);
 

@@ -1,13 +1,20 @@
 #include "profiles/TextLineFiles.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 
 #include "platform/TextCodec.h"
 
 bool WriteTextLines(const QString& path, const QStringList& lines) {
+    if (path.isEmpty()) {
+        return false;
+    }
     QByteArray bytes;
-    for (const QString& line : lines) {
+    for (QString line : lines) {
+        // A value pasted with a line break must not become a line (a key) of its own.
+        line.remove(QLatin1Char('\r'));
+        line.remove(QLatin1Char('\n'));
         bytes += line.toUtf8() + "\r\n";
     }
     QSaveFile file(path);
@@ -22,6 +29,10 @@ bool WriteTextLines(const QString& path, const QStringList& lines) {
 }
 
 std::optional<QStringList> ReadTextLines(const QString& path) {
+    // Opening a pipe or a device would block or never end.
+    if (!QFileInfo(path).isFile()) {
+        return std::nullopt;
+    }
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         return std::nullopt;

@@ -2,6 +2,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QLineEdit>
 #include <QListWidget>
@@ -9,6 +10,7 @@
 #include <QRadioButton>
 #include <QTabWidget>
 #include <QTest>
+#include <functional>
 
 #include "support/TestClient.h"
 #include "ui/PrefsForm.h"
@@ -39,6 +41,11 @@ protected:
             form.ChannelList->setCurrentRow(0);
             form.RemoveChannelButton->click();
         }
+    }
+    void WriteProfile(const QString& name, const QByteArray& bytes) {
+        QFile file(C().profiles.ProfilePath(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
     }
     QByteArray Marker() {
         QFile file(C().profiles.MarkerPath());
@@ -126,12 +133,20 @@ TEST_F(PrefsFormTest, FilterFollowsTheSelectedChannelOnly) {
 
 TEST_F(PrefsFormTest, FocusOnTheFilterSelectsTheFirstChannel) {
     form.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
     form.TabStrip1->setCurrentIndex(2);
-    form.ChannelList->setCurrentRow(-1);
-    C().prefsWindow.ChannelBotTextGotFocus();
+    form.ChannelList->setCurrentRow(1);
+    WriteProfile("Default EFNet.ini", "channel=#one first\r\nchannel=#two second\r\n");
+    // A profile load starts the channel selection afresh.
+    C().profiles.LoadProfile();
+    ASSERT_EQ(Channels(), (QStringList{"#one", "#two"}));
+    ASSERT_EQ(form.ChannelList->currentRow(), -1);
+    ASSERT_TRUE(form.ChannelBotText->text().isEmpty());
+
+    form.ChannelBotText->setFocus();
+    ASSERT_TRUE(form.ChannelBotText->hasFocus());
     EXPECT_EQ(form.ChannelList->currentRow(), 0);
-    EXPECT_EQ(form.ChannelBotText->text(), "dcc");
+    EXPECT_EQ(form.ChannelBotText->text(), "first");
 }
 
 TEST_F(PrefsFormTest, UncheckingQueueTrackingUnchecksBothAutomaticOptions) {
@@ -204,6 +219,70 @@ TEST_F(PrefsFormTest, CancelDropsEditsAndReopeningShowsTheSavedNickname) {
     EXPECT_EQ(form.Nickname->text(), "Nickname");
     EXPECT_EQ(Channels().size(), 4);
     EXPECT_EQ(C().prefs.Nickname, "Nickname");
+}
+
+TEST_F(PrefsFormTest, CancelStartsAgainFromBuiltInValuesAndTheProfile) {
+    // A profile with few keys: the window made anew takes the rest from its built-in values.
+    WriteProfile("Sparse.ini", "nick=Sparse\r\nchannel=#s\r\n");
+    const std::function<void()> closings[] = {[this] { form.btnCancel->click(); },
+                                              [this] { form.close(); }};
+    for (const auto& close : closings) {
+        C().general.CurrentIniFile = "Sparse.ini";
+        C().prefsWindow.LoadWindow();
+        ASSERT_EQ(form.IniCombo->currentText(), "Sparse.ini");
+        ASSERT_EQ(C().general.Settings.version, "default") << "kept from the profile before";
+        C().prefsWindow.PreferencesButtonClick();
+        Type(form.VersionText, "Edited reply");
+        Type(form.ServerName, "irc.edited");
+        form.DCCRelayCheck->click();
+        form.TabStrip1->setCurrentIndex(2);
+        Type(form.Channel, "pending");
+        form.ChannelList->setCurrentRow(0);
+
+        close();
+        EXPECT_FALSE(form.isVisible());
+        const PreferencesWorkingCopy& prefs = C().prefs;
+        const Settings& settings = C().general.Settings;
+        EXPECT_EQ(prefs.VersionText, "");
+        EXPECT_EQ(settings.version, "") << "the profile has no version: the built-in one";
+        EXPECT_EQ(prefs.ServerName, "irc.efnet.org") << "repaired from the built-in empty text";
+        EXPECT_EQ(settings.server, "irc.efnet.org");
+        EXPECT_EQ(prefs.DCCRelayCheck, 0);
+        EXPECT_EQ(settings.dccrelay, 0);
+        EXPECT_EQ(prefs.chkPassive, 0) << "the profile has no passive key: built-in off";
+        EXPECT_EQ(prefs.Nickname, "Sparse");
+        EXPECT_EQ(prefs.ChannelList, QStringList{"#s"});
+        EXPECT_EQ(prefs.DownloadPath, C().DefaultDownloadFolder());
+        EXPECT_EQ(form.VersionText->text(), "");
+        EXPECT_EQ(form.Channel->text(), "");
+        EXPECT_EQ(C().prefsWindow.Channel(), "");
+        EXPECT_EQ(form.ChannelList->currentRow(), -1);
+        EXPECT_EQ(form.TabStrip1->currentIndex(), 0);
+        EXPECT_EQ(form.IniCombo->currentText(), "Sparse.ini");
+
+        // Back to a profile that sets the version, for the next way of closing.
+        C().general.CurrentIniFile = "Default EFNet.ini";
+        C().prefsWindow.LoadWindow();
+    }
+}
+
+TEST_F(PrefsFormTest, FailedSaveKeepsTheWindowOpenWithTheEdits) {
+    // A folder in the profile's place makes the write fail even for root.
+    ASSERT_TRUE(QFile::remove(C().profiles.ProfilePath("Default EFNet.ini")));
+    ASSERT_TRUE(QDir(C().general.DataFolder).mkdir("Default EFNet.ini"));
+    // A marker naming another profile shows whether the failed save rewrote it.
+    ASSERT_TRUE(C().profiles.WriteMarkerFile("Elsewhere.ini"));
+    C().prefsWindow.PreferencesButtonClick();
+    Type(form.Nickname, "Unsaved");
+    form.CloseButton->click();
+
+    EXPECT_TRUE(form.isVisible());
+    EXPECT_EQ(form.Nickname->text(), "Unsaved");
+    EXPECT_EQ(C().prefs.Nickname, "Unsaved");
+    EXPECT_EQ(C().general.Settings.nick, "Nickname");
+    EXPECT_EQ(Marker(), "Elsewhere.ini\r\n");
+    EXPECT_EQ(client.LogMessages().value(client.LogMessages().size() - 1),
+              "Could not save profile Default EFNet.ini");
 }
 
 TEST_F(PrefsFormTest, SaveAndCloseWritesTheProfileAndAppliesIt) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
 #include <functional>
 
@@ -177,8 +178,11 @@ TEST_F(ProfileFilesTest, LoadingReadsAndRepairsEachKey) {
         }
         return shown.join(",");
     };
+    // The client's own download folder, final "/" included, reads as "<dl>".
     const Read path = [](Client& c) {
-        return c.prefs.DownloadPath.mid(c.DefaultDownloadFolder().size());
+        const QString& folder = c.DefaultDownloadFolder();
+        const QString& shown = c.prefs.DownloadPath;
+        return shown.startsWith(folder) ? "<dl>" + shown.mid(folder.size()) : shown;
     };
     const Read nick = [](Client& c) { return c.prefs.Nickname; };
     const Read pause = [](Client& c) {
@@ -205,7 +209,6 @@ TEST_F(ProfileFilesTest, LoadingReadsAndRepairsEachKey) {
         Read read;
         QString expected;
     };
-    const QString dl = Download();
     const Case cases[] = {
         {{"CHANNEL=#Up bot"}, channels, "#Up|bot"},
         {{"NiCk=Caps"}, nick, "Caps"},
@@ -213,9 +216,9 @@ TEST_F(ProfileFilesTest, LoadingReadsAndRepairsEachKey) {
         {{"channel=#x two words"}, channels, "#x|two words"},
         {{"channel=#a bot", "channel=#b "}, channels, "#a|bot,#b|"},
         {{"channel= nameless", "channel=", "channel=#kept"}, channels, "#kept|dcc"},
-        {{"path=" + dl + "sub//"}, path, "sub/"},
-        {{"path=" + dl + "sub"}, path, "sub/"},
-        {{"path="}, path, ""},
+        {{"path=<dl>sub//"}, path, "<dl>sub/"},
+        {{"path=<dl>sub"}, path, "<dl>sub/"},
+        {{"path="}, path, "<dl>"},
         {{"nick=TwelveChars"}, nick, "TwelveCha"},
         {{"nick="}, nick, "Nickname"},
         {{"commandpause=50"}, pause, "200 200 21"},
@@ -249,7 +252,10 @@ TEST_F(ProfileFilesTest, LoadingReadsAndRepairsEachKey) {
     };
     for (const Case& c : cases) {
         TestClient fresh;
-        LoadLines(*fresh, "case.ini", c.lines);
+        ASSERT_TRUE(fresh->DefaultDownloadFolder().endsWith('/'));
+        QStringList lines = c.lines;
+        lines.replaceInStrings("<dl>", fresh->DefaultDownloadFolder());
+        LoadLines(*fresh, "case.ini", lines);
         EXPECT_EQ(c.read(*fresh), c.expected) << c.lines.join(" / ");
     }
 }
@@ -297,4 +303,74 @@ TEST_F(ProfileFilesTest, RepairRestoresAMinimisedWindowAndKeepsQueueTrackingForA
     EXPECT_EQ(restores, 1);
     EXPECT_FALSE(C().view.Minimised);
     EXPECT_EQ(C().prefs.chkTrackQueues, 1);
+}
+
+TEST_F(ProfileFilesTest, LineBreaksInValuesCannotAddLines) {
+    using Prefs = PreferencesWorkingCopy;
+    using Edit = std::function<void(Client&)>;
+    using Read = std::function<QString(Client&)>;
+    const auto text = [](QString Prefs::*field, const QString& value) -> Edit {
+        return [field, value](Client& c) { c.prefs.*field = value; };
+    };
+    const auto read = [](QString Prefs::*field) -> Read {
+        return [field](Client& c) { return c.prefs.*field; };
+    };
+    const Read firstFilter = [](Client& c) { return c.general.ChannelBotTexts.value(0); };
+    const Read firstChannel = [](Client& c) { return c.prefs.ChannelList.value(0); };
+    const Read port = [](Client& c) { return QString::number(c.general.Settings.port); };
+    struct Case {
+        Edit edit;
+        Read read;
+        QString expected;
+    };
+    const Case cases[] = {
+        {text(&Prefs::VersionText, "Reply\r\nchannel=#evil x"), read(&Prefs::VersionText),
+         "Replychannel=#evil x"},
+        {text(&Prefs::ServerName, "irc.test\nchannel=#evil"), read(&Prefs::ServerName),
+         "irc.testchannel=#evil"},
+        {text(&Prefs::ServerPort, "6667\rchannel=#evil"), read(&Prefs::ServerPort),
+         "6667channel=#evil"},
+        {text(&Prefs::Nickname, "N\r\nport=1"), port, "6667"},
+        {text(&Prefs::DCCRelayNickText, "R\nport=1"), read(&Prefs::DCCRelayNickText), "Rport=1"},
+        {[](Client& c) { c.prefs.DownloadPath = c.DefaultDownloadFolder() + "in\nchannel=#evil/"; },
+         [](Client& c) { return c.prefs.DownloadPath.mid(c.DefaultDownloadFolder().size()); },
+         "inchannel=#evil/"},
+        {[](Client& c) { c.general.ChannelBotTexts[0] = "dcc\r\nchannel=#evil x"; }, firstFilter,
+         "dccchannel=#evil x"},
+        {[](Client& c) { c.prefs.ChannelList[0] = "#a\nchannel=#evil"; }, firstChannel,
+         "#achannel=#evil"},
+    };
+    for (const Case& c : cases) {
+        TestClient fresh;
+        c.edit(*fresh);
+        ASSERT_TRUE(fresh->profiles.SaveProfile("Default EFNet.ini"));
+        const QByteArray saved = ReadBytes(fresh->profiles.ProfilePath("Default EFNet.ini"));
+        EXPECT_EQ(saved.count('\n'), 28) << c.expected;
+        EXPECT_EQ(saved.count('\r'), 28) << c.expected;
+        EXPECT_EQ(fresh->prefs.ChannelList.size(), 4) << c.expected;
+        EXPECT_FALSE(fresh->prefs.ChannelList.contains("#evil")) << c.expected;
+        EXPECT_EQ(c.read(*fresh), c.expected);
+    }
+}
+
+TEST_F(ProfileFilesTest, FailedSaveKeepsTheEditsAndTheMarker) {
+    const QString names[] = {"Blocked.ini", "lastini.txt", "sub/inside.ini", "a\\b.ini", ""};
+    for (const QString& name : names) {
+        SCOPED_TRACE(name.toStdString());
+        TestClient fresh;
+        Client& c = *fresh;
+        // A folder in the profile's place makes the write fail even for root.
+        ASSERT_TRUE(QDir(c.general.DataFolder).mkpath("Blocked.ini"));
+        ASSERT_TRUE(QDir(c.general.DataFolder).mkpath("sub"));
+        const QByteArray marker = ReadBytes(c.profiles.MarkerPath());
+        ASSERT_EQ(marker, "Default EFNet.ini\r\n");
+        c.prefs.Nickname = "Unsaved";
+
+        EXPECT_FALSE(c.profiles.SaveProfile(name));
+        EXPECT_EQ(ReadBytes(c.profiles.MarkerPath()), marker);
+        EXPECT_EQ(c.prefs.Nickname, "Unsaved") << "the old profile is not read over the edits";
+        EXPECT_EQ(c.general.Settings.nick, "Nickname");
+        EXPECT_TRUE(fresh.LogMessages().contains("Could not save profile " + name));
+        EXPECT_FALSE(QFile::exists(c.general.DataFolder + "/sub/inside.ini"));
+    }
 }

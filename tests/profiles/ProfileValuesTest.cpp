@@ -32,3 +32,28 @@ TEST(ProfileValues, KeysIgnoreCaseAndValuesStayAsWritten) {
     EXPECT_EQ(line->value, "My = Reply ");
     EXPECT_FALSE(SplitProfileLine("no key here"));
 }
+
+TEST(ProfileValues, OnlyPlainIniNamesAreProfileNames) {
+    const std::pair<QString, bool> cases[] = {
+        {"Default EFNet.ini", true},
+        {"UPPER.INI", true},
+        {"mixed.Ini", true},
+        {"..ini", true},
+        {"../victim.ini", false},
+        {"sub/x.ini", false},
+        {"/abs/x.ini", false},
+        {"a\\b.ini", false},
+        {"lastini.txt", false},
+        {"x.ini.txt", false},
+        {"ini", false},
+        {"", false},
+        {".", false},
+        {"..", false},
+        {"two\nlines.ini", false},
+        {"cr\r.ini", false},
+        {QString("nul") + QChar(0) + ".ini", false},
+    };
+    for (const auto& [name, accepted] : cases) {
+        EXPECT_EQ(IsProfileFileName(name), accepted) << name;
+    }
+}

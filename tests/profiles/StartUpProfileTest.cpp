@@ -1,9 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "platform/Clock.h"
+#include "platform/FileProbes.h"
 #include "platform/Notifier.h"
 #include "session/Client.h"
 #include "support/QtPrinters.h"
@@ -12,25 +18,27 @@
 class StartUpProfileTest : public ::testing::Test {
 protected:
     void Put(const QString& name, const QByteArray& bytes) {
-        QFile file(dataDir.filePath(name));
+        QFile file(home + "/" + name);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(bytes);
     }
     QByteArray Marker() {
-        QFile file(dataDir.filePath("lastini.txt"));
+        QFile file(home + "/lastini.txt");
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(none)");
     }
     Client& Start() {
         ClientEnvironment environment;
         environment.clock = &clock;
         environment.notifier = &notifier;
-        environment.dataFolder = dataDir.path();
+        environment.dataFolder = home;
         environment.downloadFolder = downloadDir.path();
         client = std::make_unique<Client>(environment);
         client->StartUp();
         return *client;
     }
     QTemporaryDir dataDir;
+    // The data folder; tests that need files beside it use a folder inside dataDir.
+    QString home = dataDir.path();
     QTemporaryDir downloadDir;
     ManualClock clock;
     RecordingNotifier notifier;
@@ -87,4 +95,76 @@ TEST_F(StartUpProfileTest, ExactSpellingWinsOverAnotherCase) {
         EXPECT_EQ(c.prefs.Nickname, name == "a.ini" ? "Lower" : "Upper");
         EXPECT_EQ(Marker(), name + "\r\n");
     }
+}
+
+TEST_F(StartUpProfileTest, MarkerNamingAnythingButAPlainProfileNameLoadsNothing) {
+    home = dataDir.filePath("home");
+    ASSERT_TRUE(QDir().mkpath(home + "/sub"));
+    const QString victim = dataDir.filePath("victim.ini");
+    const QByteArray victimBytes = "nick=Victim\r\n";
+    const QByteArray markers[] = {
+        "../victim.ini\r\n", "lastini.txt\r\n", "sub/x.ini\r\n", "..\r\n", ".\r\n", "\"\"\r\n"};
+    for (const QByteArray& marker : markers) {
+        SCOPED_TRACE(marker.constData());
+        QFile::remove(home + "/Default EFNet.ini");
+        Put("sub/x.ini", "nick=Sub\r\n");
+        {
+            QFile file(victim);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(victimBytes);
+        }
+        Put("lastini.txt", marker);
+        Client& c = Start();
+        EXPECT_TRUE(c.general.CurrentIniFile.isEmpty());
+        EXPECT_TRUE(c.prefs.Nickname.isEmpty());
+        EXPECT_TRUE(c.general.Settings.nick.isEmpty());
+
+        c.prefs.Nickname = "Saver";
+        c.prefsWindow.CloseButtonClick();
+        QFile victimFile(victim);
+        ASSERT_TRUE(victimFile.open(QIODevice::ReadOnly));
+        EXPECT_EQ(victimFile.readAll(), victimBytes);
+        EXPECT_EQ(Marker(), "Default EFNet.ini\r\n") << "the marker is not saved over";
+        EXPECT_EQ(c.general.CurrentIniFile, "Default EFNet.ini");
+        EXPECT_EQ(c.general.Settings.nick, "Saver");
+        QFile sub(home + "/sub/x.ini");
+        ASSERT_TRUE(sub.open(QIODevice::ReadOnly));
+        EXPECT_EQ(sub.readAll(), "nick=Sub\r\n");
+    }
+}
+
+TEST_F(StartUpProfileTest, PipesNamedLikeProfilesAreNeverOpened) {
+    // Opening a pipe for reading would block start-up until a writer came.
+    ASSERT_EQ(::mkfifo(QFile::encodeName(home + "/Pipe.ini").constData(), 0600), 0);
+    ASSERT_EQ(::symlink("Pipe.ini", QFile::encodeName(home + "/Link.ini").constData()), 0);
+    Put("Mine.ini", "nick=Mine\r\n");
+    EXPECT_FALSE(FileExists(home + "/Pipe.ini"));
+    EXPECT_FALSE(FileExists(home + "/Link.ini"));
+    EXPECT_TRUE(FileExists(home + "/Mine.ini"));
+
+    for (const QByteArray marker : {"Pipe.ini\r\n", "Link.ini\r\n"}) {
+        Put("lastini.txt", marker);
+        Client& c = Start();
+        EXPECT_EQ(c.prefsWindow.IniCombo.Items(), QStringList{"Mine.ini"}) << marker.constData();
+        EXPECT_TRUE(c.prefs.Nickname.isEmpty()) << marker.constData();
+    }
+}
+
+TEST_F(StartUpProfileTest, WithoutADataFolderNothingIsWrittenAtTheRoot) {
+    // An empty folder would put the profiles at "/"; profiles are then neither read nor written.
+    ASSERT_FALSE(QFileInfo::exists("/lastini.txt"));
+    ASSERT_FALSE(QFileInfo::exists("/Default EFNet.ini"));
+    home = "";
+    Client& c = Start();
+    EXPECT_TRUE(c.general.CurrentIniFile.isEmpty());
+    EXPECT_TRUE(c.prefsWindow.IniCombo.Items().isEmpty());
+    c.prefs.Nickname = "Saver";
+    c.prefsWindow.CloseButtonClick();
+    for (const QString path : {"/lastini.txt", "/Default EFNet.ini"}) {
+        EXPECT_FALSE(QFileInfo::exists(path)) << path;
+        QFile::remove(path);  // a failed run must not spoil the next one
+    }
+    EXPECT_EQ(c.view.LogList.Items().value(c.view.LogList.Count() - 1).mid(6),
+              "Could not save profile Default EFNet.ini");
+    EXPECT_EQ(c.prefs.Nickname, "Saver");
 }
