@@ -51,7 +51,10 @@ QVBoxLayout* Column(QWidget* panel) {
 }
 
 void AddLabelled(QGroupBox* frame, const QString& caption, QWidget* field) {
-    frame->layout()->addWidget(new QLabel(caption));
+    auto* label = new QLabel(caption);
+    // Long captions wrap rather than being cut off in the fixed-size window.
+    label->setWordWrap(true);
+    frame->layout()->addWidget(label);
     frame->layout()->addWidget(field);
 }
 
