@@ -2,8 +2,8 @@
 
 #include <QRegularExpression>
 
-#include "offers/NumberText.h"
 #include "offers/ResetTables.h"
+#include "platform/NumberText.h"
 #include "session/Client.h"
 #include "session/GetWord.h"
 #include "session/LineParts.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "offers/NumberText.h"
+#include "platform/NumberText.h"
 
 std::optional<ProfileLine> SplitProfileLine(const QString& line) {
     const qsizetype equals = line.indexOf(QLatin1Char('='));

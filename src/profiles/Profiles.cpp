@@ -4,8 +4,8 @@
 #include <array>
 #include <cmath>
 
-#include "offers/NumberText.h"
 #include "platform/FileProbes.h"
+#include "platform/NumberText.h"
 #include "profiles/DefaultProfile.h"
 #include "profiles/ProfileValues.h"
 #include "profiles/TextLineFiles.h"

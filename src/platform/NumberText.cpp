@@ -1,4 +1,4 @@
-#include "offers/NumberText.h"
+#include "platform/NumberText.h"
 
 #include <QRegularExpression>
 #include <cmath>
