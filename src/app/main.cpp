@@ -1,12 +1,35 @@
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QStandardPaths>
-#include <QTimer>
 
-#include "session/Client.h"
+#include "platform/Clock.h"
+#include "shell/CanberraSoundPlayer.h"
+#include "shell/Client.h"
 #include "ui/MainForm.h"
 #include "ui/MessageBoxNotifier.h"
 #include "ui/PrefsForm.h"
+
+namespace {
+
+QString DownloadFolder() {
+    const QString downloads = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
+    return downloads.isEmpty() ? QStandardPaths::writableLocation(QStandardPaths::HomeLocation)
+                               : downloads;
+}
+
+// The windows forward the user's actions to the core.
+void WireWindows(Client& client, MainForm& mainForm) {
+    QObject::connect(&mainForm, &MainForm::ConnectClicked, &client.link,
+                     &ServerLink::ConnectButtonClick);
+    QObject::connect(&mainForm, &MainForm::PreferencesClicked, &client.prefsWindow,
+                     &PreferencesController::PreferencesButtonClick);
+    QObject::connect(&mainForm, &MainForm::ExitClicked, &client.exitSequence,
+                     &ExitSequence::ExitButtonClick);
+    QObject::connect(&client.exitSequence, &ExitSequence::ProgramEnded, qApp,
+                     [] { QApplication::exit(0); });
+}
+
+}  // namespace
 
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
@@ -23,26 +46,24 @@ int main(int argc, char* argv[]) {
 
     const SystemClock clock;
     MessageBoxNotifier notifier;
-    ClientEnvironment environment;
-    environment.clock = &clock;
-    environment.notifier = &notifier;
-    environment.dataFolder =
-        parser.isSet(home) ? parser.value(home)
-                           : QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation);
-    environment.downloadFolder = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
-    if (environment.downloadFolder.isEmpty()) {
-        environment.downloadFolder = QStandardPaths::writableLocation(QStandardPaths::HomeLocation);
-    }
+    CanberraSoundPlayer sounds;
+    const ClientEnvironment environment{
+        .clock = clock,
+        .notifier = notifier,
+        .sounds = sounds,
+        .dataFolder = parser.isSet(home)
+                          ? parser.value(home)
+                          : QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation),
+        .downloadFolder = DownloadFolder(),
+        .makeSocket = {},
+    };
 
     Client client(environment);
-    MainForm mainForm(client);
+    MainForm mainForm(client.view);
     notifier.SetParent(&mainForm);
     // Created hidden before start-up so that it shows the profile start-up loads.
-    new PrefsForm(client, &mainForm);
-    QObject::connect(&mainForm, &MainForm::PreferencesClicked, &client.prefsWindow,
-                     &PreferencesController::PreferencesButtonClick);
-    QObject::connect(&client.exitSequence, &ExitSequence::ProgramEnded, &app,
-                     [] { QApplication::exit(0); });
+    new PrefsForm(client.prefsWindow, client.general, client.view, &mainForm);
+    WireWindows(client, mainForm);
     client.StartUp();
     mainForm.show();
     return QApplication::exec();

@@ -1,68 +1,66 @@
 #include "offers/BotDetection.h"
 
+#include "offers/GridColumns.h"
 #include "offers/ResetTables.h"
-#include "session/Client.h"
+#include "offers/Tables.h"
+#include "session/CommandRoads.h"
+#include "session/General.h"
 #include "session/GetWord.h"
 #include "session/LineParts.h"
+#include "session/MainViewState.h"
+#include "session/RandomSource.h"
 
-namespace {
-
-QString ListRequest(const Client& client, const QString& nick) {
-    if (client.general.Settings.msgoption) {
-        return QStringLiteral("privmsg ") + nick + QStringLiteral(" :xdcc list");
-    }
-    const QChar c1(1);
-    return QStringLiteral("privmsg ") + nick + QStringLiteral(" :") + c1 +
-           QStringLiteral("xdcc list") + c1;
+BotDetection::BotDetection(CommandRoads& commands, const General& general, OfferTables& tables,
+                           MainViewState& view, RandomSource& random)
+    : commands_(commands), general_(general), tables_(tables), view_(view), random_(random) {
+    waitBeforeAskingTimer_.setInterval(6000);
+    connect(&waitBeforeAskingTimer_, &QTimer::timeout, this,
+            &BotDetection::WaitBeforeAskingTimerTick);
 }
 
-bool PassiveMode(const Client& client) {
-    return client.general.Settings.passive == 1;
+QString BotDetection::ListRequest(const QString& nick) const {
+    if (general_.Settings.msgoption) {
+        return QStringLiteral("privmsg ") + nick + QStringLiteral(" :xdcc list");
+    }
+    return QStringLiteral("privmsg ") + nick + QStringLiteral(" :") +
+           CtcpQuoted(QStringLiteral("xdcc list"));
+}
+
+bool BotDetection::PassiveMode() const {
+    return general_.Settings.passive == 1;
 }
 
 // Recolours the description cells of every shown offer of the bot.
-void ColourBotOffers(Client& client, const QString& nick, bool present, const QColor& colour) {
-    const int i = FindBot(client.general.Tables.BotTable, nick);
+void BotDetection::ColourBotOffers(const QString& nick, bool present, const QColor& colour) {
+    const int i = FindBot(tables_.BotTable, nick);
     if (i == 0) {
         return;
     }
-    BotEntry& bot = client.general.Tables.BotTable[i];
+    BotEntry& bot = tables_.BotTable[i];
     bot.Present = present;
-    Grid& grid = client.view.msgOffers;
     for (int p = 1; p <= bot.PacksUpperBound(); ++p) {
         const PackEntry& pack = bot.Packs[static_cast<size_t>(p)];
         if (pack.OfferRow == 0) {
             continue;
         }
-        grid.SetRow(pack.OfferRow);
-        grid.SetCol(2);
-        grid.SetCellForeColor(colour);
+        view_.msgOffers.SetCellForeColor(pack.OfferRow, OfferColumn::Description, colour);
     }
 }
 
-}  // namespace
-
-BotDetection::BotDetection(Client& client) : client_(client) {
-    WaitBeforeAskingTimer.setInterval(6000);
-    connect(&WaitBeforeAskingTimer, &QTimer::timeout, this,
-            &BotDetection::WaitBeforeAskingTimerTick);
-}
-
 bool BotDetection::SearchTextIsInBot(const QString& ThisNick, const QString& ThisChannel) const {
-    const General& general = client_.general;
-    const QStringList& channels = general.Settings.ChannelNames;
+    const QStringList& channels = general_.Settings.ChannelNames;
     bool found = false;
     for (qsizetype i = 0; i < channels.size(); ++i) {
         if (channels[i].toLower() != ThisChannel) {
             continue;
         }
-        const QString filter = general.ChannelBotTexts.value(i);
+        const QString filter = general_.ChannelBotTexts.value(i);
         for (int k = 1;; ++k) {
             const QString word = GetWord(filter, k);
             if (word.isEmpty() || word == kNoWord) {
                 break;
             }
-            if (ThisNick.toLower().contains(word.toLower()) && ThisNick != general.CurrentNick) {
+            if (ThisNick.toLower().contains(word.toLower()) && ThisNick != general_.CurrentNick) {
                 found = true;
             }
         }
@@ -89,7 +87,7 @@ void BotDetection::HandleNamesReply(const QString& line) {
             AddPossibleBot(name, channel);
         }
     }
-    SetBotTotalsText(client_);
+    SetBotTotalsText(view_.StatusBar, tables_);
 }
 
 void BotDetection::HandleJoin(const QString& line) {
@@ -102,53 +100,53 @@ void BotDetection::HandleJoin(const QString& line) {
 }
 
 void BotDetection::AddPossibleBot(const QString& nick, const QString& channel) {
-    OfferTables& tables = client_.general.Tables;
-    const int known = FindBot(tables.BotTable, nick);
+    const int known = FindBot(tables_.BotTable, nick);
     if (known != 0) {
         // A bot stays attached to the channel on which it was first found.
-        if (tables.BotTable[known].Channel != channel) {
+        if (tables_.BotTable[known].Channel != channel) {
             return;
         }
-        client_.view.WaitBotsList.Append(nick);
-        client_.ReseedRandom();
-        const double r = client_.random.generateDouble();
-        WaitBeforeAskingTimer.start(static_cast<int>(r * 60000) + 1);
+        view_.WaitBotsList.Append(nick);
+        random_.Reseed();
+        const double r = random_.NextDouble();
+        waitBeforeAskingTimer_.start(static_cast<int>(r * 60000) + 1);
         return;
     }
-    BotEntry& bot = tables.BotTable.Spare();
+    BotEntry& bot = tables_.BotTable.Spare();
     bot.Nick = nick;
     bot.Channel = channel;
     bot.Present = true;
     bot.Packs.assign(1, PackEntry{});
-    tables.BotTable.CommitSpare();
-    client_.view.PossibleBotsList.Append(nick);
-    if (!PassiveMode(client_)) {
-        client_.commands.QueueCommand(ListRequest(client_, nick));
+    tables_.BotTable.CommitSpare();
+    view_.PossibleBotsList.Append(nick);
+    if (!PassiveMode()) {
+        commands_.QueueCommand(ListRequest(nick));
     }
     // Channels not in the table (settings changed since the welcome) have no row to count on.
-    const int c = FindChannel(tables.ChannelTable, channel);
+    const int c = FindChannel(tables_.ChannelTable, channel);
     if (c != 0) {
-        ChannelEntry& entry = tables.ChannelTable[c];
+        ChannelEntry& entry = tables_.ChannelTable[c];
         entry.PossibleBots += 1;
-        client_.view.msgChannels.WriteCell(entry.GridRow, 3, QString::number(entry.PossibleBots));
+        view_.msgChannels.WriteCell(entry.GridRow, ChannelColumn::PossibleBots,
+                                    QString::number(entry.PossibleBots));
     }
-    tables.PossibleBotCount += 1;
+    tables_.PossibleBotCount += 1;
 }
 
 void BotDetection::WaitBeforeAskingTimerTick() {
-    if (!PassiveMode(client_)) {
-        for (const QString& nick : client_.view.WaitBotsList.Items()) {
-            client_.commands.QueueCommand(ListRequest(client_, nick));
+    if (!PassiveMode()) {
+        for (const QString& nick : view_.WaitBotsList.Items()) {
+            commands_.QueueCommand(ListRequest(nick));
         }
     }
-    WaitBeforeAskingTimer.stop();
-    client_.view.WaitBotsList.Clear();
+    waitBeforeAskingTimer_.stop();
+    view_.WaitBotsList.Clear();
 }
 
 void BotDetection::MarkBotAbsent(const QString& nick) {
-    ColourBotOffers(client_, nick, false, OfferColours::SlateGrey);
+    ColourBotOffers(nick, false, OfferColours::SlateGrey);
 }
 
 void BotDetection::MarkBotPresent(const QString& nick) {
-    ColourBotOffers(client_, nick, true, OfferColours::Blue);
+    ColourBotOffers(nick, true, OfferColours::Blue);
 }

@@ -1,16 +1,22 @@
 #pragma once
 
+#include <QObject>
 #include <QString>
 #include <QTimer>
 
-class Client;
+class CommandRoads;
+class MainViewState;
+class RandomSource;
+struct General;
+struct OfferTables;
 
 // Recognises offer bots among channel members by the channels' filter texts, enters them in
 // BotTable and queues their pack-list requests; follows their departures and returns.
 class BotDetection : public QObject {
     Q_OBJECT
 public:
-    explicit BotDetection(Client& client);
+    BotDetection(CommandRoads& commands, const General& general, OfferTables& tables,
+                 MainViewState& view, RandomSource& random);
 
     bool SearchTextIsInBot(const QString& ThisNick, const QString& ThisChannel) const;
     void HandleNamesReply(const QString& line);
@@ -20,8 +26,17 @@ public:
     void MarkBotPresent(const QString& nick);
     void WaitBeforeAskingTimerTick();
 
-    QTimer WaitBeforeAskingTimer;
+    const QTimer& WaitBeforeAskingTimer() const { return waitBeforeAskingTimer_; }
 
 private:
-    Client& client_;
+    QString ListRequest(const QString& nick) const;
+    bool PassiveMode() const;
+    void ColourBotOffers(const QString& nick, bool present, const QColor& colour);
+
+    CommandRoads& commands_;
+    const General& general_;
+    OfferTables& tables_;
+    MainViewState& view_;
+    RandomSource& random_;
+    QTimer waitBeforeAskingTimer_;
 };

@@ -2,34 +2,19 @@
 
 #include <QRegularExpression>
 
+#include "offers/BeepGate.h"
+#include "offers/GridColumns.h"
 #include "offers/ResetTables.h"
+#include "offers/Tables.h"
 #include "platform/NumberText.h"
-#include "session/Client.h"
+#include "platform/SoundPlayer.h"
+#include "platform/TextTrim.h"
+#include "session/General.h"
 #include "session/GetWord.h"
 #include "session/LineParts.h"
-#include "shell/Sounds.h"
+#include "session/MainViewState.h"
 
 namespace {
-
-QString TrimBlanks(const QString& text) {
-    qsizetype first = 0;
-    qsizetype last = text.size();
-    while (first < last && text[first] == QLatin1Char(' ')) {
-        ++first;
-    }
-    while (last > first && text[last - 1] == QLatin1Char(' ')) {
-        --last;
-    }
-    return text.mid(first, last - first);
-}
-
-QString TrimLeadingBlanks(const QString& text) {
-    qsizetype first = 0;
-    while (first < text.size() && text[first] == QLatin1Char(' ')) {
-        ++first;
-    }
-    return text.mid(first);
-}
 
 // A candidate counts when it is the shortest decimal form of its own value.
 std::optional<double> QualifyingNumber(const QString& candidate) {
@@ -57,12 +42,13 @@ std::optional<double> PackNumberOf(const QString& text) {
     return std::nullopt;
 }
 
-// Green with a free slot, blue without; a negative count leaves the colour.
-void SetFreeSlotsColour(Grid& grid, int freeSlots) {
+// The description of the offer in this row: green with a free slot, blue without; a negative
+// count leaves the colour.
+void SetFreeSlotsColour(Grid& offers, int row, int freeSlots) {
     if (freeSlots >= 1) {
-        grid.SetCellForeColor(OfferColours::Green);
+        offers.SetCellForeColor(row, OfferColumn::Description, OfferColours::Green);
     } else if (freeSlots == 0) {
-        grid.SetCellForeColor(OfferColours::Blue);
+        offers.SetCellForeColor(row, OfferColumn::Description, OfferColours::Blue);
     }
 }
 
@@ -85,13 +71,17 @@ bool IsAdvertisementLine(const QString& text) {
 
 }  // namespace
 
+OfferParsing::OfferParsing(OfferTables& tables, MainViewState& view, const General& general,
+                           const BeepGate& beepGate, SoundPlayer& sounds)
+    : tables_(tables), view_(view), general_(general), beepGate_(beepGate), sounds_(sounds) {}
+
 void OfferParsing::HandleBotMessage(const QString& line) {
     const QString sender =
         line.contains(QLatin1Char('!')) ? SenderNick(line) : QStringLiteral("%IRCAdmn%");
     if (sender.isEmpty()) {
         return;
     }
-    BotTableType& bots = client_.general.Tables.BotTable;
+    BotTableType& bots = tables_.BotTable;
     int b = 0;
     for (int i = 0; i <= bots.UpperBound(); ++i) {
         if (bots[i].Nick == sender) {
@@ -121,18 +111,18 @@ void OfferParsing::HandleBotMessage(const QString& line) {
     } else if (text.contains(QLatin1String("Total Offered: "))) {
         HandleClosingLine(b);
     } else {
-        client_.queueNotices.HandleQueueNotice(b, text);
+        emit QueueNoticeReceived(b, text);
     }
 }
 
 void OfferParsing::NoteFirstResponse(int b) {
-    BotEntry& bot = client_.general.Tables.BotTable[b];
+    BotEntry& bot = tables_.BotTable[b];
     if (bot.Responded) {
         return;
     }
-    client_.view.RespondedBotsList.Append(bot.Nick);
-    client_.general.Tables.RespondedBotCount += 1;
-    SetBotTotalsText(client_);
+    view_.RespondedBotsList.Append(bot.Nick);
+    tables_.RespondedBotCount += 1;
+    SetBotTotalsText(view_.StatusBar, tables_);
     bot.Responded = true;
 }
 
@@ -150,7 +140,7 @@ void OfferParsing::HandlePackLine(int b, double number, const QString& text) {
                              ? TrimLeadingBlanks(text.mid(open + 1, close - open - 1))
                              : QString();
 
-    BotEntry& bot = client_.general.Tables.BotTable[b];
+    BotEntry& bot = tables_.BotTable[b];
     if (bot.PacksUpperBound() < n) {
         bot.Packs.resize(static_cast<size_t>(n) + 1);
     }
@@ -165,27 +155,27 @@ void OfferParsing::HandlePackLine(int b, double number, const QString& text) {
 }
 
 void OfferParsing::HandleSlotsLine(int b, const QString& text) {
-    BotEntry& bot = client_.general.Tables.BotTable[b];
+    BotEntry& bot = tables_.BotTable[b];
     if (const auto free = RoundToInt16(LeadingNumber(GetWord(text, 5)))) {
         bot.FreeSlots = static_cast<std::int16_t>(*free);
     }
     if (const auto total = RoundToInt16(LeadingNumber(GetWord(text, 7)))) {
         bot.TotalSlots = static_cast<std::int16_t>(*total);
     }
-    Grid& grid = client_.view.msgOffers;
+    Grid& offers = view_.msgOffers;
     for (int p = 1; p <= bot.PacksUpperBound(); ++p) {
         const int row = bot.Packs[static_cast<size_t>(p)].OfferRow;
-        if (row == 0 || LeadingNumber(grid.CellText(row, 3)) == bot.FreeSlots) {
+        if (row == 0 ||
+            LeadingNumber(offers.CellText(row, OfferColumn::FreeSlots)) == bot.FreeSlots) {
             continue;
         }
-        grid.WriteCell(row, 3, QString::number(bot.FreeSlots));
-        grid.SetCol(2);
-        SetFreeSlotsColour(grid, bot.FreeSlots);
+        offers.WriteCell(row, OfferColumn::FreeSlots, QString::number(bot.FreeSlots));
+        SetFreeSlotsColour(offers, row, bot.FreeSlots);
     }
 }
 
 void OfferParsing::HandleRequestSyntaxLine(int b, const QString& text) {
-    BotEntry& bot = client_.general.Tables.BotTable[b];
+    BotEntry& bot = tables_.BotTable[b];
     if (text.contains(QLatin1String("/msg"))) {
         bot.RequestMethod = QStringLiteral("msg");
     }
@@ -198,33 +188,32 @@ void OfferParsing::HandleAdvertisementLine(int b, const QString& text) {
     if (text.size() < 6) {
         return;
     }
-    client_.general.Tables.BotTable[b].AdLine = TrimBlanks(text.mid(3).chopped(3));
+    tables_.BotTable[b].AdLine = TrimBlanks(text.mid(3).chopped(3));
 }
 
 void OfferParsing::HandleClosingLine(int b) {
-    OfferTables& tables = client_.general.Tables;
-    BotEntry& bot = tables.BotTable[b];
+    BotEntry& bot = tables_.BotTable[b];
     if (bot.RequestMethod.isEmpty()) {
         return;
     }
-    Grid& grid = client_.view.msgOffers;
+    Grid& offers = view_.msgOffers;
     for (int i = 1; i <= bot.PacksUpperBound(); ++i) {
         PackEntry& pack = bot.Packs[static_cast<size_t>(i)];
         if (!pack.NewOffer) {
             continue;
         }
-        const int row = tables.NextOfferRow;
-        grid.SetRows(row + 1);
-        grid.WriteCell(row, 0, bot.Nick);
-        grid.WriteCell(row, 1, pack.Size);
-        grid.WriteCell(row, 2, pack.Description);
-        SetFreeSlotsColour(grid, bot.FreeSlots);
-        grid.WriteCell(row, 3, QString::number(bot.FreeSlots));
-        grid.WriteCell(row, 4, QString::number(bot.TotalSlots));
-        grid.WriteCell(row, 5, bot.Channel);
-        grid.WriteCell(row, 6, bot.AdLine);
+        const int row = tables_.NextOfferRow;
+        offers.SetRows(row + 1);
+        offers.WriteCell(row, OfferColumn::Name, bot.Nick);
+        offers.WriteCell(row, OfferColumn::Size, pack.Size);
+        offers.WriteCell(row, OfferColumn::Description, pack.Description);
+        SetFreeSlotsColour(offers, row, bot.FreeSlots);
+        offers.WriteCell(row, OfferColumn::FreeSlots, QString::number(bot.FreeSlots));
+        offers.WriteCell(row, OfferColumn::TotalSlots, QString::number(bot.TotalSlots));
+        offers.WriteCell(row, OfferColumn::Channel, bot.Channel);
+        offers.WriteCell(row, OfferColumn::AdLine, bot.AdLine);
         pack.OfferRow = row;
-        tables.NextOfferRow += 1;
+        tables_.NextOfferRow += 1;
         pack.NewOffer = false;
         if (i == 1) {
             BecomeServing(b);
@@ -234,30 +223,28 @@ void OfferParsing::HandleClosingLine(int b) {
 }
 
 void OfferParsing::BecomeServing(int b) {
-    OfferTables& tables = client_.general.Tables;
-    const BotEntry& bot = tables.BotTable[b];
-    const int c = FindChannel(tables.ChannelTable, bot.Channel);
+    const BotEntry& bot = tables_.BotTable[b];
+    const int c = FindChannel(tables_.ChannelTable, bot.Channel);
     if (c != 0) {
-        ChannelEntry& channel = tables.ChannelTable[c];
+        ChannelEntry& channel = tables_.ChannelTable[c];
         channel.ServingBots += 1;
-        client_.view.msgChannels.WriteCell(channel.GridRow, 2,
-                                           QString::number(channel.ServingBots));
-        client_.view.msgChannels.WriteCell(channel.GridRow, 3,
-                                           QString::number(channel.PossibleBots));
+        view_.msgChannels.WriteCell(channel.GridRow, ChannelColumn::ServingBots,
+                                    QString::number(channel.ServingBots));
+        view_.msgChannels.WriteCell(channel.GridRow, ChannelColumn::PossibleBots,
+                                    QString::number(channel.PossibleBots));
     }
-    tables.ServingBotCount += 1;
-    SetBotTotalsText(client_);
-    if (client_.general.BeepAllowed && client_.general.Settings.sounds == 1) {
-        PlaySoundFile(SoundFilePath(client_.general.DataFolder, QStringLiteral("newbot.wav")));
+    tables_.ServingBotCount += 1;
+    SetBotTotalsText(view_.StatusBar, tables_);
+    if (beepGate_.BeepAllowed() && general_.Settings.sounds == 1) {
+        sounds_.PlaySoundFile(SoundFilePath(general_.DataFolder, QStringLiteral("newbot.wav")));
     }
 }
 
 void OfferParsing::ScrollToNewest(int b) {
-    const OfferTables& tables = client_.general.Tables;
-    Grid& grid = client_.view.msgOffers;
-    const int r = tables.NextOfferRow - tables.BotTable[b].PacksUpperBound() - 1;
-    const bool visible = grid.RowIsVisible(r).value_or(true);
-    if (visible && grid.Tag != QLatin1String("don't scroll") && tables.NextOfferRow > 1) {
-        grid.SetTopRow(tables.NextOfferRow - 1);
+    Grid& offers = view_.msgOffers;
+    const int r = tables_.NextOfferRow - tables_.BotTable[b].PacksUpperBound() - 1;
+    const bool visible = offers.RowIsVisible(r).value_or(true);
+    if (visible && offers.Tag != QLatin1String("don't scroll") && tables_.NextOfferRow > 1) {
+        offers.SetTopRow(tables_.NextOfferRow - 1);
     }
 }

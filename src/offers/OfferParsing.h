@@ -1,16 +1,28 @@
 #pragma once
 
+#include <QObject>
 #include <QString>
 
-class Client;
+class BeepGate;
+class MainViewState;
+class SoundPlayer;
+struct General;
+struct OfferTables;
 
 // Turns the lines that bots send (pack, slots, bandwidth, request syntax, advertisement and
-// closing lines) into their records and the offers grid.
-class OfferParsing {
+// closing lines) into their records and the offers grid; hands every other line of a known bot on
+// as a queue notice.
+class OfferParsing : public QObject {
+    Q_OBJECT
 public:
-    explicit OfferParsing(Client& client) : client_(client) {}
+    OfferParsing(OfferTables& tables, MainViewState& view, const General& general,
+                 const BeepGate& beepGate, SoundPlayer& sounds);
 
     void HandleBotMessage(const QString& line);
+
+signals:
+    // A line of the known bot at this BotTable index that is no offer-list line.
+    void QueueNoticeReceived(int botIndex, const QString& text);
 
 private:
     void NoteFirstResponse(int b);
@@ -22,5 +34,9 @@ private:
     void BecomeServing(int b);
     void ScrollToNewest(int b);
 
-    Client& client_;
+    OfferTables& tables_;
+    MainViewState& view_;
+    const General& general_;
+    const BeepGate& beepGate_;
+    SoundPlayer& sounds_;
 };

@@ -1,44 +1,19 @@
 #include "offers/ResetTables.h"
 
-#include <array>
-
-#include "session/Client.h"
+#include "offers/BeepGate.h"
+#include "offers/GridColumns.h"
+#include "offers/Tables.h"
+#include "session/MainViewState.h"
 
 namespace {
 
-struct Column {
-    const char* header;
-    int alignment;
-};
-
-constexpr int L = Grid::kAlignLeft;
-constexpr int C = Grid::kAlignCentre;
-
-const std::array<Column, 5> kChannelColumns = {
-    {{"Channel", L}, {"Topic", L}, {"Serving Bots", C}, {"Possible Bots", C}, {"Status", L}}};
-const std::array<Column, 7> kOfferColumns = {{{"Name", L},
-                                              {"Size", C},
-                                              {"Description", L},
-                                              {"Free Slots", C},
-                                              {"Total Slots", C},
-                                              {"Channel", L},
-                                              {"Ad Line", L}}};
-const std::array<Column, 8> kQueueColumns = {{{"Name", L},
-                                              {"Size", C},
-                                              {"Description", L},
-                                              {"Status", C},
-                                              {"Queued For", C},
-                                              {"Remaining", C},
-                                              {"Queue Place", C},
-                                              {"Queue Length", C}}};
-
 template <size_t N>
-void WriteHeader(Grid& grid, const std::array<Column, N>& columns) {
+void WriteHeader(Grid& grid, const std::array<GridColumnHeader, N>& headers) {
     for (int col = 0; col < static_cast<int>(N); ++col) {
-        const Column& column = columns[static_cast<size_t>(col)];
-        grid.SetColAlignment(col, column.alignment);
-        grid.SetHeaderAlignment(col, column.alignment);
-        grid.WriteCell(0, col, QString::fromLatin1(column.header));
+        const GridColumnHeader& header = headers[static_cast<size_t>(col)];
+        grid.SetColAlignment(col, header.alignment);
+        grid.SetHeaderAlignment(col, header.alignment);
+        grid.WriteCell(0, col, QString::fromLatin1(header.text));
     }
 }
 
@@ -49,10 +24,7 @@ void ClearToOneEmptyRow(Grid& grid) {
 
 }  // namespace
 
-void ResetTables(Client& client) {
-    MainViewState& view = client.view;
-    OfferTables& tables = client.general.Tables;
-
+void ResetTables(MainViewState& view, OfferTables& tables, BeepGate& beepGate) {
     view.CommandsList.Clear();
     view.RequestedBotsList.Clear();
     view.PossibleBotsList.Clear();
@@ -71,19 +43,18 @@ void ResetTables(Client& client) {
     ClearToOneEmptyRow(view.msgChannels);
     ClearToOneEmptyRow(view.msgOffers);
 
-    client.general.BeepAllowed = false;
+    beepGate.ForbidBeep();
 
-    WriteHeader(view.msgChannels, kChannelColumns);
-    WriteHeader(view.msgOffers, kOfferColumns);
-    WriteHeader(view.msgQueues, kQueueColumns);
+    WriteHeader(view.msgChannels, kChannelHeaders);
+    WriteHeader(view.msgOffers, kOfferHeaders);
+    WriteHeader(view.msgQueues, kQueueHeaders);
 
     tables.NextOfferRow = 1;
     tables.NextQueueRow = 1;
 }
 
-void SetBotTotalsText(Client& client) {
-    const OfferTables& tables = client.general.Tables;
-    client.view.StatusBar.SetText(
+void SetBotTotalsText(ViewText& statusBar, const OfferTables& tables) {
+    statusBar.SetText(
         QStringLiteral("Total possible bots:%1. Total responded bots:%2. Total serving bots:%3")
             .arg(tables.PossibleBotCount)
             .arg(tables.RespondedBotCount)

@@ -23,3 +23,7 @@ std::uint32_t ReadFileAttributes(const QString& path) {
     }
     return static_cast<std::uint32_t>(info.permissions()) & 0xFFFFu;
 }
+
+QString WithFinalSlash(const QString& folder) {
+    return folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
+}

@@ -11,3 +11,6 @@ bool FileExists(const QString& path);
 // Linux has no attribute word: the permission bits stand in for it.
 constexpr std::uint32_t kNoFileAttributes = 999;
 std::uint32_t ReadFileAttributes(const QString& path);
+
+// The folder with a final "/".
+QString WithFinalSlash(const QString& folder);

@@ -66,13 +66,15 @@ void Grid::WriteCell(int row, int col, const QString& text) {
     SetText(text);
 }
 
-void Grid::SetCellForeColor(const QColor& color) {
-    if (!Exists(row_, col_)) {
+void Grid::SetCellForeColor(int row, int col, const QColor& color) {
+    if (!Exists(row, col)) {
         return;
     }
-    cells_[static_cast<size_t>(row_)][static_cast<size_t>(col_)].foreColor = color;
-    if (row_ > 0) {
-        const QModelIndex at = index(row_ - 1, col_);
+    row_ = row;
+    col_ = col;
+    cells_[static_cast<size_t>(row)][static_cast<size_t>(col)].foreColor = color;
+    if (row > 0) {
+        const QModelIndex at = index(row - 1, col);
         emit dataChanged(at, at, {Qt::ForegroundRole});
     }
 }

@@ -31,12 +31,13 @@ public:
     // The current cell.
     QString Text() const { return CellText(row_, col_); }
     void SetText(const QString& text) { SetCellText(row_, col_, text); }
-    void SetCellForeColor(const QColor& color);
 
     // Direct cell access; selects the cell as the classic sequence of Row, Col, Text would.
     QString CellText(int row, int col) const;
     void SetCellText(int row, int col, const QString& text);
     void WriteCell(int row, int col, const QString& text);
+    // Colours the text of the named cell (and selects it, as Row, Col, CellForeColor would).
+    void SetCellForeColor(int row, int col, const QColor& color);
     QColor CellForeColor(int row, int col) const;
 
     int ColWidth(int col) const;

@@ -107,10 +107,11 @@ void TcpSocket::Connect() {
     Close();
     auto* socket = new QTcpSocket();
     Adopt(socket);
-    if (!BindAddress.isNull()) {
-        socket->bind(BindAddress);
-    }
     state_ = sckResolvingHost;
+    if (!BindAddress.isNull() && !socket->bind(BindAddress)) {
+        FailLater(ErrorNumberOf(socket->error()), socket->errorString());
+        return;
+    }
     // Started from the event loop, so that even an immediate failure arrives as a later event,
     // after the caller has finished setting up.
     QMetaObject::invokeMethod(
@@ -119,6 +120,21 @@ void TcpSocket::Connect() {
             if (socket_.get() == socket) {
                 socket->connectToHost(host, port);
             }
+        },
+        Qt::QueuedConnection);
+}
+
+// Reported from the event loop, as a failure of the connection itself would be.
+void TcpSocket::FailLater(int number, const QString& description) {
+    QMetaObject::invokeMethod(
+        this,
+        [this, socket = socket_.get(), number, description] {
+            if (socket_.get() != socket) {
+                return;
+            }
+            lastErrorText_ = description;
+            state_ = sckError;
+            emit Error(number, description);
         },
         Qt::QueuedConnection);
 }

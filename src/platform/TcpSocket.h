@@ -4,6 +4,7 @@
 #include <QHostAddress>
 #include <QObject>
 #include <QString>
+#include <functional>
 #include <memory>
 
 class QTcpServer;
@@ -75,6 +76,7 @@ private:
     void Release(std::unique_ptr<QTcpSocket>& socket);
     void ReleaseServer();
     void OnSocketError();
+    void FailLater(int number, const QString& description);
 
     int state_ = sckClosed;
     quint16 localPort_ = 0;
@@ -83,3 +85,6 @@ private:
     std::unique_ptr<QTcpSocket> pending_;
     std::unique_ptr<QTcpServer> server_;
 };
+
+// Makes the sockets of the server connection (and, later, of transfers); tests script them.
+using SocketFactory = std::function<std::unique_ptr<TcpSocket>()>;

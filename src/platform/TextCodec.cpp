@@ -43,3 +43,15 @@ QString DecodeWireText(const QByteArray& bytes) {
 QByteArray EncodeWireText(const QString& text) {
     return text.toUtf8();
 }
+
+QString SingleLine(const QString& text) {
+    QString line = text;
+    line.remove(QLatin1Char('\r'));
+    line.remove(QLatin1Char('\n'));
+    line.remove(QChar(0));
+    return line;
+}
+
+QByteArray WireLine(const QString& text) {
+    return EncodeWireText(SingleLine(text)) + QByteArrayLiteral("\r\n");
+}

@@ -5,7 +5,7 @@
 #include <QStorageInfo>
 #include <algorithm>
 
-#include "profiles/ProfileValues.h"
+#include "platform/FileProbes.h"
 
 namespace {
 

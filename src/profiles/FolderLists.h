@@ -4,7 +4,7 @@
 #include <QString>
 #include <QVector>
 
-#include "shell/ViewList.h"
+#include "platform/ViewList.h"
 
 // The download tab's drive and folder lists: the mounted volumes, and a folder tree of the
 // chosen volume. Opening a folder in the tree makes it the download path.

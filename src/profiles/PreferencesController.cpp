@@ -5,9 +5,12 @@
 #include <QRegularExpression>
 
 #include "platform/FileProbes.h"
+#include "platform/Notifier.h"
 #include "profiles/DefaultProfile.h"
 #include "profiles/ProfileValues.h"
-#include "session/Client.h"
+#include "profiles/Profiles.h"
+#include "session/CommandRoads.h"
+#include "session/General.h"
 
 namespace {
 
@@ -23,23 +26,44 @@ bool IsAcceptableChannelText(const QString& text) {
 
 }  // namespace
 
-PreferencesController::PreferencesController(Client& client)
-    : Folders(client.prefs.DownloadPath, QDir::homePath()), client_(client) {
-    connect(&client_.profiles, &Profiles::ProfileLoaded, this,
+PreferencesController::PreferencesController(Profiles& profiles, General& general,
+                                             PreferencesWorkingCopy& prefs, CommandRoads& commands,
+                                             Notifier& notifier)
+    : Folders(prefs.DownloadPath, QDir::homePath()),
+      profiles_(profiles),
+      general_(general),
+      prefs_(prefs),
+      commands_(commands),
+      notifier_(notifier) {
+    connect(&profiles_, &Profiles::ProfileLoaded, this,
             &PreferencesController::ClearChannelSelection);
-    connect(&client_.profiles, &Profiles::FieldsChanged, this, &PreferencesController::Changed);
+    connect(&profiles_, &Profiles::FieldsChanged, this, &PreferencesController::Changed);
     connect(&Folders, &FolderLists::Changed, this, &PreferencesController::Changed);
-    connect(&client_, &Client::ShowPreferencesRequested, this,
-            &PreferencesController::ShowRequested);
+}
+
+bool PreferencesController::PreferencesAllowConnect() {
+    if (prefs_.Nickname == QLatin1String("Nickname")) {
+        notifier_.MessageBox(QStringLiteral("Please enter a nickname"), MessageIcon::None,
+                             general_.AppName);
+        emit ShowRequested();
+        return false;
+    }
+    if (prefs_.ChannelList.isEmpty()) {
+        notifier_.MessageBox(QStringLiteral("Please add channels you wish to join."),
+                             MessageIcon::Information, QStringLiteral("Error"));
+        emit ShowRequested();
+        return false;
+    }
+    return true;
 }
 
 void PreferencesController::LoadAtStartUp() {
-    Profiles& profiles = client_.profiles;
+    Profiles& profiles = profiles_;
     if (!FileExists(profiles.MarkerPath())) {
         profiles.WriteDefaultProfile(kDefaultProfileName);
     }
     const QString marked = profiles.ReadMarkerFile();
-    client_.general.CurrentIniFile = marked;
+    general_.CurrentIniFile = marked;
     LoadWindow();
     SelectIniEntryExactly(marked);
 }
@@ -47,9 +71,9 @@ void PreferencesController::LoadAtStartUp() {
 void PreferencesController::LoadWindow() {
     IniCombo.Clear();
     iniIndex_ = -1;
-    AddINIFilesToComboBox(client_.general.DataFolder, QStringLiteral("*.ini"));
+    AddINIFilesToComboBox(general_.DataFolder, QStringLiteral("*.ini"));
     Folders.ListVolumes();
-    Folders.ShowFolder(client_.prefs.DownloadPath);
+    Folders.ShowFolder(prefs_.DownloadPath);
     selectedTab_ = 1;
     emit Changed();
 }
@@ -69,7 +93,7 @@ void PreferencesController::AddINIFilesToComboBox(const QString& dirPath, const 
             continue;
         }
         IniCombo.Append(name);
-        if (name.compare(client_.general.CurrentIniFile, Qt::CaseInsensitive) == 0) {
+        if (name.compare(general_.CurrentIniFile, Qt::CaseInsensitive) == 0) {
             IniComboClick(IniCombo.Count() - 1);
         }
     }
@@ -83,8 +107,8 @@ void PreferencesController::SelectIniEntryExactly(const QString& name) {
 }
 
 void PreferencesController::PreferencesButtonClick() {
-    const QString& path = client_.general.Settings.path;
-    Folders.ShowFolder(path.isEmpty() ? client_.DefaultDownloadFolder() : path);
+    const QString& path = general_.Settings.path;
+    Folders.ShowFolder(path.isEmpty() ? profiles_.DefaultDownloadFolder() : path);
     emit ShowRequested();
 }
 
@@ -94,28 +118,27 @@ void PreferencesController::IniComboClick(int index) {
     }
     iniIndex_ = index;
     const QString name = IniCombo.Item(index);
-    client_.profiles.WriteMarkerFile(name);
-    client_.general.CurrentIniFile = name;
-    client_.profiles.SetProfileCaption();
-    client_.profiles.LoadProfile();
+    profiles_.WriteMarkerFile(name);
+    general_.CurrentIniFile = name;
+    profiles_.SetProfileCaption();
+    profiles_.LoadProfile();
     emit Changed();
 }
 
-QString PreferencesController::NameToSaveUnder() {
+QString PreferencesController::NameToSaveUnder() const {
     if (iniIndex_ >= 0) {
         return IniCombo.Item(iniIndex_);
     }
-    QString& current = client_.general.CurrentIniFile;
-    if (!IsProfileFileName(current)) {
-        current = kDefaultProfileName;
-    }
-    return current;
+    const QString& current = general_.CurrentIniFile;
+    return IsProfileFileName(current) ? current : kDefaultProfileName;
 }
 
 void PreferencesController::CloseButtonClick() {
     const QString name = NameToSaveUnder();
-    client_.profiles.SetProfileCaption();
-    if (!client_.profiles.SaveProfile(name)) {
+    // Without a selection the profile is saved under a name of its own, which becomes current.
+    general_.CurrentIniFile = name;
+    profiles_.SetProfileCaption();
+    if (!profiles_.SaveProfile(name)) {
         return;  // the window stays open with the edits, to try again or cancel
     }
     if (iniIndex_ < 0) {
@@ -133,9 +156,9 @@ void PreferencesController::CloseButtonClick() {
 void PreferencesController::CancelButtonClick() {
     // The window is discarded and made anew: built-in field values first, then the current
     // profile loads over them, so edits to keys the profile lacks are gone too.
-    PreferencesWorkingCopy& prefs = client_.prefs;
+    PreferencesWorkingCopy& prefs = prefs_;
     prefs = PreferencesWorkingCopy{};
-    prefs.DownloadPath = client_.DefaultDownloadFolder();
+    prefs.DownloadPath = profiles_.DefaultDownloadFolder();
     channel_.clear();
     ClearChannelSelection();
     LoadWindow();
@@ -147,30 +170,30 @@ void PreferencesController::TabStripClick(int tab) {
         return;
     }
     selectedTab_ = tab;
-    if (tab == kChannelsTab && !client_.prefs.ChannelList.isEmpty()) {
+    if (tab == kChannelsTab && !prefs_.ChannelList.isEmpty()) {
         SelectChannel(0);
     }
     emit Changed();
 }
 
 void PreferencesController::SetText(QString PreferencesWorkingCopy::*field, const QString& text) {
-    client_.prefs.*field = text;
+    prefs_.*field = text;
     emit Changed();
 }
 
 void PreferencesController::SetCheck(std::int16_t PreferencesWorkingCopy::*field,
                                      std::int16_t value) {
-    client_.prefs.*field = value;
+    prefs_.*field = value;
     emit Changed();
 }
 
 void PreferencesController::UseMSGOptionClick() {
-    client_.prefs.SetUseMSGOption(true);
+    prefs_.SetUseMSGOption(true);
     emit Changed();
 }
 
 void PreferencesController::UseCTCPOptionClick() {
-    client_.prefs.SetUseCTCPOption(true);
+    prefs_.SetUseCTCPOption(true);
     emit Changed();
 }
 
@@ -187,9 +210,9 @@ void PreferencesController::AddChannelButtonClick() {
     if (!name.startsWith(QLatin1Char('#'))) {
         name.prepend(QLatin1Char('#'));
     }
-    QStringList& channels = client_.prefs.ChannelList;
+    QStringList& channels = prefs_.ChannelList;
     if (!channels.contains(name, Qt::CaseInsensitive)) {
-        QStringList& filters = client_.general.ChannelBotTexts;
+        QStringList& filters = general_.ChannelBotTexts;
         filters.resize(channels.size());
         channels << name;
         filters << kDefaultFilter;
@@ -200,11 +223,11 @@ void PreferencesController::AddChannelButtonClick() {
 }
 
 void PreferencesController::RemoveChannelButtonClick() {
-    QStringList& channels = client_.prefs.ChannelList;
+    QStringList& channels = prefs_.ChannelList;
     if (channelIndex_ < 0 || channelIndex_ >= channels.size()) {
         return;
     }
-    QStringList& filters = client_.general.ChannelBotTexts;
+    QStringList& filters = general_.ChannelBotTexts;
     channels.removeAt(channelIndex_);
     if (channelIndex_ < filters.size()) {
         filters.removeAt(channelIndex_);
@@ -224,10 +247,10 @@ void PreferencesController::ChannelListClick(int index) {
 
 void PreferencesController::ChannelBotTextChange(const QString& text) {
     channelBotText_ = text;
-    QStringList& filters = client_.general.ChannelBotTexts;
-    if (channelIndex_ >= 0 && channelIndex_ < client_.prefs.ChannelList.size()) {
+    QStringList& filters = general_.ChannelBotTexts;
+    if (channelIndex_ >= 0 && channelIndex_ < prefs_.ChannelList.size()) {
         if (filters.size() <= channelIndex_) {
-            filters.resize(client_.prefs.ChannelList.size());
+            filters.resize(prefs_.ChannelList.size());
         }
         filters[channelIndex_] = text;
     }
@@ -235,13 +258,13 @@ void PreferencesController::ChannelBotTextChange(const QString& text) {
 }
 
 void PreferencesController::ChannelBotTextGotFocus() {
-    if (channelIndex_ < 0 && !client_.prefs.ChannelList.isEmpty()) {
+    if (channelIndex_ < 0 && !prefs_.ChannelList.isEmpty()) {
         ChannelListClick(0);
     }
 }
 
 void PreferencesController::TrackQueuesClick(std::int16_t value) {
-    PreferencesWorkingCopy& prefs = client_.prefs;
+    PreferencesWorkingCopy& prefs = prefs_;
     prefs.chkTrackQueues = value;
     if (value == 0) {
         prefs.chkAutoRequest = 0;
@@ -255,19 +278,19 @@ void PreferencesController::DCCRelayCheckClick(std::int16_t value) {
 }
 
 bool PreferencesController::RelayNickEnabled() const {
-    return client_.prefs.DCCRelayCheck == 1;
+    return prefs_.DCCRelayCheck == 1;
 }
 
 void PreferencesController::DCCRelayNickOnlineButtonClick() {
-    client_.commands.SendServerCommand(QStringLiteral("whois ") + client_.prefs.DCCRelayNickText);
+    commands_.SendServerCommand(QStringLiteral("whois ") + prefs_.DCCRelayNickText);
 }
 
 void PreferencesController::SelectChannel(int index) {
-    if (index < 0 || index >= client_.prefs.ChannelList.size()) {
+    if (index < 0 || index >= prefs_.ChannelList.size()) {
         return;
     }
     channelIndex_ = index;
-    const QStringList& filters = client_.general.ChannelBotTexts;
+    const QStringList& filters = general_.ChannelBotTexts;
     channelBotText_ = index < filters.size() ? filters[index] : QString();
 }
 

@@ -4,19 +4,29 @@
 #include <QString>
 #include <cstdint>
 
+#include "platform/ViewList.h"
 #include "profiles/FolderLists.h"
 #include "profiles/PreferencesWorkingCopy.h"
-#include "shell/ViewList.h"
+#include "session/ConnectGuard.h"
 
-class Client;
+class CommandRoads;
+class Notifier;
+class Profiles;
+struct General;
 
 // The preferences window without its widgets: the profile list, the channel editing, the
 // dependent options and the download folder lists. PrefsForm mirrors it and forwards the user's
-// actions; the fields themselves are the working copy, Client::prefs.
-class PreferencesController : public QObject {
+// actions; the fields themselves are the working copy. It also makes the Connect button's checks
+// of the preferences, which end in showing the window.
+class PreferencesController : public QObject, public ConnectGuard {
     Q_OBJECT
 public:
-    explicit PreferencesController(Client& client);
+    PreferencesController(Profiles& profiles, General& general, PreferencesWorkingCopy& prefs,
+                          CommandRoads& commands, Notifier& notifier);
+
+    // The Connect button's checks: a placeholder nickname or no channels refuse, show a message
+    // box and then this window.
+    bool PreferencesAllowConnect() override;
 
     // Start-up: makes sure a marker file exists, takes the current profile from it, and creates
     // the hidden window, which loads that profile.
@@ -62,6 +72,8 @@ public:
     const QString& ChannelBotText() const { return channelBotText_; }
     // The relay nickname and its "Online?" button work only while DCC relay is on.
     bool RelayNickEnabled() const;
+    // The window's fields.
+    const PreferencesWorkingCopy& Fields() const { return prefs_; }
     FolderLists Folders;
 
 signals:
@@ -73,9 +85,13 @@ signals:
 private:
     void SelectChannel(int index);
     void ClearChannelSelection();
-    QString NameToSaveUnder();
+    QString NameToSaveUnder() const;
 
-    Client& client_;
+    Profiles& profiles_;
+    General& general_;
+    PreferencesWorkingCopy& prefs_;
+    CommandRoads& commands_;
+    Notifier& notifier_;
     int iniIndex_ = -1;
     int selectedTab_ = 1;
     QString channel_;

@@ -63,10 +63,6 @@ QString FirstCharacters(const QString& text, qsizetype n) {
     return text.left(n);
 }
 
-QString WithFinalSlash(const QString& folder) {
-    return folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
-}
-
 bool IsProfileFileName(const QString& name) {
     const auto refused = [](QChar c) {
         return c == QLatin1Char('/') || c == QLatin1Char('\\') || c == QLatin1Char('\r') ||

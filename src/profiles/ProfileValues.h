@@ -31,8 +31,6 @@ QString DecimalText(double value);
 // The first n characters, never splitting a surrogate pair.
 QString FirstCharacters(const QString& text, qsizetype n);
 
-QString WithFinalSlash(const QString& folder);
-
 // A name that can only mean a profile file in the data folder itself: ends in ".ini" in any letter
 // case (so the marker file is never saved over), has no "/" or "\" (no other folder), and no line
 // break or NUL (the marker file holds it on one line).

@@ -7,9 +7,13 @@
 #include "platform/FileProbes.h"
 #include "platform/NumberText.h"
 #include "profiles/DefaultProfile.h"
+#include "profiles/PreferencesWorkingCopy.h"
 #include "profiles/ProfileValues.h"
 #include "profiles/TextLineFiles.h"
-#include "session/Client.h"
+#include "session/AppLog.h"
+#include "session/CommandRoads.h"
+#include "session/General.h"
+#include "session/MainViewState.h"
 
 namespace {
 
@@ -102,11 +106,18 @@ std::int16_t PauseSetting(const QString& text) {
 
 }  // namespace
 
-Profiles::Profiles(Client& client) : client_(client) {}
+Profiles::Profiles(General& general, PreferencesWorkingCopy& prefs, MainViewState& view,
+                   AppLog& log, CommandRoads& commands, QString defaultDownloadFolder)
+    : general_(general),
+      prefs_(prefs),
+      view_(view),
+      log_(log),
+      commands_(commands),
+      defaultDownloadFolder_(std::move(defaultDownloadFolder)) {}
 
 QString Profiles::DataFilePath(const QString& name) const {
     // Without a data folder the path would land in the file system's root: refuse instead.
-    const QString& folder = client_.general.DataFolder;
+    const QString& folder = general_.DataFolder;
     return folder.isEmpty() ? QString() : folder + QLatin1Char('/') + name;
 }
 
@@ -132,13 +143,13 @@ QString Profiles::ReadMarkerFile() const {
 }
 
 void Profiles::SetProfileCaption() {
-    const QString& name = client_.general.CurrentIniFile;
-    client_.view.Caption.SetText(client_.general.AppVersionText + QStringLiteral(" - ") +
-                                 name.left(std::max<qsizetype>(0, name.size() - 4)));
+    const QString& name = general_.CurrentIniFile;
+    view_.Caption.SetText(general_.AppVersionText + QStringLiteral(" - ") +
+                          name.left(std::max<qsizetype>(0, name.size() - 4)));
 }
 
 void Profiles::WriteDefaultProfile(const QString& name) {
-    if (!WriteTextLines(ProfilePath(name), DefaultProfileLines(client_.DefaultDownloadFolder()))) {
+    if (!WriteTextLines(ProfilePath(name), DefaultProfileLines(defaultDownloadFolder_))) {
         return;
     }
     WriteMarkerFile(name);
@@ -148,7 +159,7 @@ bool Profiles::SaveProfile(const QString& name) {
     ValidatePreferences();
     // The marker follows only a written profile, and a failure keeps the edits for another try.
     if (!WriteTextLines(ProfilePath(name), SavedLines())) {
-        client_.log.AddToLog(QStringLiteral("Could not save profile ") + name);
+        log_.AddToLog(QStringLiteral("Could not save profile ") + name);
         return false;
     }
     WriteMarkerFile(name);
@@ -157,8 +168,8 @@ bool Profiles::SaveProfile(const QString& name) {
 }
 
 QStringList Profiles::SavedLines() {
-    Prefs& prefs = client_.prefs;
-    QStringList& filters = client_.general.ChannelBotTexts;
+    Prefs& prefs = prefs_;
+    QStringList& filters = general_.ChannelBotTexts;
     QStringList lines;
     for (qsizetype i = 0; i < prefs.ChannelList.size(); ++i) {
         if (filters.size() <= i) {
@@ -174,7 +185,7 @@ QStringList Profiles::SavedLines() {
           << Line("server=", prefs.ServerName) << Line("port=", prefs.ServerPort)
           << Line("path=", prefs.DownloadPath) << Line(kSoundsKey, prefs)
           << Line("nick=", prefs.Nickname) << Line("version=", prefs.VersionText);
-    const Geometry geometry = client_.view.WindowGeometry();
+    const Geometry geometry = view_.WindowGeometry();
     for (const GeometryKey& key : kGeometryKeys) {
         lines << Line(key.key, QString::number(geometry.*key.field));
     }
@@ -192,7 +203,7 @@ QStringList Profiles::SavedLines() {
 }
 
 void Profiles::LoadProfile() {
-    const QString& name = client_.general.CurrentIniFile;
+    const QString& name = general_.CurrentIniFile;
     const QString path = ProfilePath(name);
     if (name.isEmpty() || !FileExists(path)) {
         return;
@@ -201,8 +212,8 @@ void Profiles::LoadProfile() {
     if (!lines) {
         return;
     }
-    client_.prefs.ChannelList.clear();
-    client_.general.ChannelBotTexts.clear();
+    prefs_.ChannelList.clear();
+    general_.ChannelBotTexts.clear();
     ReadLines(*lines);
     ValidatePreferences();
     ApplyPreferences();
@@ -212,8 +223,8 @@ void Profiles::LoadProfile() {
 }
 
 void Profiles::ReadLines(const QStringList& lines) {
-    Prefs& prefs = client_.prefs;
-    Geometry geometry = client_.view.WindowGeometry();
+    Prefs& prefs = prefs_;
+    Geometry geometry = view_.WindowGeometry();
     bool geometryRead = false;
     for (const QString& text : lines) {
         const std::optional<ProfileLine> line = SplitProfileLine(text);
@@ -228,7 +239,7 @@ void Profiles::ReadLines(const QStringList& lines) {
                 continue;  // no name to join
             }
             prefs.ChannelList << value.left(space);
-            client_.general.ChannelBotTexts << (space < 0 ? kDefaultFilter : value.mid(space + 1));
+            general_.ChannelBotTexts << (space < 0 ? kDefaultFilter : value.mid(space + 1));
         } else if (key == QLatin1String("msgoption=") || key == QLatin1String("ctcpoption=")) {
             const std::optional<bool> on = TruthValue(value);
             if (on && key == QLatin1String("msgoption=")) {
@@ -250,19 +261,17 @@ void Profiles::ReadLines(const QStringList& lines) {
         }
     }
     if (geometryRead) {
-        client_.view.SetWindowGeometry(geometry);
+        view_.SetWindowGeometry(geometry);
     }
 }
 
 void Profiles::ValidatePreferences() {
-    MainViewState& view = client_.view;
-    if (view.Minimised) {
-        view.Minimised = false;
-        emit view.RestoreRequested();
+    if (view_.Minimised) {
+        view_.RequestRestore();
     }
-    Prefs& prefs = client_.prefs;
-    prefs.DownloadPath = WithFinalSlash(
-        prefs.DownloadPath.isEmpty() ? client_.DefaultDownloadFolder() : prefs.DownloadPath);
+    Prefs& prefs = prefs_;
+    prefs.DownloadPath =
+        WithFinalSlash(prefs.DownloadPath.isEmpty() ? defaultDownloadFolder_ : prefs.DownloadPath);
     RepairNickname(prefs.Nickname);
     if (!PortNumber(prefs.ServerPort)) {
         prefs.ServerPort = kDefaultPort;
@@ -284,8 +293,8 @@ void Profiles::ValidatePreferences() {
 }
 
 void Profiles::ApplyPreferences() {
-    const Prefs& prefs = client_.prefs;
-    Settings& settings = client_.general.Settings;
+    const Prefs& prefs = prefs_;
+    Settings& settings = general_.Settings;
     settings.version = prefs.VersionText;
     settings.nick = prefs.Nickname;
     settings.server = prefs.ServerName;
@@ -307,5 +316,5 @@ void Profiles::ApplyPreferences() {
     settings.checkfornewversion = prefs.chkCheckForNewVersion;
     settings.trayminimise = prefs.chkTrayMinimise;
     settings.ChannelNames = prefs.ChannelList;
-    client_.commands.SetFullPause();
+    commands_.SetFullPause();
 }

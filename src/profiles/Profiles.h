@@ -4,14 +4,21 @@
 #include <QString>
 #include <QStringList>
 
-class Client;
+class AppLog;
+class CommandRoads;
+class MainViewState;
+struct General;
+struct PreferencesWorkingCopy;
 
 // Profile files in the data folder: the default profile, saving, loading with its repairs, and
-// the marker file that names the current profile. The working copy is Client::prefs.
+// the marker file that names the current profile. Profiles are read into and written from the
+// preferences working copy.
 class Profiles : public QObject {
     Q_OBJECT
 public:
-    explicit Profiles(Client& client);
+    // defaultDownloadFolder ends in "/".
+    Profiles(General& general, PreferencesWorkingCopy& prefs, MainViewState& view, AppLog& log,
+             CommandRoads& commands, QString defaultDownloadFolder);
 
     // Writes the default profile under that name and makes it current in the marker file.
     void WriteDefaultProfile(const QString& name);
@@ -37,6 +44,7 @@ public:
     QString ReadMarkerFile() const;
     // The main caption: the version text, " - " and CurrentIniFile without its ".ini".
     void SetProfileCaption();
+    const QString& DefaultDownloadFolder() const { return defaultDownloadFolder_; }
 
 signals:
     // Loading or repairing changed the working copy.
@@ -49,5 +57,10 @@ private:
     QStringList SavedLines();
     void ReadLines(const QStringList& lines);
 
-    Client& client_;
+    General& general_;
+    PreferencesWorkingCopy& prefs_;
+    MainViewState& view_;
+    AppLog& log_;
+    CommandRoads& commands_;
+    const QString defaultDownloadFolder_;
 };

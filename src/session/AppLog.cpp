@@ -1,8 +1,7 @@
 #include "session/AppLog.h"
 
 #include "platform/Clock.h"
-#include "session/General.h"
-#include "shell/MainViewState.h"
+#include "session/MainViewState.h"
 
 void AppLog::AddToLog(const QString& text) {
     view_.LogList.Append(clock_.Now().toString(QStringLiteral("hh:mm")) + QLatin1Char(' ') + text);
@@ -13,7 +12,7 @@ void AppLog::AddToLog(const QString& text) {
 }
 
 void AppLog::AddServerWindowLine(const QString& text) {
-    auto& lines = general_.ServerWindowLines;
+    auto& lines = serverWindowLines_;
     for (size_t i = 0; i + 1 < lines.size(); ++i) {
         lines[i] = lines[i + 1];
     }

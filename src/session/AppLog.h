@@ -1,22 +1,25 @@
 #pragma once
 
 #include <QString>
+#include <array>
 
 class Clock;
 class MainViewState;
-struct General;
 
 // The two text sinks every subsystem writes to: the Messages log and the Server Window.
 class AppLog {
 public:
-    AppLog(General& general, MainViewState& view, const Clock& clock)
-        : general_(general), view_(view), clock_(clock) {}
+    AppLog(MainViewState& view, const Clock& clock) : view_(view), clock_(clock) {}
 
     void AddToLog(const QString& text);
     void AddServerWindowLine(const QString& text);
 
+    // Slots 1..32 hold the last 32 server lines, oldest first; slot 0 takes the one pushed out.
+    using ServerWindowSlots = std::array<QString, 33>;
+    const ServerWindowSlots& ServerWindowLines() const { return serverWindowLines_; }
+
 private:
-    General& general_;
     MainViewState& view_;
     const Clock& clock_;
+    ServerWindowSlots serverWindowLines_;
 };

@@ -1,11 +1,12 @@
 #include "session/CommandRoads.h"
 
+#include "platform/TcpSocket.h"
 #include "platform/TextCodec.h"
-#include "session/Client.h"
+#include "session/AppLog.h"
+#include "session/General.h"
+#include "session/MainViewState.h"
 
 namespace {
-
-const QByteArray kLineEnd("\r\n");
 
 bool IsListRequest(const QString& command) {
     return command.toLower().contains(QLatin1String("xdcc list"));
@@ -13,55 +14,56 @@ bool IsListRequest(const QString& command) {
 
 }  // namespace
 
-CommandRoads::CommandRoads(Client& client) : client_(client) {
-    CommandsTimer.setInterval(100);
-    ImmediateCommandsTimer.setInterval(5000);
-    connect(&CommandsTimer, &QTimer::timeout, this, &CommandRoads::CommandsTimerTick);
-    connect(&ImmediateCommandsTimer, &QTimer::timeout, this,
+CommandRoads::CommandRoads(TcpSocket& serverConnection, MainViewState& view, AppLog& log,
+                           const Settings& settings)
+    : serverConnection_(serverConnection), view_(view), log_(log), settings_(settings) {
+    commandsTimer_.setInterval(100);
+    immediateCommandsTimer_.setInterval(5000);
+    connect(&commandsTimer_, &QTimer::timeout, this, &CommandRoads::CommandsTimerTick);
+    connect(&immediateCommandsTimer_, &QTimer::timeout, this,
             &CommandRoads::ImmediateCommandsTimerTick);
 }
 
 void CommandRoads::SendServerCommand(const QString& text) {
-    TcpSocket& socket = client_.ServerConnection();
-    if (socket.State() != TcpSocket::sckConnected) {
+    if (serverConnection_.State() != TcpSocket::sckConnected) {
         return;
     }
-    socket.SendData(EncodeWireText(text) + kLineEnd);
-    client_.log.AddServerWindowLine(QStringLiteral("* ") + text);
-    client_.view.ImmediateCommandsTextbox.SetText(text);
-    ImmediateCommandsTimer.start();
+    const QString line = SingleLine(text);
+    serverConnection_.SendData(WireLine(line));
+    log_.AddServerWindowLine(QStringLiteral("* ") + line);
+    view_.ImmediateCommandsTextbox.SetText(line);
+    immediateCommandsTimer_.start();
 }
 
 void CommandRoads::QueueCommand(const QString& text) {
-    client_.view.CommandsList.Append(text);
+    view_.CommandsList.Append(text);
 }
 
 void CommandRoads::ImmediateCommandsTimerTick() {
-    client_.view.ImmediateCommandsTextbox.SetText(QString());
-    ImmediateCommandsTimer.stop();
+    view_.ImmediateCommandsTextbox.SetText(QString());
+    immediateCommandsTimer_.stop();
 }
 
 void CommandRoads::CommandsTimerTick() {
-    TcpSocket& socket = client_.ServerConnection();
-    ViewList& queue = client_.view.CommandsList;
-    if (socket.State() != TcpSocket::sckConnected || queue.IsEmpty()) {
+    ViewList& queue = view_.CommandsList;
+    if (serverConnection_.State() != TcpSocket::sckConnected || queue.IsEmpty()) {
         return;
     }
     const int pause = PauseCounter();
     if (pause != 0) {
-        CommandsTimerTag = QString::number(pause - 1);
+        commandsTimerTag_ = QString::number(pause - 1);
         return;
     }
-    const QString command = queue.Item(0);
-    const bool dropped = client_.general.Settings.passive == 1 && IsListRequest(command);
+    const QString command = SingleLine(queue.Item(0));
+    const bool dropped = settings_.passive == 1 && IsListRequest(command);
     if (!dropped) {
-        socket.SendData(EncodeWireText(command) + kLineEnd);
-        client_.log.AddServerWindowLine(QStringLiteral("* ") + command);
+        serverConnection_.SendData(WireLine(command));
+        log_.AddServerWindowLine(QStringLiteral("* ") + command);
     }
     queue.RemoveFirst();
     SetFullPause();
 }
 
 void CommandRoads::SetFullPause() {
-    CommandsTimerTag = QString::number(client_.general.Settings.commandpause / 10 + 1);
+    commandsTimerTag_ = QString::number(settings_.commandpause / 10 + 1);
 }

@@ -4,14 +4,18 @@
 #include <QString>
 #include <QTimer>
 
-class Client;
+class AppLog;
+class MainViewState;
+class TcpSocket;
+struct Settings;
 
 // The two roads out to the server: at once (SendServerCommand) and the paced queue
 // CommandsList, which CommandsTimer works off one command per full pause.
 class CommandRoads : public QObject {
     Q_OBJECT
 public:
-    explicit CommandRoads(Client& client);
+    CommandRoads(TcpSocket& serverConnection, MainViewState& view, AppLog& log,
+                 const Settings& settings);
 
     void SendServerCommand(const QString& text);
     // Appends to the paced queue; callers never remove or reorder entries.
@@ -19,16 +23,21 @@ public:
 
     void CommandsTimerTick();
     void ImmediateCommandsTimerTick();
+    void EnableCommandsTimer() { commandsTimer_.start(); }
+    const QTimer& CommandsTimer() const { return commandsTimer_; }
+    const QTimer& ImmediateCommandsTimer() const { return immediateCommandsTimer_; }
 
     // The pause counter lives as text in the timer's tag; an empty tag counts as 0.
-    int PauseCounter() const { return CommandsTimerTag.toInt(); }
+    int PauseCounter() const { return commandsTimerTag_.toInt(); }
     // Sets the counter to the full pause: commandpause / 10 + 1 ticks.
     void SetFullPause();
 
-    QTimer CommandsTimer;
-    QTimer ImmediateCommandsTimer;
-    QString CommandsTimerTag;
-
 private:
-    Client& client_;
+    TcpSocket& serverConnection_;
+    MainViewState& view_;
+    AppLog& log_;
+    const Settings& settings_;
+    QTimer commandsTimer_;
+    QTimer immediateCommandsTimer_;
+    QString commandsTimerTag_;
 };

@@ -2,19 +2,12 @@
 
 #include <QString>
 
-class Client;
-
 // Answers to CTCP queries, each sent at once as a NOTICE.
 class CtcpReplies {
 public:
-    explicit CtcpReplies(Client& client) : client_(client) {}
-
     void ReplyCtcpVersion(const QString& line);
     void ReplyCtcpFinger(const QString& line);
     void ReplyCtcpUserinfo(const QString& line);
     void ReplyCtcpTime(const QString& line);
     void ReplyCtcpPing(const QString& line);
-
-private:
-    Client& client_;
 };

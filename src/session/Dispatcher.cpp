@@ -4,8 +4,12 @@
 #include <array>
 #include <utility>
 
-#include "session/Client.h"
+#include "platform/Clock.h"
+#include "session/AppLog.h"
+#include "session/CommandRoads.h"
+#include "session/General.h"
 #include "session/GetWord.h"
+#include "session/LineParts.h"
 #include "session/ServerLineHandlers.h"
 
 namespace {
@@ -49,18 +53,15 @@ struct CtcpRoute {
 };
 
 const std::array<CtcpRoute, 6>& CtcpRoutes() {
-    static const QString c1(QChar(1));
+    static const QString start = QStringLiteral(":") + kCtcpDelimiter;
     static const std::array<CtcpRoute, 6> routes = {{
-        {QStringLiteral(":") + c1 + QStringLiteral("VERSION") + c1,
-         &ServerLineHandlers::ReplyCtcpVersion},
-        {QStringLiteral(":") + c1 + QStringLiteral("FINGER") + c1,
-         &ServerLineHandlers::ReplyCtcpFinger},
-        {QStringLiteral(":") + c1 + QStringLiteral("USERINFO") + c1,
+        {start + QStringLiteral("VERSION") + kCtcpDelimiter, &ServerLineHandlers::ReplyCtcpVersion},
+        {start + QStringLiteral("FINGER") + kCtcpDelimiter, &ServerLineHandlers::ReplyCtcpFinger},
+        {start + QStringLiteral("USERINFO") + kCtcpDelimiter,
          &ServerLineHandlers::ReplyCtcpUserinfo},
-        {QStringLiteral(":") + c1 + QStringLiteral("TIME") + c1,
-         &ServerLineHandlers::ReplyCtcpTime},
-        {QStringLiteral(":") + c1 + QStringLiteral("PING"), &ServerLineHandlers::ReplyCtcpPing},
-        {QStringLiteral(":") + c1 + QStringLiteral("DCC"), &ServerLineHandlers::RequestSend},
+        {start + QStringLiteral("TIME") + kCtcpDelimiter, &ServerLineHandlers::ReplyCtcpTime},
+        {start + QStringLiteral("PING"), &ServerLineHandlers::ReplyCtcpPing},
+        {start + QStringLiteral("DCC"), &ServerLineHandlers::RequestSend},
     }};
     return routes;
 }
@@ -78,11 +79,13 @@ QString GeneralDateTime(const QDateTime& now) {
 
 }  // namespace
 
-Dispatcher::Dispatcher(Client& client) : client_(client) {}
+Dispatcher::Dispatcher(AppLog& log, CommandRoads& commands, const Settings& settings,
+                       const Clock& clock, ServerLineHandlers& handlers)
+    : log_(log), commands_(commands), settings_(settings), clock_(clock), handlers_(handlers) {}
 
 void Dispatcher::DispatchServerLine(const QString& line) {
-    ServerLineHandlers& handlers = handlers_ ? *handlers_ : client_.LineHandlers();
-    client_.log.AddServerWindowLine(line);
+    ServerLineHandlers& handlers = handlers_;
+    log_.AddServerWindowLine(line);
     const QString w1 = GetWord(line, 1);
     const QString w2 = GetWord(line, 2);
     const QString w4 = GetWord(line, 4);
@@ -113,9 +116,9 @@ void Dispatcher::DispatchServerLine(const QString& line) {
 }
 
 void Dispatcher::AnswerServerPing() {
-    client_.commands.SendServerCommand(QStringLiteral("PONG ") + client_.general.Settings.server);
-    if (client_.general.Settings.hidepingpong) {
+    commands_.SendServerCommand(QStringLiteral("PONG ") + settings_.server);
+    if (settings_.hidepingpong) {
         return;
     }
-    client_.log.AddToLog(QStringLiteral("Ping? Pong! ") + GeneralDateTime(client_.clock.Now()));
+    log_.AddToLog(QStringLiteral("Ping? Pong! ") + GeneralDateTime(clock_.Now()));
 }

@@ -2,24 +2,27 @@
 
 #include <QString>
 
-class Client;
+class AppLog;
+class Clock;
+class CommandRoads;
 class ServerLineHandlers;
+struct Settings;
 
 // Shows each received line in the Server Window, answers server PINGs, and routes the rest by
-// the first, second or fourth word.
+// the first, second or fourth word to the handlers.
 class Dispatcher {
 public:
-    explicit Dispatcher(Client& client);
+    Dispatcher(AppLog& log, CommandRoads& commands, const Settings& settings, const Clock& clock,
+               ServerLineHandlers& handlers);
 
     void DispatchServerLine(const QString& line);
 
-    // Routing tests put a recorder here; the client's own handlers are the default.
-    void SetHandlers(ServerLineHandlers* handlers) { handlers_ = handlers; }
-
 private:
     void AnswerServerPing();
-    void RouteCtcp(const QString& w4, const QString& line);
 
-    Client& client_;
-    ServerLineHandlers* handlers_ = nullptr;
+    AppLog& log_;
+    CommandRoads& commands_;
+    const Settings& settings_;
+    const Clock& clock_;
+    ServerLineHandlers& handlers_;
 };

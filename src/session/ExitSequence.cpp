@@ -1,17 +1,29 @@
 #include "session/ExitSequence.h"
 
+#include "platform/Clock.h"
+#include "platform/TcpSocket.h"
 #include "platform/TextCodec.h"
-#include "session/Client.h"
+#include "session/AppLog.h"
+#include "session/General.h"
+#include "session/LineIntake.h"
+#include "session/ProductNames.h"
+#include "session/ServerLink.h"
 
-ExitSequence::ExitSequence(Client& client) : client_(client) {
-    ExitWaitTimer.setInterval(10);
-    connect(&ExitWaitTimer, &QTimer::timeout, this, &ExitSequence::ExitWaitTick);
+ExitSequence::ExitSequence(TcpSocket& serverConnection, const General& general, AppLog& log,
+                           const Clock& clock, const LineIntake& intake, ServerLink& link)
+    : serverConnection_(serverConnection),
+      general_(general),
+      log_(log),
+      clock_(clock),
+      intake_(intake),
+      link_(link) {
+    exitWaitTimer_.setInterval(10);
+    connect(&exitWaitTimer_, &QTimer::timeout, this, &ExitSequence::ExitWaitTick);
 }
 
 QString ExitSequence::QuitLine() const {
-    const General& general = client_.general;
-    if (general.Settings.version.contains(general.AppName, Qt::CaseInsensitive)) {
-        return QStringLiteral("QUIT :") + general.AppVersionText + QStringLiteral(" - ") +
+    if (general_.Settings.version.contains(general_.AppName, Qt::CaseInsensitive)) {
+        return QStringLiteral("QUIT :") + general_.AppVersionText + QStringLiteral(" - ") +
                kWebAddress;
     }
     return QStringLiteral("QUIT :Leaving");
@@ -21,42 +33,41 @@ void ExitSequence::ExitButtonClick() {
     if (exiting_) {
         return;
     }
-    TcpSocket& socket = client_.ServerConnection();
-    if (socket.State() != TcpSocket::sckConnected) {
+    if (serverConnection_.State() != TcpSocket::sckConnected) {
         End();
         return;
     }
     // Sent directly: neither echoed to the Server Window nor shown as an immediate command.
-    socket.SendData(EncodeWireText(QuitLine()) + QByteArrayLiteral("\r\n"));
-    client_.log.AddToLog(QStringLiteral("Logging off server. Please wait"));
+    serverConnection_.SendData(WireLine(QuitLine()));
+    log_.AddToLog(QStringLiteral("Logging off server. Please wait"));
     exiting_ = true;
-    waitStarted_ = client_.clock.Now();
-    ExitWaitTimer.start();
+    link_.NoteLeaving();
+    waitStarted_ = clock_.Now();
+    exitWaitTimer_.start();
 }
 
 void ExitSequence::ExitWaitTick() {
     if (!exiting_) {
         return;
     }
-    TcpSocket& socket = client_.ServerConnection();
-    if (socket.State() == TcpSocket::sckClosed) {
+    if (serverConnection_.State() == TcpSocket::sckClosed) {
         End();
         return;
     }
     // The server closed the link: done once the lines it sent before have been handled.
-    if (socket.State() == TcpSocket::sckClosing && client_.server.ServerDataList.isEmpty()) {
-        socket.Close();
+    if (serverConnection_.State() == TcpSocket::sckClosing && intake_.ServerDataList().isEmpty()) {
+        serverConnection_.Close();
         End();
         return;
     }
-    if (waitStarted_.msecsTo(client_.clock.Now()) >= kLongestWaitMs) {
-        socket.Close();
+    if (waitStarted_.msecsTo(clock_.Now()) >= kLongestWaitMs) {
+        serverConnection_.Close();
         End();
     }
 }
 
 void ExitSequence::End() {
-    ExitWaitTimer.stop();
+    exitWaitTimer_.stop();
     if (ended_) {
         return;
     }

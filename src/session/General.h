@@ -2,10 +2,7 @@
 
 #include <QString>
 #include <QStringList>
-#include <array>
 #include <cstdint>
-
-#include "offers/Tables.h"
 
 // The in-memory settings, one field per profile key; filled only by ApplyPreferences.
 struct Settings {
@@ -33,7 +30,7 @@ struct Settings {
     QStringList ChannelNames;
 };
 
-// The application state shared by every subsystem; one per running client.
+// The application state that the subsystems share; one per running client.
 struct General {
     QString AppName;
     QString AppVersionText;
@@ -42,10 +39,6 @@ struct General {
     ::Settings Settings;
     // Filter texts of the channels, entry i belonging to channel list entry i.
     QStringList ChannelBotTexts;
-    // Slots 1..32 hold the last 32 server lines, oldest first; slot 0 takes the one pushed out.
-    std::array<QString, 33> ServerWindowLines;
-    OfferTables Tables;
-    bool BeepAllowed = false;
     // The data folder: profiles, the marker file, version.txt. Ends without a separator.
     QString DataFolder;
 };

@@ -15,3 +15,7 @@ QString TrailingText(const QString& line) {
     }
     return line.mid(colon + 1);
 }
+
+QString CtcpQuoted(const QString& text) {
+    return kCtcpDelimiter + text + kCtcpDelimiter;
+}

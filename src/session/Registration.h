@@ -1,31 +1,35 @@
 #pragma once
 
+#include <QObject>
 #include <QString>
 
-class Client;
+class AppLog;
+class CommandRoads;
+class RandomSource;
+class ServerLink;
+struct General;
 
-// The server's replies about the client itself and its channels: welcome, nickname clashes,
-// join results, topics, kicks, parts, quits, ERROR, the ping cookie and the relay-nick WHOIS.
-class Registration {
+// Registration on the server: the welcome that completes it, and nickname clashes answered with
+// a random nickname.
+class Registration : public QObject {
+    Q_OBJECT
 public:
-    explicit Registration(Client& client) : client_(client) {}
+    Registration(AppLog& log, CommandRoads& commands, General& general, RandomSource& random,
+                 ServerLink& link);
 
     void HandleWelcome(const QString& line);
-    void QueueChannelJoins();
     void ReportNickProblem(const QString& line);
     void ChooseRandomNick();
-    void HandleJoinResult(const QString& line);
-    void HandleServerError(const QString& line);
-    void HandleKick(const QString& line);
-    void HandlePart(const QString& line);
-    void HandleQuit(const QString& line);
-    void HandleNoSuchNick(const QString& line);
-    void HandleWhoisUser(const QString& line);
-    void HandleBadPing(const QString& line);
-    void HandlePassiveWarning(const QString& line);
-    void HandleTopicReply(const QString& line);
-    void HandleTopicChange(const QString& line);
+
+signals:
+    // After the welcome's log line: the new-bot sound gate closes, then the channel joins are
+    // queued (subsystems built above the session, connected by the composition root).
+    void Welcomed();
 
 private:
-    Client& client_;
+    AppLog& log_;
+    CommandRoads& commands_;
+    General& general_;
+    RandomSource& random_;
+    ServerLink& link_;
 };

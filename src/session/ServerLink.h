@@ -1,21 +1,25 @@
 #pragma once
 
-#include <QByteArray>
 #include <QObject>
-#include <QStringList>
+#include <QString>
 #include <QTimer>
 
-class Client;
+class AppLog;
+class CommandRoads;
+class ConnectGuard;
+class MainViewState;
+class Notifier;
+class TcpSocket;
+struct General;
 
-// The connection to the one IRC server: the Connect/Disconnect toggle, the socket's events, the
-// automatic reconnect, and the intake of received data into the incoming-line queue.
+// The connection to the one IRC server: the Connect/Disconnect toggle, the socket's Connect,
+// Close and Error events, the server's ERROR line, and the automatic reconnect.
 class ServerLink : public QObject {
     Q_OBJECT
 public:
-    explicit ServerLink(Client& client);
+    ServerLink(TcpSocket& serverConnection, General& general, MainViewState& view, AppLog& log,
+               CommandRoads& commands, Notifier& notifier, ConnectGuard& guard);
 
-    // Longest line kept without a line feed; longer text is cut so that memory stays bounded.
-    static constexpr qsizetype kMaxLineLength = 32767;
     static constexpr int kFirstReconnectDelayMs = 5000;
     static constexpr int kLastReconnectDelayMs = 60000;
 
@@ -23,30 +27,38 @@ public:
 
     // Socket events.
     void OnConnect();
-    void OnDataArrival(qint64 bytes);
     void OnClose();
     void OnError(int number, const QString& description);
 
-    void ServerDataCheckerTick();
+    // The server's ERROR line.
+    void HandleServerError(const QString& line);
+
     void ReconnectTimerTick();
     // Registration completed: the next reconnect starts from the shortest delay again.
     void NoteRegistered();
-    bool ReconnectPending() const { return ReconnectTimer.isActive(); }
-    int NextReconnectDelayMs() const { return reconnectDelayMs_; }
+    // The program is leaving: a close of the link is no reason to reconnect.
+    void NoteLeaving() { leaving_ = true; }
+    bool ReconnectPending() const { return reconnectTimer_.isActive(); }
+    int ReconnectDelayMs() const { return reconnectTimer_.interval(); }
 
-    QByteArray PartialServerLine;
-    QStringList ServerDataList;
-    QTimer ServerDataChecker;
-    QTimer ReconnectTimer;
+signals:
+    // The connect branch is about to open a new connection: the tables start afresh.
+    void ConnectStarting();
 
 private:
-    bool PreferencesAllowConnect();
     void DisconnectBranch();
     void ConnectBranch();
     void ScheduleReconnect();
-    void TakeLine(const QByteArray& bytes);
 
-    Client& client_;
+    TcpSocket& serverConnection_;
+    General& general_;
+    MainViewState& view_;
+    AppLog& log_;
+    CommandRoads& commands_;
+    Notifier& notifier_;
+    ConnectGuard& guard_;
+    QTimer reconnectTimer_;
     int reconnectDelayMs_ = kFirstReconnectDelayMs;
     bool automaticAttempt_ = false;
+    bool leaving_ = false;
 };

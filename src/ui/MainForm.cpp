@@ -16,12 +16,11 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
-#include "session/Client.h"
+#include "platform/Twips.h"
+#include "session/MainViewState.h"
 #include "ui/GridView.h"
 
 namespace {
-
-constexpr int kTwipsPerPixel = 15;
 
 QFont FixedFont() {
     QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
@@ -65,7 +64,7 @@ QWidget* Labelled(const QString& caption, QWidget* content) {
 
 }  // namespace
 
-MainForm::MainForm(Client& client, QWidget* parent) : QMainWindow(parent), client_(client) {
+MainForm::MainForm(MainViewState& view, QWidget* parent) : QMainWindow(parent), view_(view) {
     setObjectName(QStringLiteral("MainForm"));
     auto* central = new QWidget(this);
     auto* layout = new QVBoxLayout(central);
@@ -83,7 +82,7 @@ MainForm::MainForm(Client& client, QWidget* parent) : QMainWindow(parent), clien
     statusBar();
     setMinimumSize(750, 520);
     setMaximumSize(1500, 1105);
-    resize(16965 / kTwipsPerPixel, 7260 / kTwipsPerPixel);
+    resize(TwipsToPixels(16965), TwipsToPixels(7260));
     MirrorViewState();
 }
 
@@ -91,7 +90,7 @@ QWidget* MainForm::BuildTopRow() {
     auto* row = new QWidget;
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
-    ConnectButton = new QPushButton(client_.view.ConnectButtonCaption.Text());
+    ConnectButton = new QPushButton(view_.ConnectButtonCaption.Text());
     PreferencesButton = new QPushButton(QStringLiteral("Preferences"));
     fraFind = new QGroupBox(QStringLiteral("Find"));
     auto* findLayout = new QHBoxLayout(fraFind);
@@ -106,7 +105,7 @@ QWidget* MainForm::BuildTopRow() {
     HelpButton = new QPushButton(QStringLiteral("Help"));
     ExitButton = new QPushButton(QStringLiteral("Exit"));
     for (QPushButton* button : {ConnectButton, PreferencesButton, HelpButton, ExitButton}) {
-        button->setMinimumSize(1000 / kTwipsPerPixel, 600 / kTwipsPerPixel);
+        button->setMinimumSize(TwipsToPixels(1000), TwipsToPixels(600));
     }
     layout->addWidget(ConnectButton);
     layout->addWidget(PreferencesButton);
@@ -114,24 +113,22 @@ QWidget* MainForm::BuildTopRow() {
     layout->addWidget(HelpButton);
     layout->addWidget(ExitButton);
 
-    connect(ConnectButton, &QPushButton::clicked, this,
-            [this] { client_.server.ConnectButtonClick(); });
+    connect(ConnectButton, &QPushButton::clicked, this, &MainForm::ConnectClicked);
     connect(PreferencesButton, &QPushButton::clicked, this, &MainForm::PreferencesClicked);
     connect(HelpButton, &QPushButton::clicked, this, &MainForm::HelpClicked);
-    connect(ExitButton, &QPushButton::clicked, this,
-            [this] { client_.exitSequence.ExitButtonClick(); });
+    connect(ExitButton, &QPushButton::clicked, this, &MainForm::ExitClicked);
     return row;
 }
 
 QWidget* MainForm::BuildMessages() {
-    LogList = MakeList(client_.view.LogList, nullptr, false);
+    LogList = MakeList(view_.LogList, nullptr, false);
     return Frame(QStringLiteral("Messages"), LogList);
 }
 
 QWidget* MainForm::BuildOffersTab() {
     auto* page = new QSplitter(Qt::Vertical);
-    msgChannels = new GridView(client_.view.msgChannels);
-    msgOffers = new GridView(client_.view.msgOffers);
+    msgChannels = new GridView(view_.msgChannels);
+    msgOffers = new GridView(view_.msgOffers);
     page->addWidget(Frame(QStringLiteral("Channels"), msgChannels));
     page->addWidget(Frame(QStringLiteral("Offers - Double-click to Request"), msgOffers));
     page->setStretchFactor(1, 3);
@@ -143,7 +140,7 @@ QWidget* MainForm::BuildOffersTab() {
 }
 
 QWidget* MainForm::BuildDebugTab() {
-    MainViewState& view = client_.view;
+    MainViewState& view = view_;
     auto* page = new QSplitter(Qt::Vertical);
     msgQueues = new GridView(view.msgQueues);
     SetColumnWidths(msgQueues, {110, 60, 300, 110, 90, 90, 90, 90});
@@ -201,7 +198,7 @@ QWidget* MainForm::BuildServerWindowTab() {
 }
 
 void MainForm::MirrorViewState() {
-    MainViewState& view = client_.view;
+    MainViewState& view = view_;
     auto mirror = [this](ViewText& text, auto apply) {
         apply(text.Text());
         connect(&text, &ViewText::Changed, this, apply);
@@ -223,7 +220,7 @@ void MainForm::MirrorViewState() {
     });
     tabMain->setCurrentIndex(view.SelectedTab() - 1);
     connect(tabMain, &QTabWidget::currentChanged, this,
-            [this](int index) { client_.view.SelectTab(index + 1); });
+            [this](int index) { view_.SelectTab(index + 1); });
     connect(&view, &MainViewState::SelectedTabChanged, this, [this](int tab) {
         tabMain->setCurrentIndex(tab - 1);
         txtFind->setEnabled(tab == 1);
@@ -237,10 +234,10 @@ void MainForm::MirrorViewState() {
 }
 
 void MainForm::ApplyWindowGeometry() {
-    const MainViewState::Geometry g = client_.view.WindowGeometry();
+    const MainViewState::Geometry g = view_.WindowGeometry();
     applyingGeometry_ = true;
-    move(g.left / kTwipsPerPixel, g.top / kTwipsPerPixel);
-    resize(g.width / kTwipsPerPixel, g.height / kTwipsPerPixel);
+    move(TwipsToPixels(g.left), TwipsToPixels(g.top));
+    resize(TwipsToPixels(g.width), TwipsToPixels(g.height));
     applyingGeometry_ = false;
     NoteWindowGeometry();
 }
@@ -251,8 +248,8 @@ void MainForm::NoteWindowGeometry() {
     }
     // The same measures that ApplyWindowGeometry sets: the frame's position and the inner size,
     // so that saving and loading again leaves the window as it was.
-    client_.view.NoteWindowGeometry({x() * kTwipsPerPixel, y() * kTwipsPerPixel,
-                                     height() * kTwipsPerPixel, width() * kTwipsPerPixel});
+    view_.NoteWindowGeometry(
+        {PixelsToTwips(x()), PixelsToTwips(y()), PixelsToTwips(height()), PixelsToTwips(width())});
 }
 
 void MainForm::moveEvent(QMoveEvent* event) {
@@ -268,7 +265,7 @@ void MainForm::resizeEvent(QResizeEvent* event) {
 void MainForm::changeEvent(QEvent* event) {
     QMainWindow::changeEvent(event);
     if (event->type() == QEvent::WindowStateChange) {
-        client_.view.Minimised = isMinimized();
+        view_.Minimised = isMinimized();
     }
 }
 

@@ -2,7 +2,7 @@
 
 #include <QMainWindow>
 
-class Client;
+class MainViewState;
 class QGroupBox;
 class QLineEdit;
 class QListView;
@@ -12,11 +12,11 @@ class QTabWidget;
 class GridView;
 
 // The main window: buttons, Find frame, the Messages log, three tabs and the status bar. It
-// mirrors the client's view state and forwards the user's actions.
+// mirrors the main view state and reports the user's actions as its signals.
 class MainForm : public QMainWindow {
     Q_OBJECT
 public:
-    explicit MainForm(Client& client, QWidget* parent = nullptr);
+    explicit MainForm(MainViewState& view, QWidget* parent = nullptr);
 
     QPushButton* ConnectButton = nullptr;
     QPushButton* PreferencesButton = nullptr;
@@ -41,8 +41,10 @@ public:
     QPlainTextEdit* txtServerWindow = nullptr;
 
 signals:
+    void ConnectClicked();
     void PreferencesClicked();
     void HelpClicked();
+    void ExitClicked();
 
 protected:
     void changeEvent(QEvent* event) override;
@@ -60,6 +62,6 @@ private:
     void ApplyWindowGeometry();
     void NoteWindowGeometry();
 
-    Client& client_;
+    MainViewState& view_;
     bool applyingGeometry_ = false;
 };

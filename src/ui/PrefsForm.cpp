@@ -16,12 +16,13 @@
 #include <QTreeView>
 #include <QVBoxLayout>
 
-#include "session/Client.h"
+#include "platform/Twips.h"
+#include "profiles/PreferencesController.h"
+#include "session/General.h"
+#include "session/MainViewState.h"
 #include "ui/WrappingCheckBox.h"
 
 namespace {
-
-constexpr int kTwipsPerPixel = 15;
 constexpr int kOffsetTwips = 240;
 constexpr int kWidthTwips = 5160;
 constexpr int kHeightTwips = 4485;
@@ -89,14 +90,16 @@ void ShowText(QLineEdit* edit, const QString& text) {
 
 }  // namespace
 
-PrefsForm::PrefsForm(Client& client, QWidget* mainWindow)
+PrefsForm::PrefsForm(PreferencesController& controller, const General& general,
+                     const MainViewState& view, QWidget* mainWindow)
     : QWidget(mainWindow,
               Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
-      client_(client),
-      controller_(client.prefsWindow) {
+      controller_(controller),
+      general_(general),
+      view_(view) {
     setObjectName(QStringLiteral("PrefsForm"));
-    setWindowTitle(client.general.AppName + QStringLiteral(" Preferences"));
-    setFixedSize(kWidthTwips / kTwipsPerPixel, kHeightTwips / kTwipsPerPixel);
+    setWindowTitle(general_.AppName + QStringLiteral(" Preferences"));
+    setFixedSize(TwipsToPixels(kWidthTwips), TwipsToPixels(kHeightTwips));
     QFont small = font();
     small.setPointSizeF(8);
     setFont(small);
@@ -152,7 +155,7 @@ QCheckBox* PrefsForm::BoundCheck(const QString& name, const QString& caption, Ch
 QWidget* PrefsForm::BuildIniFileTab() {
     auto* panel = new QWidget;
     QVBoxLayout* layout = Column(panel);
-    Label01 = Named(new QLabel(client_.general.AppVersionText), QStringLiteral("Label01"));
+    Label01 = Named(new QLabel(general_.AppVersionText), QStringLiteral("Label01"));
     QFont bold = Label01->font();
     bold.setBold(true);
     Label01->setFont(bold);
@@ -393,10 +396,10 @@ bool PrefsForm::eventFilter(QObject* watched, QEvent* event) {
 void PrefsForm::Mirror() {
     mirroring_ = true;
     for (const TextBinding& binding : texts_) {
-        ShowText(binding.edit, client_.prefs.*binding.field);
+        ShowText(binding.edit, controller_.Fields().*binding.field);
     }
     for (const CheckBinding& binding : checks_) {
-        ShowCheck(binding.box, client_.prefs.*binding.field);
+        ShowCheck(binding.box, controller_.Fields().*binding.field);
     }
     IniCombo->setCurrentIndex(controller_.IniComboIndex());
     TabStrip1->setCurrentIndex(controller_.SelectedTab() - 1);
@@ -407,7 +410,7 @@ void PrefsForm::Mirror() {
 }
 
 void PrefsForm::MirrorChannels() {
-    const QStringList& channels = client_.prefs.ChannelList;
+    const QStringList& channels = controller_.Fields().ChannelList;
     QStringList shown;
     for (int i = 0; i < ChannelList->count(); ++i) {
         shown << ChannelList->item(i)->text();
@@ -422,8 +425,8 @@ void PrefsForm::MirrorChannels() {
 }
 
 void PrefsForm::MirrorOptions() {
-    ShowOption(UseMSGOption, client_.prefs.UseMSGOption);
-    ShowOption(UseCTCPOption, client_.prefs.UseCTCPOption);
+    ShowOption(UseMSGOption, controller_.Fields().UseMSGOption);
+    ShowOption(UseCTCPOption, controller_.Fields().UseCTCPOption);
     const bool relay = controller_.RelayNickEnabled();
     DCCRelayNickText->setEnabled(relay);
     DCCRelayNickOnlineButton->setEnabled(relay);
@@ -446,8 +449,8 @@ void PrefsForm::MirrorFolders() {
 }
 
 void PrefsForm::ShowWindow() {
-    const MainViewState::Geometry main = client_.view.WindowGeometry();
-    move((main.left + kOffsetTwips) / kTwipsPerPixel, (main.top + kOffsetTwips) / kTwipsPerPixel);
+    const MainViewState::Geometry main = view_.WindowGeometry();
+    move(TwipsToPixels(main.left + kOffsetTwips), TwipsToPixels(main.top + kOffsetTwips));
     show();
     raise();
     activateWindow();

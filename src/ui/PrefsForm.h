@@ -6,8 +6,9 @@
 
 #include "profiles/PreferencesWorkingCopy.h"
 
-class Client;
+class MainViewState;
 class PreferencesController;
+struct General;
 class QCheckBox;
 class QComboBox;
 class QFileSystemModel;
@@ -24,7 +25,8 @@ class QTreeView;
 class PrefsForm : public QWidget {
     Q_OBJECT
 public:
-    PrefsForm(Client& client, QWidget* mainWindow);
+    PrefsForm(PreferencesController& controller, const General& general, const MainViewState& view,
+              QWidget* mainWindow);
 
     QTabWidget* TabStrip1 = nullptr;
     QPushButton* CloseButton = nullptr;
@@ -99,8 +101,9 @@ private:
     void MirrorFolders();
     void ShowWindow();
 
-    Client& client_;
     PreferencesController& controller_;
+    const General& general_;
+    const MainViewState& view_;
     QFileSystemModel* folderModel_ = nullptr;
     std::vector<TextBinding> texts_;
     std::vector<CheckBinding> checks_;

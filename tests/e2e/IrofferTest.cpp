@@ -27,7 +27,7 @@ TEST(Iroffer, ChannelIsJoinedAndEveryPackOfTheBotIsOffered) {
     const Grid& offers = client.view.msgOffers;
     const int packs = static_cast<int>(LabPeers::kFiles.size());
 
-    client.server.ConnectButtonClick();
+    client.link.ConnectButtonClick();
     ASSERT_TRUE(
         WaitUntil([&] { return OfferRowsOf(offers, LabPeers::kBotNick) == packs; }, kWaitMs))
         << lab.LogText() << "\n"

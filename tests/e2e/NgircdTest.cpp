@@ -15,7 +15,7 @@ TEST(Ngircd, ConnectsRegistersAnswersPingAndQuits) {
     RealClient lab(QStringLiteral("Gleaner"), peers.server.Port());
     Client& client = *lab.client;
 
-    client.server.ConnectButtonClick();
+    client.link.ConnectButtonClick();
     ASSERT_TRUE(
         WaitUntil([&] { return lab.ServerWindowHas(QStringLiteral(" 001 Gleaner ")); }, kWaitMs))
         << peers.server.Log();

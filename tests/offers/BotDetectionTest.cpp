@@ -25,13 +25,13 @@ protected:
 TEST_F(BotDetectionTest, FilterMatchesWithoutCaseAndStoresTheChannelInLowerCase) {
     Names("#LAB", "@XDCC|Lab1 +SomeUser Tester zdccz");
     EXPECT_EQ(Bots(), (QStringList{"XDCC|Lab1", "zdccz"}));
-    const BotEntry& bot = client->general.Tables.BotTable[1];
+    const BotEntry& bot = client->tables.BotTable[1];
     EXPECT_EQ(bot.Nick, "XDCC|Lab1");
     EXPECT_EQ(bot.Channel, "#lab");
     EXPECT_TRUE(bot.Present);
     EXPECT_EQ(Queue(), (QStringList{"privmsg XDCC|Lab1 :xdcc list", "privmsg zdccz :xdcc list"}));
     EXPECT_EQ(client->view.msgChannels.CellText(1, 3), "2");
-    EXPECT_EQ(client->general.Tables.ChannelTable[1].PossibleBots, 2);
+    EXPECT_EQ(client->tables.ChannelTable[1].PossibleBots, 2);
     EXPECT_EQ(client->view.StatusBar.Text(),
               "Total possible bots:2. Total responded bots:0. Total serving bots:0");
 }
@@ -88,7 +88,7 @@ TEST_F(BotDetectionTest, PassiveModeAddsAndCountsButAsksNothing) {
     client->general.Settings.passive = 1;
     Names("#lab", "XDCC|Lab1");
     EXPECT_EQ(Bots(), QStringList{"XDCC|Lab1"});
-    EXPECT_EQ(client->general.Tables.PossibleBotCount, 1);
+    EXPECT_EQ(client->tables.PossibleBotCount, 1);
     EXPECT_TRUE(Queue().isEmpty());
     client.Feed(QStringLiteral(":XDCC|Lab1!u@h JOIN :#lab"));
     EXPECT_EQ(client->view.WaitBotsList.Items(), QStringList{"XDCC|Lab1"});
@@ -100,7 +100,7 @@ TEST_F(BotDetectionTest, PassiveModeAddsAndCountsButAsksNothing) {
 TEST_F(BotDetectionTest, ReturningBotIsReaskedAfterARandomDelay) {
     Names("#lab", "XDCC|Lab1");
     client->view.CommandsList.Clear();
-    auto& timer = client->botDetection.WaitBeforeAskingTimer;
+    auto& timer = client->botDetection.WaitBeforeAskingTimer();
     client.Feed(QStringLiteral(":XDCC|Lab1!u@h JOIN :#LAB"));
     EXPECT_EQ(Bots(), QStringList{"XDCC|Lab1"}) << "known bots are not added again";
     EXPECT_EQ(client->view.WaitBotsList.Items(), QStringList{"XDCC|Lab1"});
@@ -117,7 +117,7 @@ TEST_F(BotDetectionTest, ReturningBotIsReaskedAfterARandomDelay) {
     client->view.CommandsList.Clear();
     client.Feed(QStringLiteral(":XDCC|Lab1!u@h JOIN :#other"));
     EXPECT_TRUE(client->view.WaitBotsList.IsEmpty());
-    EXPECT_TRUE(client->general.Tables.BotTable[1].Present);
+    EXPECT_TRUE(client->tables.BotTable[1].Present);
 }
 
 TEST_F(BotDetectionTest, DeparturesAndReturnsRecolourTheOffers) {
@@ -139,10 +139,10 @@ TEST_F(BotDetectionTest, DeparturesAndReturnsRecolourTheOffers) {
     for (const QString& departure : departures) {
         client.Feed(departure);
         EXPECT_EQ(colours(), std::make_pair(OfferColours::SlateGrey, OfferColours::SlateGrey));
-        EXPECT_FALSE(client->general.Tables.BotTable[1].Present);
+        EXPECT_FALSE(client->tables.BotTable[1].Present);
         client.Feed(QStringLiteral(":XDCC|Lab1!b@h JOIN :#lab"));
         EXPECT_EQ(colours(), std::make_pair(OfferColours::Blue, OfferColours::Blue));
-        EXPECT_TRUE(client->general.Tables.BotTable[1].Present);
+        EXPECT_TRUE(client->tables.BotTable[1].Present);
     }
-    EXPECT_EQ(client->general.Tables.BotTable.UpperBound(), 2) << "the entry stays";
+    EXPECT_EQ(client->tables.BotTable.UpperBound(), 2) << "the entry stays";
 }

@@ -18,7 +18,7 @@ protected:
     void FromBot(const QString& text, const QString& command = QStringLiteral("NOTICE")) {
         client.Feed(QStringLiteral(":DccBot!b@host %1 Tester :%2").arg(command, text));
     }
-    BotEntry& Bot() { return client->general.Tables.BotTable[1]; }
+    BotEntry& Bot() { return client->tables.BotTable[1]; }
     const Grid& Offers() { return client->view.msgOffers; }
     TestClient client;
 };
@@ -92,8 +92,8 @@ TEST_F(OfferParsingTest, ClosingLineAddsRowsInPackOrderAndMakesTheBotServingOnce
     EXPECT_EQ(Bot().Packs[1].OfferRow, 1);
     EXPECT_FALSE(Bot().Packs[1].NewOffer);
     EXPECT_EQ(Bot().RequestMethod, "msg");
-    EXPECT_EQ(client->general.Tables.ServingBotCount, 1);
-    EXPECT_EQ(client->general.Tables.ChannelTable[1].ServingBots, 1);
+    EXPECT_EQ(client->tables.ServingBotCount, 1);
+    EXPECT_EQ(client->tables.ChannelTable[1].ServingBots, 1);
     EXPECT_EQ(client->view.msgChannels.CellText(1, 2), "1");
     EXPECT_EQ(client->view.StatusBar.Text(),
               "Total possible bots:2. Total responded bots:1. Total serving bots:1");
@@ -106,7 +106,7 @@ TEST_F(OfferParsingTest, ClosingLineAddsRowsInPackOrderAndMakesTheBotServingOnce
     EXPECT_EQ(Offers().CellText(3, 1), "9M");
     EXPECT_EQ(Offers().CellText(2, 2), "second.bin") << "the old row stays";
     EXPECT_EQ(Bot().Packs[2].OfferRow, 3);
-    EXPECT_EQ(client->general.Tables.ServingBotCount, 1);
+    EXPECT_EQ(client->tables.ServingBotCount, 1);
 }
 
 TEST_F(OfferParsingTest, BotWithoutRequestSyntaxNeverGetsRows) {
@@ -158,7 +158,7 @@ TEST_F(OfferParsingTest, OnlyKnownBotsCountAndTheFirstResponseOnce) {
     FromBot(QStringLiteral("hello"));
     FromBot(QStringLiteral("#1 [1K] a"));
     EXPECT_EQ(client->view.RespondedBotsList.Items(), QStringList{"DccBot"});
-    EXPECT_EQ(client->general.Tables.RespondedBotCount, 1);
+    EXPECT_EQ(client->tables.RespondedBotCount, 1);
     EXPECT_TRUE(Bot().Responded);
 }
 
@@ -187,7 +187,7 @@ TEST_F(OfferParsingTest, RealBotListFromTheTranscriptFillsTheGrid) {
     for (const QString& line : lines) {
         lister.Feed(line);
     }
-    const BotTableType& bots = lister->general.Tables.BotTable;
+    const BotTableType& bots = lister->tables.BotTable;
     const int lab1 = FindBot(bots, QStringLiteral("XDCC|Lab1"));
     ASSERT_NE(lab1, 0);
     const BotEntry& bot = bots[lab1];
@@ -222,8 +222,9 @@ TEST_F(OfferParsingTest, SecondRealBotWithPluralSlotsAndChannelPosts) {
     for (const QString& line : ServerLinesOf(QStringLiteral("02-xdcc-list-Lab2.txt"))) {
         lister.Feed(line);
     }
-    const BotEntry& bot =
-        lister->general.Tables.BotTable[FindBot(lister->general.Tables.BotTable, "XDCC|Lab2")];
+    const int lab2 = FindBot(lister->tables.BotTable, QStringLiteral("XDCC|Lab2"));
+    ASSERT_NE(lab2, 0);
+    const BotEntry& bot = lister->tables.BotTable[lab2];
     EXPECT_EQ(bot.FreeSlots, 2);
     EXPECT_EQ(bot.TotalSlots, 2);
     EXPECT_EQ(bot.Packs[2].Description, "Bot two eight MiB file [described]");

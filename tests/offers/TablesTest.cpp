@@ -5,9 +5,14 @@
 
 TEST(Tables, ResetLeavesEmptyTablesAndFreshGrids) {
     TestClient client;
+    client.ApplyTestSettings();
+    client.ConnectAndRegister();
+    client.Feed(QStringLiteral(":irc.test 001 Tester :Welcome"));
+    client.Feed(QStringLiteral(":irc.test 353 Tester = #lab :XDCC|Lab1"));
+    ASSERT_EQ(client->tables.BotTable.UpperBound(), 2);
     client->view.StatusBar.SetText(QStringLiteral("untouched"));
-    ResetTables(*client);
-    const OfferTables& tables = client->general.Tables;
+    ResetTables(client->view, client->tables, client->beepGate);
+    const OfferTables& tables = client->tables;
     EXPECT_EQ(tables.BotTable.UpperBound(), 1);
     EXPECT_EQ(tables.ChannelTable.UpperBound(), 1);
     EXPECT_EQ(FindBot(tables.BotTable, QStringLiteral("XDCC|Lab1")), 0);
@@ -16,8 +21,11 @@ TEST(Tables, ResetLeavesEmptyTablesAndFreshGrids) {
     EXPECT_EQ(tables.ChannelRowCount, 0);
     EXPECT_EQ(client->view.msgOffers.Rows(), 2);
     EXPECT_EQ(client->view.msgChannels.Rows(), 2);
+    EXPECT_EQ(tables.PossibleBotCount, 0);
+    EXPECT_TRUE(client->view.CommandsList.IsEmpty());
+    EXPECT_TRUE(client->view.PossibleBotsList.IsEmpty());
     EXPECT_EQ(client->view.StatusBar.Text(), "untouched");
-    EXPECT_FALSE(client->general.BeepAllowed);
+    EXPECT_FALSE(client->beepGate.BeepAllowed());
 }
 
 TEST(Tables, GridHeadersAndAlignments) {
@@ -66,10 +74,10 @@ TEST(Tables, QueuesGridKeepsItsRowsAcrossAReset) {
     Grid& queues = client->view.msgQueues;
     queues.SetRows(3);
     queues.WriteCell(2, 0, QStringLiteral("XDCC|Lab1"));
-    client->general.Tables.NextQueueRow = 3;
-    ResetTables(*client);
+    client->tables.NextQueueRow = 3;
+    ResetTables(client->view, client->tables, client->beepGate);
     EXPECT_EQ(queues.Rows(), 3);
     EXPECT_EQ(queues.CellText(2, 0), "XDCC|Lab1");
     EXPECT_EQ(queues.CellText(0, 0), "Name");
-    EXPECT_EQ(client->general.Tables.NextQueueRow, 1);
+    EXPECT_EQ(client->tables.NextQueueRow, 1);
 }

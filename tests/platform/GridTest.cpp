@@ -20,17 +20,20 @@ TEST(Grid, RowsGrowAndShrinkKeepingTheHeaderOutOfTheModel) {
     EXPECT_EQ(grid.CellText(4, 2), QString()) << "dropped rows come back empty";
 }
 
-TEST(Grid, CurrentCellTextAndColourFollowTheSelection) {
+TEST(Grid, CurrentCellTextFollowsTheSelectionAndColourTheNamedCell) {
     Grid grid(3, 3);
     grid.SetRow(2);
     grid.SetCol(1);
     grid.SetText(QStringLiteral("x"));
-    grid.SetCellForeColor(QColor(16, 115, 48));
     EXPECT_EQ(grid.CellText(2, 1), "x");
     EXPECT_EQ(grid.Text(), "x");
+    grid.WriteCell(1, 2, QStringLiteral("other"));
+    grid.SetCellForeColor(2, 1, QColor(16, 115, 48));
     EXPECT_EQ(grid.CellForeColor(2, 1), QColor(16, 115, 48));
-    EXPECT_FALSE(grid.CellForeColor(1, 1).isValid()) << "only the current cell is coloured";
+    EXPECT_FALSE(grid.CellForeColor(1, 2).isValid()) << "the last written cell is left alone";
     EXPECT_EQ(grid.data(grid.index(1, 1), Qt::ForegroundRole).value<QColor>(), QColor(16, 115, 48));
+    grid.SetCellForeColor(5, 1, QColor(0, 51, 153));
+    EXPECT_EQ(grid.Rows(), 3) << "a cell that does not exist is not made";
 }
 
 TEST(Grid, ClearEmptiesEveryCellHeaderIncluded) {

@@ -6,7 +6,7 @@
 #include <QTemporaryDir>
 
 #include "platform/TcpSocket.h"
-#include "session/Client.h"
+#include "shell/Client.h"
 #include "support/Peers.h"
 #include "support/RealClient.h"
 
@@ -122,7 +122,7 @@ protected:
 TEST_F(RealSocketClient, SendsTheRegistrationLinesOnConnect) {
     LoopbackServer loopback;
     client->general.Settings.port = loopback.server.serverPort();
-    client->server.ConnectButtonClick();
+    client->link.ConnectButtonClick();
     ASSERT_TRUE(loopback.WaitForPeer());
     QByteArray received;
     ASSERT_TRUE(WaitUntil(
@@ -143,7 +143,7 @@ TEST_F(RealSocketClient, ImmediateFailureStillEndsIdle) {
     // A failure the system reports at once must not be overtaken by the rest of the connect.
     client->general.Settings.server = QStringLiteral("255.255.255.255");
     client->general.Settings.port = 1;
-    client->server.ConnectButtonClick();
+    client->link.ConnectButtonClick();
     EXPECT_EQ(client->view.ConnectButtonCaption.Text(), "Disconnect");
     ASSERT_TRUE(WaitUntil([&] { return !notifier.shown.empty(); }, kWaitMs));
     EXPECT_EQ(client->view.ConnectButtonCaption.Text(), "Connect");
@@ -152,7 +152,7 @@ TEST_F(RealSocketClient, ImmediateFailureStillEndsIdle) {
 
 TEST_F(RealSocketClient, RefusedConnectionShowsTheErrorAndEndsIdle) {
     client->general.Settings.port = FreeLoopbackPort();
-    client->server.ConnectButtonClick();
+    client->link.ConnectButtonClick();
     ASSERT_TRUE(WaitUntil([&] { return !notifier.shown.empty(); }, kWaitMs));
     const auto& box = notifier.shown.front();
     EXPECT_TRUE(box.text.startsWith(QStringLiteral("Error #10061\r\n"))) << box.text.toStdString();

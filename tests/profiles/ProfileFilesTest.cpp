@@ -32,7 +32,7 @@ class ProfileFilesTest : public ::testing::Test {
 protected:
     Client& C() { return *client; }
     QString PathOf(const QString& name) { return C().profiles.ProfilePath(name); }
-    QString Download() { return C().DefaultDownloadFolder(); }
+    QString Download() { return C().profiles.DefaultDownloadFolder(); }
     void Load(const QString& name, const QStringList& lines) { LoadLines(C(), name, lines); }
     TestClient client;
 };
@@ -180,7 +180,7 @@ TEST_F(ProfileFilesTest, LoadingReadsAndRepairsEachKey) {
     };
     // The client's own download folder, final "/" included, reads as "<dl>".
     const Read path = [](Client& c) {
-        const QString& folder = c.DefaultDownloadFolder();
+        const QString& folder = c.profiles.DefaultDownloadFolder();
         const QString& shown = c.prefs.DownloadPath;
         return shown.startsWith(folder) ? "<dl>" + shown.mid(folder.size()) : shown;
     };
@@ -252,9 +252,9 @@ TEST_F(ProfileFilesTest, LoadingReadsAndRepairsEachKey) {
     };
     for (const Case& c : cases) {
         TestClient fresh;
-        ASSERT_TRUE(fresh->DefaultDownloadFolder().endsWith('/'));
+        ASSERT_TRUE(fresh->profiles.DefaultDownloadFolder().endsWith('/'));
         QStringList lines = c.lines;
-        lines.replaceInStrings("<dl>", fresh->DefaultDownloadFolder());
+        lines.replaceInStrings("<dl>", fresh->profiles.DefaultDownloadFolder());
         LoadLines(*fresh, "case.ini", lines);
         EXPECT_EQ(c.read(*fresh), c.expected) << c.lines.join(" / ");
     }
@@ -332,8 +332,12 @@ TEST_F(ProfileFilesTest, LineBreaksInValuesCannotAddLines) {
          "6667channel=#evil"},
         {text(&Prefs::Nickname, "N\r\nport=1"), port, "6667"},
         {text(&Prefs::DCCRelayNickText, "R\nport=1"), read(&Prefs::DCCRelayNickText), "Rport=1"},
-        {[](Client& c) { c.prefs.DownloadPath = c.DefaultDownloadFolder() + "in\nchannel=#evil/"; },
-         [](Client& c) { return c.prefs.DownloadPath.mid(c.DefaultDownloadFolder().size()); },
+        {[](Client& c) {
+             c.prefs.DownloadPath = c.profiles.DefaultDownloadFolder() + "in\nchannel=#evil/";
+         },
+         [](Client& c) {
+             return c.prefs.DownloadPath.mid(c.profiles.DefaultDownloadFolder().size());
+         },
          "inchannel=#evil/"},
         {[](Client& c) { c.general.ChannelBotTexts[0] = "dcc\r\nchannel=#evil x"; }, firstFilter,
          "dccchannel=#evil x"},

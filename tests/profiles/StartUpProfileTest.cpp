@@ -10,9 +10,10 @@
 
 #include "platform/Clock.h"
 #include "platform/FileProbes.h"
-#include "platform/Notifier.h"
-#include "session/Client.h"
+#include "shell/Client.h"
 #include "support/QtPrinters.h"
+#include "support/RecordingNotifier.h"
+#include "support/RecordingSoundPlayer.h"
 
 // Start-up on a data folder prepared beforehand, as a returning user's would be.
 class StartUpProfileTest : public ::testing::Test {
@@ -27,11 +28,14 @@ protected:
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(none)");
     }
     Client& Start() {
-        ClientEnvironment environment;
-        environment.clock = &clock;
-        environment.notifier = &notifier;
-        environment.dataFolder = home;
-        environment.downloadFolder = downloadDir.path();
+        const ClientEnvironment environment{
+            .clock = clock,
+            .notifier = notifier,
+            .sounds = sounds,
+            .dataFolder = home,
+            .downloadFolder = downloadDir.path(),
+            .makeSocket = {},
+        };
         client = std::make_unique<Client>(environment);
         client->StartUp();
         return *client;
@@ -42,6 +46,7 @@ protected:
     QTemporaryDir downloadDir;
     ManualClock clock;
     RecordingNotifier notifier;
+    RecordingSoundPlayer sounds;
     std::unique_ptr<Client> client;
 };
 

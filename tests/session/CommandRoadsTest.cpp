@@ -33,7 +33,7 @@ TEST_F(CommandRoadsTest, QueuedCommandsLeaveTwentySevenTicksApart) {
     EXPECT_EQ(client.TakeSent(), QStringList{"join #b"});
     EXPECT_EQ(TicksUntilSent(), 27);
     EXPECT_EQ(client.TakeSent(), QStringList{"join #c"});
-    EXPECT_EQ(client->general.ServerWindowLines[32], "* join #c");
+    EXPECT_EQ(client->log.ServerWindowLines()[32], "* join #c");
     EXPECT_EQ(client->view.ImmediateCommandsTextbox.Text(), immediate)
         << "queued commands are not shown as immediate";
 }
@@ -45,10 +45,13 @@ TEST_F(CommandRoadsTest, PauseFollowsTheCommandPauseSetting) {
     EXPECT_EQ(TicksUntilSent(), 22);
 }
 
-TEST_F(CommandRoadsTest, FirstCommandAfterAnEmptyTagLeavesOnTheNextTick) {
-    client->commands.CommandsTimerTag.clear();
-    client->commands.QueueCommand(QStringLiteral("join #a"));
-    EXPECT_EQ(TicksUntilSent(), 1);
+TEST_F(CommandRoadsTest, FirstCommandBeforeAnySettingsLeavesOnTheNextTick) {
+    // Roads whose pause counter no settings have set yet: its tag is empty.
+    CommandRoads fresh(*client.socket, client->view, client->log, client->general.Settings);
+    EXPECT_EQ(fresh.PauseCounter(), 0);
+    fresh.QueueCommand(QStringLiteral("join #a"));
+    fresh.CommandsTimerTick();
+    EXPECT_EQ(client.TakeSent(), QStringList{"join #a"});
 }
 
 TEST_F(CommandRoadsTest, CounterStandsStillWhileDisconnectedOrEmpty) {
@@ -75,7 +78,7 @@ TEST_F(CommandRoadsTest, PassiveModeDropsListRequestsOfEitherFormAtAFullPause) {
     EXPECT_EQ(TicksUntilSent(200), 27 * 3);
     EXPECT_EQ(client.TakeSent(), QStringList{"join #a"});
     EXPECT_TRUE(client->view.CommandsList.IsEmpty());
-    for (const QString& shown : client->general.ServerWindowLines) {
+    for (const QString& shown : client->log.ServerWindowLines()) {
         EXPECT_FALSE(shown.contains("xdcc", Qt::CaseInsensitive)) << shown.toStdString();
     }
 }
@@ -91,21 +94,21 @@ TEST_F(CommandRoadsTest, SendingAtOnceEchoesAndClearsTheImmediateBox) {
     auto& commands = client->commands;
     commands.SendServerCommand(QStringLiteral("whois Friend"));
     EXPECT_EQ(client.TakeSent(), QStringList{"whois Friend"});
-    EXPECT_EQ(client->general.ServerWindowLines[32], "* whois Friend");
+    EXPECT_EQ(client->log.ServerWindowLines()[32], "* whois Friend");
     EXPECT_EQ(client->view.ImmediateCommandsTextbox.Text(), "whois Friend");
-    EXPECT_TRUE(commands.ImmediateCommandsTimer.isActive());
+    EXPECT_TRUE(commands.ImmediateCommandsTimer().isActive());
     commands.ImmediateCommandsTimerTick();
     EXPECT_TRUE(client->view.ImmediateCommandsTextbox.Text().isEmpty());
-    EXPECT_FALSE(commands.ImmediateCommandsTimer.isActive());
+    EXPECT_FALSE(commands.ImmediateCommandsTimer().isActive());
 }
 
 TEST_F(CommandRoadsTest, SendingAtOnceWhileDisconnectedChangesNothing) {
     client.socket->state = TcpSocket::sckClosed;
-    const auto lines = client->general.ServerWindowLines;
+    const auto lines = client->log.ServerWindowLines();
     const QString immediate = client->view.ImmediateCommandsTextbox.Text();
     client->commands.SendServerCommand(QStringLiteral("whois Friend"));
     EXPECT_TRUE(client.socket->sent.isEmpty());
-    EXPECT_EQ(client->general.ServerWindowLines, lines);
+    EXPECT_EQ(client->log.ServerWindowLines(), lines);
     EXPECT_EQ(client->view.ImmediateCommandsTextbox.Text(), immediate);
 }
 

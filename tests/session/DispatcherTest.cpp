@@ -1,42 +1,10 @@
 #include <gtest/gtest.h>
 
-#include "session/ServerLineHandlers.h"
+#include "session/Dispatcher.h"
+#include "support/RecordingHandlers.h"
 #include "support/TestClient.h"
 
 namespace {
-
-// Notes the name of every handler called.
-class RecordingHandlers : public ServerLineHandlers {
-public:
-    QStringList calls;
-#define GLEANER_RECORD(name)             \
-    void name(const QString&) override { \
-        calls << QStringLiteral(#name);  \
-    }
-    GLEANER_RECORD(HandleServerError)
-    GLEANER_RECORD(HandleWelcome)
-    GLEANER_RECORD(HandleNamesReply)
-    GLEANER_RECORD(HandleJoinResult)
-    GLEANER_RECORD(ReportNickProblem)
-    GLEANER_RECORD(HandleNoSuchNick)
-    GLEANER_RECORD(HandleWhoisUser)
-    GLEANER_RECORD(HandleBadPing)
-    GLEANER_RECORD(HandleBotMessage)
-    GLEANER_RECORD(HandlePart)
-    GLEANER_RECORD(HandleKick)
-    GLEANER_RECORD(HandleJoin)
-    GLEANER_RECORD(HandlePassiveWarning)
-    GLEANER_RECORD(HandleTopicReply)
-    GLEANER_RECORD(HandleTopicChange)
-    GLEANER_RECORD(HandleQuit)
-    GLEANER_RECORD(ReplyCtcpVersion)
-    GLEANER_RECORD(ReplyCtcpFinger)
-    GLEANER_RECORD(ReplyCtcpUserinfo)
-    GLEANER_RECORD(ReplyCtcpTime)
-    GLEANER_RECORD(ReplyCtcpPing)
-    GLEANER_RECORD(RequestSend)
-#undef GLEANER_RECORD
-};
 
 const QString C1(QChar(1));
 
@@ -47,15 +15,17 @@ protected:
     DispatcherTest() {
         client.ApplyTestSettings();
         client.ConnectAndRegister();
-        client->dispatcher.SetHandlers(&handlers);
     }
     QStringList Dispatch(const QString& line) {
         handlers.calls.clear();
-        client->dispatcher.DispatchServerLine(line);
+        dispatcher.DispatchServerLine(line);
         return handlers.calls;
     }
     TestClient client;
     RecordingHandlers handlers;
+    // The client's own log and command roads, with recording handlers.
+    Dispatcher dispatcher{client->log, client->commands, client->general.Settings, client.clock,
+                          handlers};
 };
 
 TEST_F(DispatcherTest, EveryRoutingRowReachesItsHandler) {
@@ -105,7 +75,7 @@ TEST_F(DispatcherTest, EveryRoutingRowReachesItsHandler) {
     };
     for (const Row& row : rows) {
         EXPECT_EQ(Dispatch(row.line), row.handlers) << row.line.toStdString();
-        EXPECT_EQ(client->general.ServerWindowLines[32], row.line);
+        EXPECT_EQ(client->log.ServerWindowLines()[32], row.line);
     }
 }
 
@@ -128,7 +98,7 @@ TEST_F(DispatcherTest, LinesNoRowTakesGoNowhere) {
                 : QStringList{};
         EXPECT_EQ(calls, expected) << line.toStdString();
     }
-    EXPECT_EQ(client->general.ServerWindowLines[32], "ping :irc.test");
+    EXPECT_EQ(client->log.ServerWindowLines()[32], "ping :irc.test");
     EXPECT_TRUE(client.TakeSent().isEmpty());
 }
 
@@ -145,8 +115,8 @@ TEST_F(DispatcherTest, ServerPingIsAnsweredWithTheServerSetting) {
     EXPECT_EQ(client.TakeSent(), QStringList{"PONG irc.test"});
     EXPECT_TRUE(client.LogMessages().last().startsWith("Ping? Pong! "));
     EXPECT_TRUE(client.LogMessages().last().contains(":05:09")) << "the time keeps its seconds";
-    EXPECT_EQ(client->general.ServerWindowLines[31], "PING :abc");
-    EXPECT_EQ(client->general.ServerWindowLines[32], "* PONG irc.test");
+    EXPECT_EQ(client->log.ServerWindowLines()[31], "PING :abc");
+    EXPECT_EQ(client->log.ServerWindowLines()[32], "* PONG irc.test");
 
     client->general.Settings.hidepingpong = true;
     const qsizetype logged = client->view.LogList.Count();

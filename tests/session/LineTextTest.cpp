@@ -74,17 +74,17 @@ TEST(LineParts, SenderNickAndTrailingText) {
     EXPECT_EQ(TrailingText("PING :irc"), "irc");
 }
 
-class LineIntake : public ::testing::Test {
+class LineIntakeTest : public ::testing::Test {
 protected:
-    LineIntake() {
+    LineIntakeTest() {
         client.ApplyTestSettings();
         client.ConnectAndRegister();
     }
-    QStringList Queue() const { return client.client->server.ServerDataList; }
+    QStringList Queue() const { return client.client->intake.ServerDataList(); }
     TestClient client;
 };
 
-TEST_F(LineIntake, CutsLinesAtLineFeedsAcrossEvents) {
+TEST_F(LineIntakeTest, CutsLinesAtLineFeedsAcrossEvents) {
     struct Case {
         std::vector<QByteArray> events;
         QStringList lines;
@@ -99,52 +99,52 @@ TEST_F(LineIntake, CutsLinesAtLineFeedsAcrossEvents) {
         {{"\n"}, {""}, ""},
     };
     for (const Case& c : cases) {
-        auto& link = client->server;
-        link.ServerDataList.clear();
-        link.PartialServerLine.clear();
+        TestClient fresh;
+        fresh.ApplyTestSettings();
+        fresh.ConnectAndRegister();
         for (const QByteArray& bytes : c.events) {
-            client.socket->Receive(bytes);
+            fresh.socket->Receive(bytes);
         }
-        EXPECT_EQ(Queue(), c.lines) << c.events.front().toStdString();
-        EXPECT_EQ(link.PartialServerLine, c.partial);
+        EXPECT_EQ(fresh->intake.ServerDataList(), c.lines) << c.events.front().toStdString();
+        EXPECT_EQ(fresh->intake.PartialServerLine(), c.partial);
     }
 }
 
-TEST_F(LineIntake, TextWithoutLineFeedIsCutSoMemoryStaysBounded) {
-    const QByteArray longText(ServerLink::kMaxLineLength * 2 + 10, 'x');
+TEST_F(LineIntakeTest, TextWithoutLineFeedIsCutSoMemoryStaysBounded) {
+    const QByteArray longText(LineIntake::kMaxLineLength * 2 + 10, 'x');
     client.socket->Receive(longText);
     ASSERT_EQ(Queue().size(), 2);
-    EXPECT_EQ(Queue()[0].size(), ServerLink::kMaxLineLength);
-    EXPECT_EQ(client->server.PartialServerLine.size(), 10);
+    EXPECT_EQ(Queue()[0].size(), LineIntake::kMaxLineLength);
+    EXPECT_EQ(client->intake.PartialServerLine().size(), 10);
     client.socket->Receive("yz\n");
     EXPECT_EQ(Queue().last(), QString(10, 'x') + "yz");
 }
 
-TEST_F(LineIntake, DecodesEachLineOnItsOwn) {
+TEST_F(LineIntakeTest, DecodesEachLineOnItsOwn) {
     client.socket->Receive(
         "caf\xe9\r\nl\xc3\xa4"
         "b\r\n");
     EXPECT_EQ(Queue(), (QStringList{QStringLiteral("caf\u00e9"), QStringLiteral("l\u00e4b")}));
 }
 
-TEST_F(LineIntake, DataWhileNotConnectedIsNotRead) {
+TEST_F(LineIntakeTest, DataWhileNotConnectedIsNotRead) {
     client.socket->state = TcpSocket::sckClosing;
     client.socket->Receive("late\r\n");
     EXPECT_TRUE(Queue().isEmpty());
     EXPECT_EQ(client.LogMessages().last(), "Disconnected");
 }
 
-TEST_F(LineIntake, CheckerDispatchesOneStrippedLinePerTick) {
+TEST_F(LineIntakeTest, CheckerDispatchesOneStrippedLinePerTick) {
     client.socket->Receive(":s 999 x :" + QByteArray("\x02") + "bold\r\n\x02\x0f\r\nthird\r\n");
-    auto& link = client->server;
+    auto& link = client->intake;
     link.ServerDataCheckerTick();
     EXPECT_EQ(Queue().size(), 2);
-    EXPECT_EQ(client->general.ServerWindowLines[32], ":s 999 x :bold");
+    EXPECT_EQ(client->log.ServerWindowLines()[32], ":s 999 x :bold");
     link.ServerDataCheckerTick();
-    EXPECT_EQ(client->general.ServerWindowLines[32], "")
+    EXPECT_EQ(client->log.ServerWindowLines()[32], "")
         << "a line of codes alone is still handed on";
     link.ServerDataCheckerTick();
     link.ServerDataCheckerTick();
     EXPECT_TRUE(Queue().isEmpty());
-    EXPECT_EQ(client->general.ServerWindowLines[32], "third");
+    EXPECT_EQ(client->log.ServerWindowLines()[32], "third");
 }

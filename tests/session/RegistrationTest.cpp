@@ -20,17 +20,17 @@ TEST_F(RegistrationTest, WelcomeQueuesPacedJoinsAndPendingRows) {
     EXPECT_EQ(client->view.CommandsList.Items(),
               (QStringList{"join #one", "join #Two", "join #three"}));
     EXPECT_TRUE(client.TakeSent().isEmpty()) << "joins wait for the paced queue";
-    EXPECT_EQ(client->general.Tables.ChannelRowCount, 3);
+    EXPECT_EQ(client->tables.ChannelRowCount, 3);
     EXPECT_EQ(Channels().Rows(), 4);
     for (int row = 1; row <= 3; ++row) {
         EXPECT_EQ(Channels().CellText(row, 0), client->general.Settings.ChannelNames[row - 1]);
         EXPECT_EQ(Channels().CellText(row, 2), "0");
         EXPECT_EQ(Channels().CellText(row, 3), "0");
         EXPECT_EQ(Channels().CellText(row, 4), "Pending");
-        EXPECT_EQ(client->general.Tables.ChannelTable[row].GridRow, row);
+        EXPECT_EQ(client->tables.ChannelTable[row].GridRow, row);
     }
-    EXPECT_FALSE(client->general.BeepAllowed);
-    EXPECT_TRUE(client->beepGate.ShouldIBeepTimer.isActive());
+    EXPECT_FALSE(client->beepGate.BeepAllowed());
+    EXPECT_TRUE(client->beepGate.ShouldIBeepTimer().isActive());
 }
 
 TEST_F(RegistrationTest, NickProblemsLogAndSendARandomNick) {

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <QSignalSpy>
+#include <functional>
+
+#include "session/ProductNames.h"
 
 #include "support/TestClient.h"
 
@@ -10,40 +13,46 @@ protected:
     TestClient client;
 };
 
-TEST_F(ServerLinkTest, PlaceholderNicknameRefusesToConnect) {
-    client->prefs.Nickname = QStringLiteral("Nickname");
-    QSignalSpy preferences(&*client, &Client::ShowPreferencesRequested);
-    client->server.ConnectButtonClick();
-    ASSERT_EQ(client.notifier.shown.size(), 1u);
-    EXPECT_EQ(client.notifier.shown[0].text, "Please enter a nickname");
-    EXPECT_EQ(client.notifier.shown[0].icon, MessageIcon::None);
-    EXPECT_EQ(client.notifier.shown[0].title, "Gleaner");
-    EXPECT_EQ(preferences.count(), 1);
-    EXPECT_EQ(client.socket->connectCalls, 0);
-}
-
-TEST_F(ServerLinkTest, EmptyChannelListRefusesToConnect) {
-    client->prefs.ChannelList.clear();
-    QSignalSpy preferences(&*client, &Client::ShowPreferencesRequested);
-    client->server.ConnectButtonClick();
-    ASSERT_EQ(client.notifier.shown.size(), 1u);
-    EXPECT_EQ(client.notifier.shown[0].text, "Please add channels you wish to join.");
-    EXPECT_EQ(client.notifier.shown[0].icon, MessageIcon::Information);
-    EXPECT_EQ(client.notifier.shown[0].title, "Error");
-    EXPECT_EQ(preferences.count(), 1);
-    EXPECT_EQ(client.socket->connectCalls, 0);
+TEST_F(ServerLinkTest, PreferencesThatCannotConnectRefuseAndShowTheWindow) {
+    struct Case {
+        const char* name;
+        std::function<void(PreferencesWorkingCopy&)> edit;
+        QString text;
+        MessageIcon icon;
+        QString title;
+    };
+    const Case cases[] = {
+        {"placeholder nickname",
+         [](PreferencesWorkingCopy& prefs) { prefs.Nickname = QStringLiteral("Nickname"); },
+         "Please enter a nickname", MessageIcon::None, "Gleaner"},
+        {"no channels", [](PreferencesWorkingCopy& prefs) { prefs.ChannelList.clear(); },
+         "Please add channels you wish to join.", MessageIcon::Information, "Error"},
+    };
+    for (const Case& c : cases) {
+        TestClient fresh;
+        fresh.ApplyTestSettings();
+        c.edit(fresh->prefs);
+        QSignalSpy preferences(&fresh->prefsWindow, &PreferencesController::ShowRequested);
+        fresh->link.ConnectButtonClick();
+        ASSERT_EQ(fresh.notifier.shown.size(), 1u) << c.name;
+        EXPECT_EQ(fresh.notifier.shown[0].text, c.text);
+        EXPECT_EQ(fresh.notifier.shown[0].icon, c.icon);
+        EXPECT_EQ(fresh.notifier.shown[0].title, c.title);
+        EXPECT_EQ(preferences.count(), 1) << c.name;
+        EXPECT_EQ(fresh.socket->connectCalls, 0) << c.name;
+    }
 }
 
 TEST_F(ServerLinkTest, EmptyNicknamePassesTheCheck) {
     client->prefs.Nickname.clear();
-    client->server.ConnectButtonClick();
+    client->link.ConnectButtonClick();
     EXPECT_TRUE(client.notifier.shown.empty());
     EXPECT_EQ(client.socket->connectCalls, 1);
 }
 
 TEST_F(ServerLinkTest, ConnectAndManualDisconnect) {
     client->view.CommandsList.Append(QStringLiteral("join #stale"));
-    client->server.ConnectButtonClick();
+    client->link.ConnectButtonClick();
     EXPECT_TRUE(client->view.CommandsList.IsEmpty()) << "connecting resets the tables";
     EXPECT_EQ(client.socket->RemoteHost, "irc.test");
     EXPECT_EQ(client.socket->RemotePort, 6667);
@@ -55,9 +64,9 @@ TEST_F(ServerLinkTest, ConnectAndManualDisconnect) {
     EXPECT_EQ(client->general.CurrentNick, "Tester");
     EXPECT_EQ(client.TakeSent(),
               (QStringList{"nick Tester", "user Tester testhost irc.test :default"}));
-    EXPECT_TRUE(client->commands.CommandsTimer.isActive());
+    EXPECT_TRUE(client->commands.CommandsTimer().isActive());
 
-    client->server.ConnectButtonClick();
+    client->link.ConnectButtonClick();
     EXPECT_EQ(client.socket->State(), TcpSocket::sckClosed);
     EXPECT_EQ(client->view.ConnectButtonCaption.Text(), "Connect");
     EXPECT_TRUE(client->view.StatusBar.Text().isEmpty());
@@ -65,7 +74,7 @@ TEST_F(ServerLinkTest, ConnectAndManualDisconnect) {
 }
 
 TEST_F(ServerLinkTest, ErrorShowsAMessageAndEndsIdle) {
-    client->server.ConnectButtonClick();
+    client->link.ConnectButtonClick();
     client.socket->Fail(TcpSocket::kHostNotFound, QStringLiteral("Host not found"));
     ASSERT_EQ(client.notifier.shown.size(), 1u);
     EXPECT_EQ(client.notifier.shown[0].text, "Error #11001\r\nHost not found");
@@ -82,7 +91,7 @@ TEST_F(ServerLinkTest, PeerCloseWithoutReconnectOnlyLogs) {
     client.ConnectAndRegister();
     client.socket->PeerClose();
     EXPECT_EQ(client.LogMessages().last(), "Disconnected from server");
-    EXPECT_FALSE(client->server.ReconnectPending());
+    EXPECT_FALSE(client->link.ReconnectPending());
     EXPECT_NE(client.socket->State(), TcpSocket::sckClosed);
 }
 
@@ -95,28 +104,28 @@ TEST_F(ServerLinkTest, ReconnectWaitsThenReallyReconnectsAndBacksOff) {
     EXPECT_EQ(log[log.size() - 2], "Disconnected from server");
     EXPECT_EQ(log.last(), "Auto-Reconnect enabled - attempting to reconnect ...");
     EXPECT_EQ(client.socket->State(), TcpSocket::sckClosed) << "the old socket reads closed";
-    ASSERT_TRUE(client->server.ReconnectPending());
-    EXPECT_EQ(client->server.ReconnectTimer.interval(), 5000);
+    ASSERT_TRUE(client->link.ReconnectPending());
+    EXPECT_EQ(client->link.ReconnectDelayMs(), 5000);
     EXPECT_EQ(client->view.ConnectButtonCaption.Text(), "Disconnect");
 
     // Attempts that fail wait twice as long each time, up to a minute, without message boxes.
     const int expectedDelays[] = {10000, 20000, 40000, 60000, 60000};
     for (const int delay : expectedDelays) {
-        client->server.ReconnectTimerTick();
+        client->link.ReconnectTimerTick();
         EXPECT_EQ(client.socket->State(), TcpSocket::sckConnecting);
         client.socket->Fail(TcpSocket::kConnectionRefused, QStringLiteral("Connection refused"));
-        ASSERT_TRUE(client->server.ReconnectPending());
-        EXPECT_EQ(client->server.ReconnectTimer.interval(), delay);
+        ASSERT_TRUE(client->link.ReconnectPending());
+        EXPECT_EQ(client->link.ReconnectDelayMs(), delay);
     }
     EXPECT_TRUE(client.notifier.shown.empty());
     EXPECT_EQ(client.socket->connectCalls, 1 + 5);
 
     // A successful registration starts the back-off over.
-    client->server.ReconnectTimerTick();
+    client->link.ReconnectTimerTick();
     client.socket->Open();
     client.Feed(QStringLiteral(":irc.test 001 Tester :Welcome"));
     client.socket->PeerClose();
-    EXPECT_EQ(client->server.ReconnectTimer.interval(), 5000);
+    EXPECT_EQ(client->link.ReconnectDelayMs(), 5000);
 }
 
 TEST_F(ServerLinkTest, ServerErrorBeforeTheCloseKeepsThePendingReconnect) {
@@ -124,11 +133,11 @@ TEST_F(ServerLinkTest, ServerErrorBeforeTheCloseKeepsThePendingReconnect) {
     client.ConnectAndRegister();
     client.socket->Receive("ERROR :Closing Link: Tester[host] (Ping timeout)\r\n");
     client.socket->PeerClose();
-    client->server.ServerDataCheckerTick();
+    client->intake.ServerDataCheckerTick();
     EXPECT_EQ(client.LogMessages().last(), "Disconnected: Ping timeout");
-    EXPECT_TRUE(client->server.ReconnectPending());
+    EXPECT_TRUE(client->link.ReconnectPending());
     EXPECT_EQ(client->view.ConnectButtonCaption.Text(), "Disconnect");
-    client->server.ReconnectTimerTick();
+    client->link.ReconnectTimerTick();
     EXPECT_EQ(client.socket->connectCalls, 2);
 }
 
@@ -136,10 +145,10 @@ TEST_F(ServerLinkTest, FailedAutomaticAttemptStopsOnceReconnectIsOff) {
     client->general.Settings.reconnect = true;
     client.ConnectAndRegister();
     client.socket->PeerClose();
-    client->server.ReconnectTimerTick();
+    client->link.ReconnectTimerTick();
     client->general.Settings.reconnect = false;
     client.socket->Fail(TcpSocket::kConnectionRefused, QStringLiteral("Connection refused"));
-    EXPECT_FALSE(client->server.ReconnectPending());
+    EXPECT_FALSE(client->link.ReconnectPending());
     EXPECT_EQ(client.notifier.shown.size(), 1u);
     EXPECT_EQ(client->view.ConnectButtonCaption.Text(), "Connect");
 }
@@ -148,9 +157,9 @@ TEST_F(ServerLinkTest, ManualDisconnectCancelsAPendingReconnect) {
     client->general.Settings.reconnect = true;
     client.ConnectAndRegister();
     client.socket->PeerClose();
-    ASSERT_TRUE(client->server.ReconnectPending());
-    client->server.ConnectButtonClick();
-    EXPECT_FALSE(client->server.ReconnectPending());
+    ASSERT_TRUE(client->link.ReconnectPending());
+    client->link.ConnectButtonClick();
+    EXPECT_FALSE(client->link.ReconnectPending());
     EXPECT_EQ(client->view.ConnectButtonCaption.Text(), "Connect");
     EXPECT_EQ(client.LogMessages().last(), "Manually disconnected from server");
     EXPECT_EQ(client.socket->connectCalls, 1);
@@ -160,8 +169,8 @@ TEST_F(ServerLinkTest, QueuedLinesAreStillDispatchedAfterTheConnectionEnds) {
     client.ConnectAndRegister();
     client.socket->Receive(":irc.test 372 Tester :- motd\r\n");
     client.socket->PeerClose();
-    client->server.ServerDataCheckerTick();
-    EXPECT_EQ(client->general.ServerWindowLines[32], ":irc.test 372 Tester :- motd");
+    client->intake.ServerDataCheckerTick();
+    EXPECT_EQ(client->log.ServerWindowLines()[32], ":irc.test 372 Tester :- motd");
 }
 
 class ExitTest : public ServerLinkTest {
@@ -175,7 +184,7 @@ TEST_F(ExitTest, QuitLineNamesTheProductWhenTheVersionDoes) {
         QString version;
         QString quit;
     };
-    const QString full = QStringLiteral("QUIT :Gleaner v2.0.0 - ") + ExitSequence::kWebAddress;
+    const QString full = QStringLiteral("QUIT :Gleaner v2.0.0 - ") + kWebAddress;
     const Case cases[] = {
         {"Gleaner v2.0.0", full},
         {"my GLEANER build", full},
@@ -197,11 +206,11 @@ TEST_F(ExitTest, ExitWhileNotConnectedEndsAtOnceWithoutLogging) {
 
 TEST_F(ExitTest, SendsQuitDirectlyAndEndsOnceTheSocketReadsClosed) {
     client.ConnectAndRegister();
-    const auto lines = client->general.ServerWindowLines;
+    const auto lines = client->log.ServerWindowLines();
     const QString immediate = client->view.ImmediateCommandsTextbox.Text();
     client->exitSequence.ExitButtonClick();
     EXPECT_EQ(client.TakeSent(), QStringList{"QUIT :Leaving"});
-    EXPECT_EQ(client->general.ServerWindowLines, lines) << "not echoed";
+    EXPECT_EQ(client->log.ServerWindowLines(), lines) << "not echoed";
     EXPECT_EQ(client->view.ImmediateCommandsTextbox.Text(), immediate);
     EXPECT_EQ(client.LogMessages().last(), "Logging off server. Please wait");
     client->exitSequence.ExitWaitTick();
@@ -213,8 +222,8 @@ TEST_F(ExitTest, SendsQuitDirectlyAndEndsOnceTheSocketReadsClosed) {
     client.socket->PeerClose();
     client->exitSequence.ExitWaitTick();
     EXPECT_EQ(ended.count(), 0);
-    client->server.ServerDataCheckerTick();
-    EXPECT_EQ(client->general.ServerWindowLines[32], "ERROR :Closing link");
+    client->intake.ServerDataCheckerTick();
+    EXPECT_EQ(client->log.ServerWindowLines()[32], "ERROR :Closing link");
     client->exitSequence.ExitWaitTick();
     EXPECT_EQ(ended.count(), 1);
     EXPECT_EQ(client.socket->State(), TcpSocket::sckClosed);

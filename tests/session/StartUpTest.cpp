@@ -11,10 +11,10 @@ TEST(StartUp, SetsNamesCaptionAndTheFirstTab) {
     EXPECT_EQ(client->view.SelectedTab(), 1);
     EXPECT_FALSE(client->view.ServerWindowVisible());
     EXPECT_EQ(client->view.ConnectButtonCaption.Text(), "Connect");
-    EXPECT_TRUE(client->server.ServerDataChecker.isActive());
-    EXPECT_EQ(client->server.ServerDataChecker.interval(), 10);
-    EXPECT_TRUE(client->commands.CommandsTimer.isActive());
-    EXPECT_EQ(client->commands.CommandsTimer.interval(), 100);
+    EXPECT_TRUE(client->intake.ServerDataChecker().isActive());
+    EXPECT_EQ(client->intake.ServerDataChecker().interval(), 10);
+    EXPECT_TRUE(client->commands.CommandsTimer().isActive());
+    EXPECT_EQ(client->commands.CommandsTimer().interval(), 100);
 }
 
 TEST(AddToLog, StampsTheTimeAndScrollsFromTheFourthLine) {
@@ -41,7 +41,7 @@ TEST(AddServerWindowLine, KeepsTheLast32LinesAndRefreshesOnlyWhenShown) {
     for (int i = 1; i <= 40; ++i) {
         log.AddServerWindowLine(QStringLiteral("L%1").arg(i));
     }
-    const auto& lines = client->general.ServerWindowLines;
+    const auto& lines = client->log.ServerWindowLines();
     EXPECT_EQ(lines[1], "L9");
     EXPECT_EQ(lines[32], "L40");
     EXPECT_EQ(lines[0], "L8") << "slot 0 takes the line pushed out";

@@ -1,29 +1,29 @@
 #include "support/RealClient.h"
 
+#include "support/TestProfile.h"
+
 RealClient::RealClient(const QString& nick, quint16 port) {
-    ClientEnvironment environment;
-    environment.notifier = &notifier;
-    environment.dataFolder = dataDir.path();
-    environment.downloadFolder = dataDir.path();
+    const ClientEnvironment environment{
+        .clock = clock,
+        .notifier = notifier,
+        .sounds = sounds,
+        .dataFolder = dataDir.path(),
+        .downloadFolder = dataDir.path(),
+        .makeSocket = {},
+    };
     client = std::make_unique<Client>(environment);
     client->StartUp();
-    Settings& settings = client->general.Settings;
-    settings.nick = nick;
-    settings.server = QStringLiteral("127.0.0.1");
-    settings.port = port;
-    settings.version = client->general.AppVersionText;
-    settings.commandpause = 200;
-    settings.msgoption = true;
-    settings.passive = 0;
-    settings.ChannelNames = QStringList{QStringLiteral("#lab")};
-    client->general.ChannelBotTexts = QStringList{QStringLiteral("dcc")};
-    client->prefs.Nickname = nick;
-    client->prefs.ChannelList = settings.ChannelNames;
-    client->commands.SetFullPause();
+    TestProfile profile;
+    profile.nick = nick;
+    profile.server = QStringLiteral("127.0.0.1");
+    profile.version = client->general.AppVersionText;
+    profile.commandpause = 200;
+    ApplyTestProfile(*client, profile);
+    client->general.Settings.port = port;
 }
 
 bool RealClient::ServerWindowHas(const QString& text) const {
-    for (const QString& line : client->general.ServerWindowLines) {
+    for (const QString& line : client->log.ServerWindowLines()) {
         if (line.contains(text)) {
             return true;
         }

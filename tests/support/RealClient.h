@@ -3,13 +3,15 @@
 #include <QTemporaryDir>
 #include <memory>
 
-#include "platform/Notifier.h"
-#include "session/Client.h"
+#include "platform/Clock.h"
+#include "shell/Client.h"
 #include "support/QtPrinters.h"
+#include "support/RecordingNotifier.h"
+#include "support/RecordingSoundPlayer.h"
 
 // A whole started client on a real socket, with its own temporary folders, set to reach a
-// server on 127.0.0.1: the given nick, one channel "#lab" with the filter "dcc", list requests
-// by plain message, passive mode off.
+// server on 127.0.0.1: the test profile with the given nick, channel "#lab" with the filter "dcc",
+// the product's version text.
 struct RealClient {
     RealClient(const QString& nick, quint16 port);
     bool ServerWindowHas(const QString& text) const;
@@ -17,6 +19,8 @@ struct RealClient {
     QString LogText() const;
 
     QTemporaryDir dataDir;
+    SystemClock clock;
     RecordingNotifier notifier;
+    RecordingSoundPlayer sounds;
     std::unique_ptr<Client> client;
 };

@@ -6,7 +6,8 @@
 #include "platform/TcpSocket.h"
 
 // A server connection without a network: the test opens it, feeds it bytes, closes it from the
-// peer's side and reads back what the client sent.
+// peer's side and reads back what the client sent. Like the real socket, a socket the client has
+// closed raises no more events.
 class ScriptedSocket final : public TcpSocket {
 public:
     int State() const override { return state; }
@@ -16,7 +17,10 @@ public:
         ++connectCalls;
         state = sckConnecting;
     }
-    void Close() override { state = sckClosed; }
+    void Close() override {
+        state = sckClosed;
+        incoming.clear();
+    }
     void SendData(const QByteArray& bytes) override {
         if (state == sckConnected) {
             sent += bytes;
@@ -30,18 +34,30 @@ public:
 
     // The peer's side.
     void Open() {
+        if (state == sckClosed) {
+            return;
+        }
         state = sckConnected;
         emit Connected();
     }
     void Receive(const QByteArray& bytes) {
+        if (state == sckClosed) {
+            return;
+        }
         incoming += bytes;
         emit DataArrival(incoming.size());
     }
     void PeerClose() {
+        if (state != sckConnected) {
+            return;
+        }
         state = sckClosing;
         emit Closed();
     }
     void Fail(int number, const QString& description) {
+        if (state == sckClosed) {
+            return;
+        }
         state = sckError;
         emit Error(number, description);
     }

@@ -1,44 +1,38 @@
 #include "support/TestClient.h"
 
+#include <gtest/gtest.h>
+
 #include "session/StripFormatting.h"
 
 TestClient::TestClient() {
-    ClientEnvironment environment;
-    environment.clock = &clock;
-    environment.notifier = &notifier;
-    environment.dataFolder = dataDir.path();
-    environment.downloadFolder = downloadDir.path();
-    environment.makeSocket = [this] {
-        auto made = std::make_unique<ScriptedSocket>();
-        socket = made.get();
-        return made;
+    const ClientEnvironment environment{
+        .clock = clock,
+        .notifier = notifier,
+        .sounds = sounds,
+        .dataFolder = dataDir.path(),
+        .downloadFolder = downloadDir.path(),
+        .makeSocket =
+            [this] {
+                auto made = std::make_unique<ScriptedSocket>();
+                socket = made.get();
+                return made;
+            },
     };
     client = std::make_unique<Client>(environment);
     client->StartUp();
 }
 
 void TestClient::ApplyTestSettings(const QStringList& channels) {
-    // Start-up loaded the default profile; tests count on nothing but what is set here.
-    Settings& settings = client->general.Settings;
-    settings = Settings{};
-    settings.nick = QStringLiteral("Tester");
-    settings.server = QStringLiteral("irc.test");
-    settings.port = 6667;
-    settings.commandpause = 250;
-    settings.version = QStringLiteral("default");
-    settings.msgoption = true;
-    settings.ChannelNames = channels;
-    client->general.ChannelBotTexts.clear();
-    for (qsizetype i = 0; i < channels.size(); ++i) {
-        client->general.ChannelBotTexts << QStringLiteral("dcc");
-    }
-    client->prefs.Nickname = settings.nick;
-    client->prefs.ChannelList = channels;
-    client->commands.SetFullPause();
+    TestProfile profile;
+    profile.channels = channels;
+    ApplyTestProfile(*client, profile);
 }
 
 void TestClient::ConnectAndRegister() {
-    client->server.ConnectButtonClick();
+    client->link.ConnectButtonClick();
+    if (socket->State() != TcpSocket::sckConnecting) {
+        ADD_FAILURE() << "Connect did not start a connection";
+    }
     socket->Open();
     socket->TakeSentLines();
 }

@@ -4,13 +4,15 @@
 #include <memory>
 
 #include "platform/Clock.h"
-#include "platform/Notifier.h"
-#include "session/Client.h"
+#include "shell/Client.h"
 #include "support/QtPrinters.h"
+#include "support/RecordingNotifier.h"
+#include "support/RecordingSoundPlayer.h"
 #include "support/ScriptedSocket.h"
+#include "support/TestProfile.h"
 
 // A started client on a scripted server connection, with its own temporary folders, a manual
-// clock and recorded message boxes.
+// clock, recorded message boxes and recorded sounds.
 class TestClient {
 public:
     TestClient();
@@ -18,8 +20,8 @@ public:
     Client& operator*() { return *client; }
     Client* operator->() { return client.get(); }
 
-    // Settings as a profile would give them: nick "Tester", server "irc.test", port 6667,
-    // pause 250, the given channels with filter "dcc".
+    // The test profile (nick "Tester", server "irc.test", port 6667, pause 250) with these
+    // channels, each with the filter "dcc".
     void ApplyTestSettings(const QStringList& channels = {QStringLiteral("#lab")});
     // Presses Connect and completes the connection; the registration lines are taken.
     void ConnectAndRegister();
@@ -31,7 +33,8 @@ public:
     QTemporaryDir dataDir;
     QTemporaryDir downloadDir;
     ManualClock clock;
-    RecordingNotifier notifier;
+    PumpingNotifier notifier;
+    RecordingSoundPlayer sounds;
     ScriptedSocket* socket = nullptr;
     std::unique_ptr<Client> client;
 };

@@ -16,8 +16,13 @@
 
 class MainFormTest : public ::testing::Test {
 protected:
-    MainFormTest() : form(*client) {
+    MainFormTest() : form(client->view) {
         client.ApplyTestSettings();
+        // Wired as the program wires it.
+        QObject::connect(&form, &MainForm::ConnectClicked, &client->link,
+                         &ServerLink::ConnectButtonClick);
+        QObject::connect(&form, &MainForm::ExitClicked, &client->exitSequence,
+                         &ExitSequence::ExitButtonClick);
         form.show();
     }
     TestClient client;
@@ -56,9 +61,11 @@ TEST_F(MainFormTest, OffersGridShowsHeadersAndForwardsDoubleClicksWithTheRow) {
 
 TEST_F(MainFormTest, ExitButtonSaysQuitButClosingTheWindowDoesNot) {
     client.ConnectAndRegister();
+    QSignalSpy exitClicked(&form, &MainForm::ExitClicked);
     form.close();
     EXPECT_TRUE(client.TakeSent().isEmpty());
-    QSignalSpy ended(&client->exitSequence, &ExitSequence::ProgramEnded);
+    EXPECT_EQ(exitClicked.count(), 0);
     form.ExitButton->click();
+    EXPECT_EQ(exitClicked.count(), 1);
     EXPECT_EQ(client.TakeSent(), QStringList{"QUIT :Leaving"});
 }

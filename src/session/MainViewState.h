@@ -3,8 +3,8 @@
 #include <QObject>
 
 #include "platform/Grid.h"
-#include "shell/ViewList.h"
-#include "shell/ViewText.h"
+#include "platform/ViewList.h"
+#include "platform/ViewText.h"
 
 // Everything the main window shows, held in the core so that procedures and tests reach it
 // without a window. MainForm mirrors it.
@@ -51,7 +51,10 @@ public:
     void SetWindowGeometry(const Geometry& geometry);
     // The window reports its own moves and resizes here without echoing them back.
     void NoteWindowGeometry(const Geometry& geometry) { geometry_ = geometry; }
+    // The window reports its minimise state here.
     bool Minimised = false;
+    // Brings a minimised window back to its normal state.
+    void RequestRestore();
 
 signals:
     void SelectedTabChanged(int tab);

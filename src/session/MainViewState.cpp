@@ -1,4 +1,4 @@
-#include "shell/MainViewState.h"
+#include "session/MainViewState.h"
 
 MainViewState::MainViewState() = default;
 
@@ -13,4 +13,9 @@ void MainViewState::SelectTab(int tab) {
 void MainViewState::SetWindowGeometry(const Geometry& geometry) {
     geometry_ = geometry;
     emit WindowGeometryChanged();
+}
+
+void MainViewState::RequestRestore() {
+    Minimised = false;
+    emit RestoreRequested();
 }

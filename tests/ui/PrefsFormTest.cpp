@@ -18,7 +18,7 @@
 // The preferences window over a started client whose default profile is loaded.
 class PrefsFormTest : public ::testing::Test {
 protected:
-    PrefsFormTest() : form(*client, nullptr) {}
+    PrefsFormTest() : form(client->prefsWindow, client->general, client->view, nullptr) {}
 
     Client& C() { return *client; }
     QStringList Channels() const {
@@ -173,6 +173,7 @@ TEST_F(PrefsFormTest, RelayNicknameWorksOnlyWhileRelayIsOn) {
 
     form.DCCRelayNickOnlineButton->click();
     EXPECT_TRUE(client.TakeSent().isEmpty()) << "nothing is sent while disconnected";
+    Type(form.Nickname, "Tester");
     client.ConnectAndRegister();
     form.DCCRelayNickOnlineButton->click();
     EXPECT_EQ(client.TakeSent(), QStringList{"whois Friend"});
@@ -252,7 +253,7 @@ TEST_F(PrefsFormTest, CancelStartsAgainFromBuiltInValuesAndTheProfile) {
         EXPECT_EQ(prefs.chkPassive, 0) << "the profile has no passive key: built-in off";
         EXPECT_EQ(prefs.Nickname, "Sparse");
         EXPECT_EQ(prefs.ChannelList, QStringList{"#s"});
-        EXPECT_EQ(prefs.DownloadPath, C().DefaultDownloadFolder());
+        EXPECT_EQ(prefs.DownloadPath, C().profiles.DefaultDownloadFolder());
         EXPECT_EQ(form.VersionText->text(), "");
         EXPECT_EQ(form.Channel->text(), "");
         EXPECT_EQ(C().prefsWindow.Channel(), "");

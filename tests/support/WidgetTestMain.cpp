@@ -1,5 +1,5 @@
-// The shared main of every test program: a Qt application (widgets run offscreen unless a
-// platform is named), then GoogleTest.
+// The main of the widget test programs: a Qt application (widgets run offscreen unless a platform
+// is named), then GoogleTest.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 

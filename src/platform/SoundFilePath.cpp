@@ -1,0 +1,17 @@
+#include <QCoreApplication>
+#include <QFileInfo>
+
+#include "platform/SoundPlayer.h"
+
+QString SoundFilePath(const QString& dataFolder, const QString& fileName) {
+    const QString inData = dataFolder + QLatin1Char('/') + fileName;
+    if (QFileInfo::exists(inData)) {
+        return inData;
+    }
+    const QString installed = QCoreApplication::applicationDirPath() +
+                              QStringLiteral("/../share/gleaner/sounds/") + fileName;
+    if (QFileInfo::exists(installed)) {
+        return installed;
+    }
+    return QStringLiteral(GLEANER_SHARE_DIR "/sounds/") + fileName;
+}

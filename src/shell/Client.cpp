@@ -1,0 +1,76 @@
+#include "shell/Client.h"
+
+#include <QDir>
+
+#include "offers/ResetTables.h"
+#include "platform/FileProbes.h"
+#include "session/ProductNames.h"
+
+namespace {
+
+std::unique_ptr<TcpSocket> MakeSocket(const ClientEnvironment& environment) {
+    return environment.makeSocket ? environment.makeSocket() : std::make_unique<TcpSocket>();
+}
+
+}  // namespace
+
+Client::Client(const ClientEnvironment& environment)
+    : clock(environment.clock),
+      notifier(environment.notifier),
+      serverConnection_(MakeSocket(environment)),
+      random(clock),
+      log(view, clock),
+      commands(*serverConnection_, view, log, general.Settings),
+      profiles(general, prefs, view, log, commands, WithFinalSlash(environment.downloadFolder)),
+      prefsWindow(profiles, general, prefs, commands, notifier),
+      link(*serverConnection_, general, view, log, commands, notifier, prefsWindow),
+      replies(log, commands, general.Settings),
+      registration(log, commands, general, random, link),
+      beepGate(tables),
+      botDetection(commands, general, tables, view, random),
+      channels(log, commands, general, tables, view.msgChannels, botDetection),
+      offerParsing(tables, view, general, beepGate, environment.sounds),
+      router_({link, registration, replies, ctcp, channels, botDetection, offerParsing, dccOffers}),
+      dispatcher(log, commands, general.Settings, clock, router_),
+      intake(*serverConnection_, log, dispatcher),
+      exitSequence(*serverConnection_, general, log, clock, intake, link) {
+    if (!environment.dataFolder.isEmpty()) {
+        general.DataFolder = QDir::cleanPath(environment.dataFolder);
+        dataFolderReady_ = QDir().mkpath(general.DataFolder);
+    }
+    prefs.DownloadPath = profiles.DefaultDownloadFolder();
+    // Windows built before start-up show the names too.
+    SetProductNames(general);
+    Wire();
+}
+
+void Client::Wire() {
+    TcpSocket& socket = *serverConnection_;
+    QObject::connect(&socket, &TcpSocket::Connected, &link, &ServerLink::OnConnect);
+    QObject::connect(&socket, &TcpSocket::DataArrival, &intake, &LineIntake::OnDataArrival);
+    QObject::connect(&socket, &TcpSocket::Closed, &link, &ServerLink::OnClose);
+    QObject::connect(&socket, &TcpSocket::Error, &link, &ServerLink::OnError);
+    QObject::connect(&link, &ServerLink::ConnectStarting, &link,
+                     [this] { ResetTables(view, tables, beepGate); });
+    QObject::connect(&registration, &Registration::Welcomed, &registration, [this] {
+        beepGate.CloseGate();
+        channels.QueueChannelJoins();
+    });
+    QObject::connect(&offerParsing, &OfferParsing::QueueNoticeReceived, &offerParsing,
+                     [this](int botIndex, const QString& text) {
+                         queueNotices.HandleQueueNotice(botIndex, text);
+                     });
+}
+
+void Client::StartUp() {
+    SetProductNames(general);
+    if (!general.DataFolder.isEmpty() && !dataFolderReady_) {
+        log.AddToLog(QStringLiteral("Could not create data folder ") + general.DataFolder);
+    }
+    ResetTables(view, tables, beepGate);
+    view.Caption.SetText(general.AppVersionText);
+    view.SelectTab(1);
+    prefsWindow.LoadAtStartUp();
+    intake.EnableServerDataChecker();
+    commands.EnableCommandsTimer();
+}

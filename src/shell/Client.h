@@ -1,0 +1,101 @@
+#pragma once
+
+#include <QString>
+#include <memory>
+
+#include "offers/BeepGate.h"
+#include "offers/BotDetection.h"
+#include "offers/Channels.h"
+#include "offers/OfferParsing.h"
+#include "offers/Tables.h"
+#include "platform/TcpSocket.h"
+#include "profiles/PreferencesController.h"
+#include "profiles/PreferencesWorkingCopy.h"
+#include "profiles/Profiles.h"
+#include "queues/QueueNotices.h"
+#include "session/AppLog.h"
+#include "session/CommandRoads.h"
+#include "session/CtcpReplies.h"
+#include "session/Dispatcher.h"
+#include "session/ExitSequence.h"
+#include "session/General.h"
+#include "session/LineIntake.h"
+#include "session/MainViewState.h"
+#include "session/RandomSource.h"
+#include "session/Registration.h"
+#include "session/ServerLink.h"
+#include "session/ServerReplies.h"
+#include "shell/ServerLineRouter.h"
+#include "transfers/DccOffers.h"
+
+class Clock;
+class Notifier;
+class SoundPlayer;
+
+// What the client takes from its surroundings; tests pass fakes.
+struct ClientEnvironment {
+    const Clock& clock;
+    Notifier& notifier;
+    SoundPlayer& sounds;
+    // The data folder (profiles, marker file); created when missing.
+    QString dataFolder;
+    // The default download folder.
+    QString downloadFolder;
+    // Makes the server connection's socket; a real TcpSocket when empty.
+    SocketFactory makeSocket;
+};
+
+// The running client, the composition root: it owns the shared state and the subsystems, builds
+// each with the collaborators it names, and wires their events together. Nothing else.
+class Client {
+public:
+    explicit Client(const ClientEnvironment& environment);
+    Client(const Client&) = delete;
+    Client& operator=(const Client&) = delete;
+
+    // The main window's load event, without the window.
+    void StartUp();
+
+    TcpSocket& ServerConnection() { return *serverConnection_; }
+
+    // Shared state. Members are built in the order written: each subsystem after what it uses.
+    const Clock& clock;
+    Notifier& notifier;
+    General general;
+    MainViewState view;
+    PreferencesWorkingCopy prefs;
+    OfferTables tables;
+
+private:
+    std::unique_ptr<TcpSocket> serverConnection_;
+    bool dataFolderReady_ = false;
+
+public:
+    RandomSource random;
+    AppLog log;
+    CommandRoads commands;
+    Profiles profiles;
+    // The preferences window's logic; PrefsForm mirrors it.
+    PreferencesController prefsWindow;
+    ServerLink link;
+    ServerReplies replies;
+    Registration registration;
+    CtcpReplies ctcp;
+    BeepGate beepGate;
+    BotDetection botDetection;
+    Channels channels;
+    OfferParsing offerParsing;
+    QueueNotices queueNotices;
+    DccOffers dccOffers;
+
+private:
+    ServerLineRouter router_;
+
+public:
+    Dispatcher dispatcher;
+    LineIntake intake;
+    ExitSequence exitSequence;
+
+private:
+    void Wire();
+};

@@ -1,0 +1,69 @@
+// Handlers that show a message box while an event loop could run inside it. The pumping notifier
+// runs one timer tick while its box is "open", as a box with its own event loop would.
+#include <gtest/gtest.h>
+
+#include "session/Dispatcher.h"
+#include "session/LineIntake.h"
+#include "support/RecordingHandlers.h"
+#include "support/TestClient.h"
+
+class ReentryTest : public ::testing::Test {
+protected:
+    ReentryTest() {
+        client.ApplyTestSettings();
+        client.ConnectAndRegister();
+    }
+    TestClient client;
+};
+
+TEST_F(ReentryTest, ATickInsideAHandlerNeitherRepeatsNorLosesALine) {
+    // An intake of its own over recording handlers; PINGs are answered on the client's socket.
+    RecordingHandlers handlers;
+    Dispatcher dispatcher(client->log, client->commands, client->general.Settings, client.clock,
+                          handlers);
+    ScriptedSocket socket;
+    LineIntake intake(socket, client->log, dispatcher);
+    QObject::connect(&socket, &TcpSocket::DataArrival, &intake, &LineIntake::OnDataArrival);
+    socket.Connect();
+    socket.Open();
+    handlers.onCall = [this](const QString&, const QString&) {
+        client.notifier.MessageBox(QStringLiteral("shown"), MessageIcon::None, QString());
+    };
+    client.notifier.whileOpen = [&intake] { intake.ServerDataCheckerTick(); };
+
+    socket.Receive(":Bot!b@h NOTICE Tester :hello\r\nPING :1\r\nPING :2\r\n");
+    intake.ServerDataCheckerTick();
+    EXPECT_EQ(handlers.calls, QStringList{"HandleBotMessage"}) << "handled once";
+    EXPECT_TRUE(client.TakeSent().isEmpty()) << "the tick inside the handler waited";
+    EXPECT_EQ(intake.ServerDataList(), (QStringList{"PING :1", "PING :2"}));
+
+    intake.ServerDataCheckerTick();
+    intake.ServerDataCheckerTick();
+    EXPECT_EQ(client.TakeSent(), (QStringList{"PONG irc.test", "PONG irc.test"}));
+    EXPECT_TRUE(intake.ServerDataList().isEmpty());
+}
+
+TEST_F(ReentryTest, AnErrorLineHandledWhileTheErrorBoxIsOpenDoesNotConnectAgain) {
+    client->general.Settings.reconnect = false;
+    client.notifier.whileOpen = [this] { client->intake.ServerDataCheckerTick(); };
+    client.socket->Receive("ERROR :Closing Link: Tester[host] (Ping timeout)\r\n");
+    client.socket->Fail(TcpSocket::kConnectionReset, QStringLiteral("Connection reset by peer"));
+
+    EXPECT_EQ(client.socket->connectCalls, 1) << "no new connection";
+    EXPECT_EQ(client.socket->State(), TcpSocket::sckClosed);
+    EXPECT_EQ(client->view.ConnectButtonCaption.Text(), "Connect");
+    const QStringList log = client.LogMessages();
+    EXPECT_TRUE(log.contains("Disconnected: Ping timeout")) << log.join('|');
+    EXPECT_EQ(log.mid(log.size() - 2), (QStringList{"Error: Connection reset by peer",
+                                                    "Manually disconnected from server"}));
+}
+
+TEST_F(ReentryTest, AFailedSocketClosesEvenWhenThePreferencesWouldRefuseToConnect) {
+    // The user typed the placeholder nickname into the window after connecting.
+    client->prefs.Nickname = QStringLiteral("Nickname");
+    client.socket->Fail(TcpSocket::kConnectionReset, QStringLiteral("Connection reset by peer"));
+    ASSERT_EQ(client.notifier.shown.size(), 1u) << "only the error box";
+    EXPECT_EQ(client.notifier.shown[0].text, "Error #10054\r\nConnection reset by peer");
+    EXPECT_EQ(client.socket->State(), TcpSocket::sckClosed);
+    EXPECT_EQ(client->view.ConnectButtonCaption.Text(), "Connect");
+}
