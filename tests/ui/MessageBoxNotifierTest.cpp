@@ -1,0 +1,57 @@
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QMessageBox>
+#include <optional>
+
+#include "support/QtPrinters.h"
+#include "ui/MessageBoxNotifier.h"
+
+namespace {
+
+QMessageBox* OpenBox() {
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        auto* box = qobject_cast<QMessageBox*>(widget);
+        if (box && box->isVisible()) {
+            return box;
+        }
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+// The boxes return at once, so no event loop runs inside the handler that shows one.
+TEST(MessageBoxNotifier, ShowsABoxAndReturnsAtOnce) {
+    QWidget parent;
+    MessageBoxNotifier notifier;
+    notifier.SetParent(&parent);
+    notifier.MessageBox(QStringLiteral("Error #10061\r\nrefused"), MessageIcon::Information,
+                        QStringLiteral("Error"));
+    QMessageBox* box = OpenBox();
+    ASSERT_NE(box, nullptr) << "the box is open after the call returned";
+    EXPECT_EQ(box->text(), "Error #10061\r\nrefused");
+    EXPECT_EQ(box->windowTitle(), "Error");
+    EXPECT_EQ(box->icon(), QMessageBox::Information);
+    box->button(QMessageBox::Ok)->click();
+    QApplication::processEvents();
+    EXPECT_EQ(OpenBox(), nullptr);
+}
+
+TEST(MessageBoxNotifier, AnswersAQuestionThroughItsCallback) {
+    MessageBoxNotifier notifier;
+    for (const auto answer : {QMessageBox::Yes, QMessageBox::No}) {
+        std::optional<bool> answered;
+        notifier.AskYesNo(QStringLiteral("This will delete the file, continue?"),
+                          MessageIcon::Exclamation, QStringLiteral("Cancel and Delete"),
+                          [&answered](bool yes) { answered = yes; });
+        EXPECT_FALSE(answered.has_value()) << "no answer before the user gives one";
+        QMessageBox* box = OpenBox();
+        ASSERT_NE(box, nullptr);
+        box->button(answer)->click();
+        ASSERT_TRUE(answered.has_value());
+        EXPECT_EQ(*answered, answer == QMessageBox::Yes);
+        QApplication::processEvents();
+    }
+}
