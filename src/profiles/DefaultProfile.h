@@ -3,11 +3,9 @@
 #include <QString>
 #include <QStringList>
 
-// The profile written on first start, and the values the repairs fall back to.
+// The profile written on first start.
 inline const QString kDefaultProfileName = QStringLiteral("Default EFNet.ini");
-inline const QString kDefaultServer = QStringLiteral("irc.efnet.org");
-inline const QString kDefaultNickname = QStringLiteral("Nickname");
-inline const QString kDefaultPort = QStringLiteral("6667");
+// The filter text a channel gets when its line names none.
 inline const QString kDefaultFilter = QStringLiteral("dcc");
 inline const QString kMarkerFileName = QStringLiteral("lastini.txt");
 

@@ -60,7 +60,8 @@ bool PreferencesController::PreferencesAllowConnect() {
 void PreferencesController::LoadAtStartUp() {
     Profiles& profiles = profiles_;
     if (!FileExists(profiles.MarkerPath())) {
-        profiles.WriteDefaultProfile(kDefaultProfileName);
+        // Without it no profile is listed, and the window keeps its built-in values.
+        static_cast<void>(profiles.WriteDefaultProfile(kDefaultProfileName));
     }
     const QString marked = profiles.ReadMarkerFile();
     general_.CurrentIniFile = marked;
@@ -118,7 +119,8 @@ void PreferencesController::IniComboClick(int index) {
     }
     iniIndex_ = index;
     const QString name = IniCombo.Item(index);
-    profiles_.WriteMarkerFile(name);
+    // A marker that cannot be written only means that the next start-up begins elsewhere.
+    static_cast<void>(profiles_.WriteMarkerFile(name));
     general_.CurrentIniFile = name;
     profiles_.SetProfileCaption();
     profiles_.LoadProfile();

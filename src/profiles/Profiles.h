@@ -20,12 +20,13 @@ public:
     Profiles(General& general, PreferencesWorkingCopy& prefs, MainViewState& view, AppLog& log,
              CommandRoads& commands, QString defaultDownloadFolder);
 
-    // Writes the default profile under that name and makes it current in the marker file.
-    void WriteDefaultProfile(const QString& name);
+    // Writes the default profile under that name and makes it current in the marker file;
+    // false when either cannot be written.
+    [[nodiscard]] bool WriteDefaultProfile(const QString& name);
     // Repairs the working copy, writes the profile and then the marker file, and loads it back.
     // When the profile cannot be written, logs it and leaves the marker file and the working copy
     // as they are; false then.
-    bool SaveProfile(const QString& name);
+    [[nodiscard]] bool SaveProfile(const QString& name);
     // Reads the profile named by CurrentIniFile into the working copy and the settings. A name
     // that names no file loads nothing and leaves every field as it is.
     void LoadProfile();
@@ -38,7 +39,7 @@ public:
     // Empty when there is no data folder.
     QString MarkerPath() const;
     // Refuses names that are not plain profile file names.
-    bool WriteMarkerFile(const QString& name);
+    [[nodiscard]] bool WriteMarkerFile(const QString& name);
     // The profile name the marker file holds; empty when it is missing, empty, unreadable or not
     // a plain profile file name.
     QString ReadMarkerFile() const;
@@ -54,8 +55,11 @@ signals:
 
 private:
     QString DataFilePath(const QString& name) const;
-    QStringList SavedLines();
+    // An empty filter text is saved, and kept, as the default filter.
+    void FillEmptyFilters();
+    QStringList SavedLines() const;
     void ReadLines(const QStringList& lines);
+    void ReadChannelLine(const QString& value);
 
     General& general_;
     PreferencesWorkingCopy& prefs_;

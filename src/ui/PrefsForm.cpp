@@ -18,6 +18,7 @@
 
 #include "platform/Twips.h"
 #include "profiles/PreferencesController.h"
+#include "profiles/SettingsTable.h"
 #include "session/General.h"
 #include "session/MainViewState.h"
 #include "ui/WrappingCheckBox.h"
@@ -140,14 +141,14 @@ void PrefsForm::AddTab(QWidget* panel, const QString& caption, const QString& to
     TabStrip1->setTabToolTip(index, tooltip);
 }
 
-QLineEdit* PrefsForm::BoundText(const QString& name, TextField field) {
-    auto* edit = Named(new QLineEdit, name);
+QLineEdit* PrefsForm::BoundText(TextField field) {
+    auto* edit = Named(new QLineEdit, FieldName(field));
     texts_.push_back({edit, field});
     return edit;
 }
 
-QCheckBox* PrefsForm::BoundCheck(const QString& name, const QString& caption, CheckField field) {
-    auto* box = Named(new WrappingCheckBox(caption), name);
+QCheckBox* PrefsForm::BoundCheck(const QString& caption, CheckField field) {
+    auto* box = Named(new WrappingCheckBox(caption), FieldName(field));
     checks_.push_back({box, field});
     return box;
 }
@@ -181,15 +182,14 @@ QWidget* PrefsForm::BuildServerTab() {
     auto* panel = new QWidget;
     QVBoxLayout* layout = Column(panel);
     QGroupBox* client = Frame(QStringLiteral("Client Details"));
-    VersionText = BoundText(QStringLiteral("VersionText"), &Prefs::VersionText);
-    Nickname = BoundText(QStringLiteral("Nickname"), &Prefs::Nickname);
+    VersionText = BoundText(&Prefs::VersionText);
+    Nickname = BoundText(&Prefs::Nickname);
     AddLabelled(client, QStringLiteral("Version Reply"), VersionText);
     AddLabelled(client, QStringLiteral("Nickname"), Nickname);
     QGroupBox* server = Frame(QStringLiteral("Server Details"));
-    ServerName = BoundText(QStringLiteral("ServerName"), &Prefs::ServerName);
-    ServerPort = BoundText(QStringLiteral("ServerPort"), &Prefs::ServerPort);
-    TimeBetweenCommandsText =
-        BoundText(QStringLiteral("TimeBetweenCommandsText"), &Prefs::TimeBetweenCommandsText);
+    ServerName = BoundText(&Prefs::ServerName);
+    ServerPort = BoundText(&Prefs::ServerPort);
+    TimeBetweenCommandsText = BoundText(&Prefs::TimeBetweenCommandsText);
     AddLabelled(server, QStringLiteral("IRC Server"), ServerName);
     AddLabelled(server, QStringLiteral("Port"), ServerPort);
     AddLabelled(server, QStringLiteral("Delay between server commands"), TimeBetweenCommandsText);
@@ -254,16 +254,13 @@ QWidget* PrefsForm::BuildQueuesTab() {
     QVBoxLayout* layout = Column(panel);
     QGroupBox* frame = Frame(QStringLiteral("Queue Handling"));
     chkTrackQueues =
-        BoundCheck(QStringLiteral("chkTrackQueues"),
-                   QStringLiteral("Track queue status and automatically update the queue table."),
+        BoundCheck(QStringLiteral("Track queue status and automatically update the queue table."),
                    &Prefs::chkTrackQueues);
     chkAutoRequest =
-        BoundCheck(QStringLiteral("chkAutoRequest"),
-                   QStringLiteral("Automatically request files as they become available."),
+        BoundCheck(QStringLiteral("Automatically request files as they become available."),
                    &Prefs::chkAutoRequest);
     chkAutoResume =
-        BoundCheck(QStringLiteral("chkAutoResume"),
-                   QStringLiteral("Automatically resume failed downloads."), &Prefs::chkAutoResume);
+        BoundCheck(QStringLiteral("Automatically resume failed downloads."), &Prefs::chkAutoResume);
     auto* note = new QLabel(
         QStringLiteral("Warning: These feature are currently in Beta testing so if you are "
                        "experiencing problems using this mode, turn one or all of them off."));
@@ -284,9 +281,8 @@ QWidget* PrefsForm::BuildOptionsTab() {
     grid->setContentsMargins(4, 4, 4, 4);
 
     QGroupBox* relay = Frame(QStringLiteral("DCC Relay"));
-    DCCRelayCheck = BoundCheck(QStringLiteral("DCCRelayCheck"), QStringLiteral("Use DCC Relay"),
-                               &Prefs::DCCRelayCheck);
-    DCCRelayNickText = BoundText(QStringLiteral("DCCRelayNickText"), &Prefs::DCCRelayNickText);
+    DCCRelayCheck = BoundCheck(QStringLiteral("Use DCC Relay"), &Prefs::DCCRelayCheck);
+    DCCRelayNickText = BoundText(&Prefs::DCCRelayNickText);
     DCCRelayNickOnlineButton =
         Button(QStringLiteral("DCCRelayNickOnlineButton"), QStringLiteral("Online?"));
     relay->layout()->addWidget(DCCRelayCheck);
@@ -302,21 +298,14 @@ QWidget* PrefsForm::BuildOptionsTab() {
     comms->layout()->addWidget(UseCTCPOption);
 
     auto* checks = new QVBoxLayout;
-    chkTrayMinimise = BoundCheck(QStringLiteral("chkTrayMinimise"),
-                                 QStringLiteral("Minimise to tray"), &Prefs::chkTrayMinimise);
+    chkTrayMinimise = BoundCheck(QStringLiteral("Minimise to tray"), &Prefs::chkTrayMinimise);
     chkCheckForNewVersion =
-        BoundCheck(QStringLiteral("chkCheckForNewVersion"), QStringLiteral("Check for new version"),
-                   &Prefs::chkCheckForNewVersion);
-    DCCResume = BoundCheck(QStringLiteral("DCCResume"), QStringLiteral("Resume if file exists"),
-                           &Prefs::DCCResume);
-    SoundsCheck = BoundCheck(QStringLiteral("SoundsCheck"), QStringLiteral("Sounds Enabled"),
-                             &Prefs::SoundsCheck);
-    chkPassive = BoundCheck(QStringLiteral("chkPassive"), QStringLiteral("Passive Mode"),
-                            &Prefs::chkPassive);
-    chkReconnect = BoundCheck(QStringLiteral("chkReconnect"), QStringLiteral("Reconnect when DC'd"),
-                              &Prefs::chkReconnect);
-    chkHidePingPong = BoundCheck(QStringLiteral("chkHidePingPong"),
-                                 QStringLiteral("Hide Ping/Pong event"), &Prefs::chkHidePingPong);
+        BoundCheck(QStringLiteral("Check for new version"), &Prefs::chkCheckForNewVersion);
+    DCCResume = BoundCheck(QStringLiteral("Resume if file exists"), &Prefs::DCCResume);
+    SoundsCheck = BoundCheck(QStringLiteral("Sounds Enabled"), &Prefs::SoundsCheck);
+    chkPassive = BoundCheck(QStringLiteral("Passive Mode"), &Prefs::chkPassive);
+    chkReconnect = BoundCheck(QStringLiteral("Reconnect when DC'd"), &Prefs::chkReconnect);
+    chkHidePingPong = BoundCheck(QStringLiteral("Hide Ping/Pong event"), &Prefs::chkHidePingPong);
     for (QCheckBox* box : {chkTrayMinimise, chkCheckForNewVersion, DCCResume, SoundsCheck,
                            chkPassive, chkReconnect, chkHidePingPong}) {
         checks->addWidget(box);

@@ -92,8 +92,9 @@ private:
     QWidget* BuildQueuesTab();
     QWidget* BuildOptionsTab();
     void AddTab(QWidget* panel, const QString& caption, const QString& tooltip);
-    QLineEdit* BoundText(const QString& name, TextField field);
-    QCheckBox* BoundCheck(const QString& name, const QString& caption, CheckField field);
+    // Controls bound to a working-copy field, named as the field is.
+    QLineEdit* BoundText(TextField field);
+    QCheckBox* BoundCheck(const QString& caption, CheckField field);
     void ConnectControls();
     void Mirror();
     void MirrorChannels();

@@ -72,7 +72,7 @@ TEST_F(ProfileFilesTest, DefaultProfileHasTheThirtyLinesInOrder) {
         "checkfornewversion=1\r\n"
         "trayminimise=1\r\n";
     ASSERT_TRUE(Download().endsWith('/'));
-    C().profiles.WriteDefaultProfile("Fresh.ini");
+    ASSERT_TRUE(C().profiles.WriteDefaultProfile("Fresh.ini"));
     EXPECT_EQ(ReadBytes(PathOf("Fresh.ini")), expected);
     EXPECT_EQ(ReadBytes(C().profiles.MarkerPath()), "Fresh.ini\r\n");
 }
@@ -101,7 +101,7 @@ TEST_F(ProfileFilesTest, SavedProfileLoadsBackIntoEveryField) {
     prefs.chkCheckForNewVersion = 0;
     prefs.chkTrayMinimise = 0;
     C().view.SetWindowGeometry({150, 300, 7000, 9000});
-    C().profiles.SaveProfile("Round.ini");
+    ASSERT_TRUE(C().profiles.SaveProfile("Round.ini"));
 
     // Another profile overwrites every field before the saved one comes back.
     C().general.CurrentIniFile = "Default EFNet.ini";
@@ -159,9 +159,9 @@ TEST_F(ProfileFilesTest, SavedProfileLoadsBackIntoEveryField) {
 TEST_F(ProfileFilesTest, SavingTwiceWritesIdenticalFilesWithoutTheIgnoredKeys) {
     const QString path = PathOf("Default EFNet.ini");
     ASSERT_TRUE(ReadBytes(path).contains("debugmode=1\r\nfilterpacks=1\r\n"));
-    C().profiles.SaveProfile("Default EFNet.ini");
+    ASSERT_TRUE(C().profiles.SaveProfile("Default EFNet.ini"));
     const QByteArray first = ReadBytes(path);
-    C().profiles.SaveProfile("Default EFNet.ini");
+    ASSERT_TRUE(C().profiles.SaveProfile("Default EFNet.ini"));
     EXPECT_EQ(ReadBytes(path), first);
     EXPECT_FALSE(first.contains("debugmode="));
     EXPECT_FALSE(first.contains("filterpacks="));

@@ -191,8 +191,8 @@ TEST_F(PrefsFormTest, OptionButtonsExcludeEachOther) {
 }
 
 TEST_F(PrefsFormTest, ChoosingAnotherProfileRewritesTheMarkerAtOnce) {
-    C().profiles.WriteDefaultProfile("Other.ini");
-    C().profiles.WriteMarkerFile("Default EFNet.ini");
+    ASSERT_TRUE(C().profiles.WriteDefaultProfile("Other.ini"));
+    ASSERT_TRUE(C().profiles.WriteMarkerFile("Default EFNet.ini"));
     C().prefsWindow.LoadWindow();
     ASSERT_EQ(form.IniCombo->count(), 2);
     ASSERT_EQ(form.IniCombo->currentText(), "Default EFNet.ini");
