@@ -34,12 +34,14 @@ gleaner_install() {
 
 GLEANER_BUILD_PACKAGES=(cmake ninja-build g++ pkg-config qt6-base-dev libcanberra-dev
     libgl-dev fonts-dejavu-core)
-GLEANER_TEST_PACKAGES=(libgtest-dev libgmock-dev ngircd iroffer)
+# The suite also builds with clang and its address and undefined-behaviour sanitizers.
+GLEANER_TEST_PACKAGES=(libgtest-dev libgmock-dev ngircd iroffer clang libclang-rt-14-dev)
 
-# gleaner_build DIR BUILD_TYPE TESTS(ON|OFF)
+# gleaner_build DIR BUILD_TYPE TESTS(ON|OFF) [CMAKE_OPTION...]
 gleaner_build() {
     local dir=$1 type=$2 tests=$3
+    shift 3
     cmake -S "$GLEANER_ROOT" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE="$type" \
-        -DGLEANER_BUILD_TESTS="$tests" >/dev/null || return 1
+        -DGLEANER_BUILD_TESTS="$tests" "$@" >/dev/null || return 1
     cmake --build "$dir" -j "$(nproc)"
 }

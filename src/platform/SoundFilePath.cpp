@@ -4,12 +4,12 @@
 #include "platform/SoundPlayer.h"
 
 QString SoundFilePath(const QString& dataFolder, const QString& fileName) {
-    const QString inData = dataFolder + QLatin1Char('/') + fileName;
+    QString inData = dataFolder + QLatin1Char('/') + fileName;
     if (QFileInfo::exists(inData)) {
         return inData;
     }
-    const QString installed = QCoreApplication::applicationDirPath() +
-                              QStringLiteral("/../share/gleaner/sounds/") + fileName;
+    QString installed = QCoreApplication::applicationDirPath() +
+                        QStringLiteral("/../share/gleaner/sounds/") + fileName;
     if (QFileInfo::exists(installed)) {
         return installed;
     }

@@ -28,7 +28,7 @@ QString NearestExistingFolder(QString folder) {
 
 }  // namespace
 
-FolderLists::FolderLists(QString& downloadPath, QString homeFolder)
+FolderLists::FolderLists(QString& downloadPath, const QString& homeFolder)
     : downloadPath_(downloadPath), homeFolder_(QDir::cleanPath(homeFolder)) {}
 
 void FolderLists::ListVolumes() {

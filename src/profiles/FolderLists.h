@@ -17,7 +17,7 @@ public:
     };
 
     // downloadPath is the working copy's field; homeFolder is where an unusable volume leads.
-    FolderLists(QString& downloadPath, QString homeFolder);
+    FolderLists(QString& downloadPath, const QString& homeFolder);
 
     // DriveSelect's entries, one per volume.
     ViewList DriveSelect;
