@@ -66,15 +66,30 @@ const std::array<CtcpRoute, 6>& CtcpRoutes() {
     return routes;
 }
 
-// The system's general date and time: its short date and its time with seconds.
-QString GeneralDateTime(const QDateTime& now) {
-    const QLocale locale = QLocale::system();
-    QString timeFormat = locale.timeFormat(QLocale::ShortFormat);
-    if (!timeFormat.contains(QLatin1String("ss"))) {
-        timeFormat.replace(QLatin1String("mm"), QLatin1String("mm:ss"));
+// The locale's long time format, the one with seconds, without its time zone ("t", which some
+// locales put in parentheses or after a comma).
+QString TimeFormatWithSeconds(const QLocale& locale) {
+    QString format;
+    bool quoted = false;
+    for (const QChar c : locale.timeFormat(QLocale::LongFormat)) {
+        quoted = quoted != (c == QLatin1Char('\''));
+        if (quoted || c != QLatin1Char('t')) {
+            format += c;
+        }
     }
+    format.remove(QLatin1String("()"));
+    format = format.trimmed();
+    while (format.endsWith(QLatin1Char(','))) {
+        format = format.chopped(1).trimmed();
+    }
+    return format;
+}
+
+// The general date and time of the user's locale: its short date and its time with seconds.
+QString GeneralDateTime(const QDateTime& now) {
+    const QLocale locale;
     return locale.toString(now.date(), QLocale::ShortFormat) + QLatin1Char(' ') +
-           locale.toString(now.time(), timeFormat);
+           locale.toString(now.time(), TimeFormatWithSeconds(locale));
 }
 
 }  // namespace

@@ -114,7 +114,6 @@ TEST_F(DispatcherTest, ServerPingIsAnsweredWithTheServerSetting) {
     EXPECT_TRUE(Dispatch(QStringLiteral("PING :abc")).isEmpty());
     EXPECT_EQ(client.TakeSent(), QStringList{"PONG irc.test"});
     EXPECT_TRUE(client.LogMessages().last().startsWith("Ping? Pong! "));
-    EXPECT_TRUE(client.LogMessages().last().contains(":05:09")) << "the time keeps its seconds";
     EXPECT_EQ(client->log.ServerWindowLines()[31], "PING :abc");
     EXPECT_EQ(client->log.ServerWindowLines()[32], "* PONG irc.test");
 
@@ -123,4 +122,29 @@ TEST_F(DispatcherTest, ServerPingIsAnsweredWithTheServerSetting) {
     Dispatch(QStringLiteral("PING :def"));
     EXPECT_EQ(client.TakeSent(), QStringList{"PONG irc.test"});
     EXPECT_EQ(client->view.LogList.Count(), logged);
+}
+
+// The time keeps its seconds in the locale's own form, whatever the locale.
+TEST_F(DispatcherTest, PingPongLineShowsTheLocalesDateAndTimeWithSeconds) {
+    client->general.Settings.hidepingpong = false;
+    struct Case {
+        const char* locale;
+        QString shown;
+    };
+    const Case cases[] = {
+        {"C", "15 Dec 2026 13:05:09"},
+        {"en_US", "12/15/26 1:05:09 PM"},
+        {"fi_FI", "15.12.2026 13.05.09"},
+        {"da_DK", "15.12.2026 13.05.09"},
+        {"zh_CN", "2026/12/15 13:05:09"},
+        {"es_ES", "15/12/26 13:05:09"},
+        {"sq_AL", "15.12.26 1:05:09 E PASDITES"},
+    };
+    const QLocale before;
+    for (const Case& c : cases) {
+        QLocale::setDefault(QLocale(QLatin1String(c.locale)));
+        Dispatch(QStringLiteral("PING :x"));
+        EXPECT_EQ(client.LogMessages().last(), "Ping? Pong! " + c.shown) << c.locale;
+    }
+    QLocale::setDefault(before);
 }
