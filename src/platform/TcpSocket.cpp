@@ -106,9 +106,11 @@ void TcpSocket::Release(std::unique_ptr<QTcpSocket>& socket) {
 void TcpSocket::Connect() {
     Close();
     auto* socket = new QTcpSocket();
+    // Bound before its events are taken up, so that a failure is reported once, later.
+    const bool bound = BindAddress.isNull() || socket->bind(BindAddress);
     Adopt(socket);
     state_ = sckResolvingHost;
-    if (!BindAddress.isNull() && !socket->bind(BindAddress)) {
+    if (!bound) {
         FailLater(ErrorNumberOf(socket->error()), socket->errorString());
         return;
     }

@@ -101,7 +101,7 @@ void ServerLink::HandleServerError(const QString& line) {
     const Settings& settings = general_.Settings;
     if (line.contains(settings.version)) {
         log_.AddToLog(QStringLiteral("Successfully disconnected from ") + settings.server);
-        serverConnection_.Close();
+        CloseAfterServerError();
         return;
     }
     const qsizetype paren = line.indexOf(QLatin1Char('('));
@@ -111,13 +111,26 @@ void ServerLink::HandleServerError(const QString& line) {
         reason.chop(1);
     }
     log_.AddToLog(QStringLiteral("Disconnected: ") + reason);
-    // The server closed the link before its ERROR line came up the queue and a reconnect is
-    // already waiting: the connection is still wanted.
-    if (ReconnectPending()) {
+    if (CloseAfterServerError()) {
         return;
     }
-    serverConnection_.Close();
     view_.ConnectButtonCaption.SetText(QStringLiteral("Connect"));
+}
+
+bool ServerLink::CloseAfterServerError() {
+    // The close was seen before the ERROR line came up the queue: a reconnect already waits.
+    if (ReconnectPending()) {
+        return true;
+    }
+    serverConnection_.Close();
+    // The ERROR line came first: the close that follows will not be seen on a closed socket, so
+    // the reconnect starts here.
+    if (leaving_ || !general_.Settings.reconnect) {
+        return false;
+    }
+    log_.AddToLog(QStringLiteral("Auto-Reconnect enabled - attempting to reconnect ..."));
+    ScheduleReconnect();
+    return true;
 }
 
 void ServerLink::ScheduleReconnect() {

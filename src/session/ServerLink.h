@@ -47,6 +47,8 @@ signals:
 
 private:
     void DisconnectBranch();
+    // Closes the link after the server's ERROR line; true when a reconnect follows.
+    bool CloseAfterServerError();
     void ConnectBranch();
     void ScheduleReconnect();
 

@@ -232,3 +232,33 @@ TEST_F(OfferParsingTest, SecondRealBotWithPluralSlotsAndChannelPosts) {
     EXPECT_TRUE(bot.AdLine.isEmpty());
     EXPECT_NE(bot.Packs[3].OfferRow, 0);
 }
+
+// The new-bot sound waits for the gate that the welcome closed: five seconds per bot found,
+// once more than ten bots are known.
+TEST_F(OfferParsingTest, NewServingBotSoundsOnlyOnceTheGateHasOpened) {
+    client->general.Settings.sounds = 1;
+    const auto serve = [this](const QString& nick) {
+        for (const QString& text :
+             {kSyntax, QStringLiteral("#1 [1K] a"), QStringLiteral("Total Offered: 1 KB")}) {
+            client.Feed(QStringLiteral(":%1!b@host NOTICE Tester :%2").arg(nick, text));
+        }
+    };
+    serve(QStringLiteral("XDCC|Other"));
+    EXPECT_TRUE(client.sounds.played.isEmpty()) << "the gate is closed after the welcome";
+
+    client.Feed(
+        QStringLiteral(":irc.test 353 Tester = #lab :dcc1 dcc2 dcc3 dcc4 dcc5 dcc6 dcc7 "
+                       "dcc8 dcc9"));
+    const int upperBound = client->tables.BotTable.UpperBound();
+    ASSERT_EQ(upperBound, 12);
+    for (int second = 1; second < 5 * upperBound; ++second) {
+        client->beepGate.ShouldIBeepTimerTick();
+    }
+    EXPECT_FALSE(client->beepGate.BeepAllowed());
+    client->beepGate.ShouldIBeepTimerTick();
+    ASSERT_TRUE(client->beepGate.BeepAllowed());
+
+    serve(QStringLiteral("DccBot"));
+    ASSERT_EQ(client.sounds.played.size(), 1);
+    EXPECT_TRUE(client.sounds.played[0].endsWith("/newbot.wav")) << client.sounds.played[0];
+}

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/socket.h>
 
 #include <QSignalSpy>
 #include <QTcpServer>
@@ -14,18 +15,31 @@ namespace {
 
 constexpr int kWaitMs = 5000;
 
-// An in-test server on 127.0.0.1 that keeps the first connection it gets.
+// An in-test server on 127.0.0.1; peer is the latest connection it got.
 struct LoopbackServer {
     LoopbackServer() {
         server.listen(QHostAddress::LocalHost, 0);
-        QObject::connect(&server, &QTcpServer::newConnection,
-                         [this] { peer = server.nextPendingConnection(); });
+        QObject::connect(&server, &QTcpServer::newConnection, [this] {
+            peer = server.nextPendingConnection();
+            ++connections;
+        });
     }
     bool WaitForPeer() {
         return WaitUntil([this] { return peer != nullptr; }, kWaitMs);
     }
+    bool WaitForConnections(int count) {
+        return WaitUntil([this, count] { return connections >= count; }, kWaitMs);
+    }
+    // Ends the connection with a reset instead of an orderly close.
+    void ResetPeer() {
+        const linger abortive{1, 0};
+        setsockopt(static_cast<int>(peer->socketDescriptor()), SOL_SOCKET, SO_LINGER, &abortive,
+                   sizeof abortive);
+        peer->abort();
+    }
     QTcpServer server;
     QTcpSocket* peer = nullptr;
+    int connections = 0;
 };
 
 void ConnectTo(TcpSocket& socket, quint16 port) {
@@ -66,7 +80,7 @@ TEST(TcpSocket, StateStaysNonZeroAfterPeerCloseUntilClose) {
     ASSERT_TRUE(WaitUntil([&] { return socket.State() == TcpSocket::sckConnected; }, kWaitMs));
     loopback.peer->disconnectFromHost();
     ASSERT_TRUE(WaitUntil([&] { return closed.count() == 1; }, kWaitMs));
-    WaitUntil([] { return false; }, 100);
+    QCoreApplication::processEvents();
     EXPECT_NE(socket.State(), TcpSocket::sckClosed);
     socket.Close();
     EXPECT_EQ(socket.State(), TcpSocket::sckClosed);
@@ -83,6 +97,21 @@ TEST(TcpSocket, RefusedConnectionRaisesErrorAndStaysInErrorState) {
     EXPECT_EQ(socket.State(), TcpSocket::sckError);
     socket.Close();
     EXPECT_EQ(socket.State(), TcpSocket::sckClosed);
+}
+
+TEST(TcpSocket, SourceAddressThatCannotBeBoundIsReportedAsAnError) {
+    LoopbackServer loopback;
+    TcpSocket socket;
+    socket.BindAddress = QHostAddress(QStringLiteral("192.0.2.1"));  // not an address of ours
+    QSignalSpy error(&socket, &TcpSocket::Error);
+    QSignalSpy connected(&socket, &TcpSocket::Connected);
+    ConnectTo(socket, loopback.server.serverPort());
+    EXPECT_EQ(error.count(), 0) << "reported from the event loop, after Connect returns";
+    ASSERT_TRUE(WaitUntil([&] { return error.count() == 1; }, kWaitMs));
+    EXPECT_FALSE(error.at(0).at(1).toString().isEmpty());
+    EXPECT_EQ(socket.State(), TcpSocket::sckError);
+    EXPECT_EQ(connected.count(), 0);
+    EXPECT_EQ(loopback.connections, 0);
 }
 
 TEST(TcpSocket, ListenReportsAddressInUseAndAcceptsOnTheSameSocket) {
@@ -168,4 +197,79 @@ TEST_F(RealSocketClient, RefusedConnectionShowsTheErrorAndEndsIdle) {
     EXPECT_EQ(log.last(), "Manually disconnected from server");
     EXPECT_EQ(client->ServerConnection().State(), TcpSocket::sckClosed);
     EXPECT_EQ(client->view.ConnectButtonCaption.Text(), "Connect");
+}
+
+// The automatic reconnect over a real socket. No timer runs: the test hands the received lines
+// on itself, so it chooses whether the server's ERROR line is handled before or after the
+// close is seen.
+class RealSocketReconnect : public ::testing::Test {
+protected:
+    RealSocketReconnect() {
+        client->general.Settings.port = loopback.server.serverPort();
+        client->general.Settings.reconnect = true;
+        client->link.ConnectButtonClick();
+    }
+    void HandleQueuedLines() {
+        while (!client->intake.ServerDataList().isEmpty()) {
+            client->intake.ServerDataCheckerTick();
+        }
+    }
+    QStringList Log() const {
+        QStringList log;
+        for (const QString& line : client->view.LogList.Items()) {
+            log << line.mid(6);
+        }
+        return log;
+    }
+    // The reconnect that waits is made, and reaches the server again.
+    void ExpectReconnect() {
+        ASSERT_TRUE(client->link.ReconnectPending());
+        EXPECT_EQ(client->view.ConnectButtonCaption.Text(), "Disconnect");
+        EXPECT_TRUE(real.notifier.shown.empty());
+        client->link.ReconnectTimerTick();
+        EXPECT_TRUE(loopback.WaitForConnections(2));
+    }
+    LoopbackServer loopback;
+    RealClient real{QStringLiteral("Tester"), 0, RealClient::Start::Not};
+    Client* client = real.client.get();
+};
+
+TEST_F(RealSocketReconnect, ErrorLineHandledAfterTheCloseWasSeen) {
+    ASSERT_TRUE(loopback.WaitForPeer());
+    loopback.peer->write("ERROR :Closing Link: Tester[127.0.0.1] (Ping timeout)\r\n");
+    loopback.peer->disconnectFromHost();
+    ASSERT_TRUE(WaitUntil([this] { return client->link.ReconnectPending(); }, kWaitMs));
+    EXPECT_EQ(client->intake.ServerDataList().size(), 1) << "the ERROR line still waits";
+    HandleQueuedLines();
+    EXPECT_TRUE(Log().contains("Disconnected from server"));
+    EXPECT_EQ(Log().last(), "Disconnected: Ping timeout");
+    ExpectReconnect();
+}
+
+TEST_F(RealSocketReconnect, ErrorLineHandledBeforeTheCloseIsSeen) {
+    ASSERT_TRUE(loopback.WaitForPeer());
+    QTcpSocket* first = loopback.peer;
+    first->write("ERROR :Closing Link: Tester[127.0.0.1] (Ping timeout)\r\n");
+    ASSERT_TRUE(WaitUntil([this] { return !client->intake.ServerDataList().isEmpty(); }, kWaitMs));
+    HandleQueuedLines();
+    EXPECT_EQ(client->ServerConnection().State(), TcpSocket::sckClosed);
+    EXPECT_EQ(Log().mid(Log().size() - 2),
+              (QStringList{"Disconnected: Ping timeout",
+                           "Auto-Reconnect enabled - attempting to reconnect ..."}));
+    first->disconnectFromHost();
+    EXPECT_TRUE(WaitUntil([first] { return first->state() == QAbstractSocket::UnconnectedState; },
+                          kWaitMs));
+    ExpectReconnect();
+}
+
+TEST_F(RealSocketReconnect, ConnectionResetByTheServer) {
+    ASSERT_TRUE(loopback.WaitForPeer());
+    ASSERT_TRUE(WaitUntil(
+        [this] { return client->ServerConnection().State() == TcpSocket::sckConnected; }, kWaitMs));
+    loopback.ResetPeer();
+    ASSERT_TRUE(WaitUntil([this] { return client->link.ReconnectPending(); }, kWaitMs));
+    EXPECT_EQ(Log().mid(Log().size() - 2),
+              (QStringList{"Disconnected from server",
+                           "Auto-Reconnect enabled - attempting to reconnect ..."}));
+    ExpectReconnect();
 }

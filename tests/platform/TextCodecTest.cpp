@@ -31,3 +31,9 @@ TEST(TextCodec, InvalidUtf8FallsBackToWindows1252) {
 TEST(TextCodec, OutgoingTextIsUtf8) {
     EXPECT_EQ(EncodeWireText(QStringLiteral("\u00e4\u20ac")), QByteArray("\xc3\xa4\xe2\x82\xac"));
 }
+
+TEST(TextCodec, AnOutgoingLineIsOneLineEndingInCrLf) {
+    EXPECT_EQ(WireLine(QStringLiteral("PONG irc.test")), QByteArray("PONG irc.test\r\n"));
+    EXPECT_EQ(WireLine(QStringLiteral("a\rb\nc") + QChar(0) + "d"), QByteArray("abcd\r\n"));
+    EXPECT_EQ(WireLine(QString()), QByteArray("\r\n"));
+}

@@ -173,3 +173,14 @@ TEST_F(StartUpProfileTest, WithoutADataFolderNothingIsWrittenAtTheRoot) {
               "Could not save profile Default EFNet.ini");
     EXPECT_EQ(c.prefs.Nickname, "Saver");
 }
+
+TEST_F(StartUpProfileTest, DataFolderThatCannotBeMadeIsLoggedAndStartUpGoesOn) {
+    Put("blocker", "a file where the folder would go");
+    home = home + "/blocker/gleaner";
+    Client& c = Start();
+    ASSERT_GE(c.view.LogList.Count(), 1);
+    EXPECT_EQ(c.view.LogList.Item(0).mid(6), "Could not create data folder " + home);
+    EXPECT_EQ(c.view.Caption.Text(), "Gleaner v2.0.0");
+    EXPECT_EQ(c.view.msgOffers.CellText(0, 2), "Description") << "the tables are still set up";
+    EXPECT_TRUE(c.prefsWindow.IniCombo.Items().isEmpty());
+}

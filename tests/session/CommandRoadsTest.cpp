@@ -116,3 +116,16 @@ TEST_F(CommandRoadsTest, CommandsAreSentAsUtf8WithCrLf) {
     client->commands.SendServerCommand(QStringLiteral("privmsg B\u00e4t :hi"));
     EXPECT_EQ(client.socket->sent, QByteArray("privmsg B\xc3\xa4t :hi\r\n"));
 }
+
+// A value that holds a line break (a pasted nickname, say) must not put a second command on the
+// wire, on either road.
+TEST_F(CommandRoadsTest, LineBreaksAndNulsNeverReachTheWire) {
+    const QString nul(QChar(0));
+    client->commands.SendServerCommand("nick A\r\nQUIT :gone" + nul);
+    EXPECT_EQ(client.socket->sent, QByteArray("nick AQUIT :gone\r\n"));
+    EXPECT_EQ(client->log.ServerWindowLines()[32], "* nick AQUIT :gone");
+    client.socket->sent.clear();
+    client->commands.QueueCommand(QStringLiteral("join #a\nPART #b"));
+    TicksUntilSent();
+    EXPECT_EQ(client.socket->sent, QByteArray("join #aPART #b\r\n"));
+}

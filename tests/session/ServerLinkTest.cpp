@@ -128,7 +128,7 @@ TEST_F(ServerLinkTest, ReconnectWaitsThenReallyReconnectsAndBacksOff) {
     EXPECT_EQ(client->link.ReconnectDelayMs(), 5000);
 }
 
-TEST_F(ServerLinkTest, ServerErrorBeforeTheCloseKeepsThePendingReconnect) {
+TEST_F(ServerLinkTest, ServerErrorHandledAfterTheCloseKeepsThePendingReconnect) {
     client->general.Settings.reconnect = true;
     client.ConnectAndRegister();
     client.socket->Receive("ERROR :Closing Link: Tester[host] (Ping timeout)\r\n");
@@ -139,6 +139,39 @@ TEST_F(ServerLinkTest, ServerErrorBeforeTheCloseKeepsThePendingReconnect) {
     EXPECT_EQ(client->view.ConnectButtonCaption.Text(), "Disconnect");
     client->link.ReconnectTimerTick();
     EXPECT_EQ(client.socket->connectCalls, 2);
+}
+
+TEST_F(ServerLinkTest, ServerErrorHandledBeforeTheCloseReconnectsAtOnce) {
+    client->general.Settings.reconnect = true;
+    client.ConnectAndRegister();
+    client.socket->Receive("ERROR :Closing Link: Tester[host] (Ping timeout)\r\n");
+    client->intake.ServerDataCheckerTick();
+    EXPECT_EQ(client.socket->State(), TcpSocket::sckClosed);
+    EXPECT_EQ(client.LogMessages().mid(client.LogMessages().size() - 2),
+              (QStringList{"Disconnected: Ping timeout",
+                           "Auto-Reconnect enabled - attempting to reconnect ..."}));
+    ASSERT_TRUE(client->link.ReconnectPending());
+    EXPECT_EQ(client->view.ConnectButtonCaption.Text(), "Disconnect");
+    client.socket->PeerClose();  // on a closed socket: no event
+    client->link.ReconnectTimerTick();
+    EXPECT_EQ(client.socket->connectCalls, 2);
+}
+
+TEST_F(ServerLinkTest, ServerErrorWithoutReconnectOrWhileLeavingEndsIdle) {
+    for (const bool leaving : {false, true}) {
+        TestClient fresh;
+        fresh.ApplyTestSettings();
+        fresh->general.Settings.reconnect = leaving;  // on only where leaving must hold it back
+        fresh.ConnectAndRegister();
+        if (leaving) {
+            fresh->exitSequence.ExitButtonClick();
+        }
+        fresh.socket->Receive("ERROR :Closing Link: Tester[host] (Quit: bye)\r\n");
+        fresh->intake.ServerDataCheckerTick();
+        EXPECT_EQ(fresh.socket->State(), TcpSocket::sckClosed) << leaving;
+        EXPECT_FALSE(fresh->link.ReconnectPending()) << leaving;
+        EXPECT_EQ(fresh->view.ConnectButtonCaption.Text(), "Connect") << leaving;
+    }
 }
 
 TEST_F(ServerLinkTest, FailedAutomaticAttemptStopsOnceReconnectIsOff) {

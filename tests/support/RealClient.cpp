@@ -2,7 +2,7 @@
 
 #include "support/TestProfile.h"
 
-RealClient::RealClient(const QString& nick, quint16 port) {
+RealClient::RealClient(const QString& nick, quint16 port, Start start) {
     const ClientEnvironment environment{
         .clock = clock,
         .notifier = notifier,
@@ -12,7 +12,9 @@ RealClient::RealClient(const QString& nick, quint16 port) {
         .makeSocket = {},
     };
     client = std::make_unique<Client>(environment);
-    client->StartUp();
+    if (start == Start::Up) {
+        client->StartUp();
+    }
     TestProfile profile;
     profile.nick = nick;
     profile.server = QStringLiteral("127.0.0.1");
