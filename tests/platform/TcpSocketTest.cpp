@@ -42,6 +42,14 @@ struct LoopbackServer {
     int connections = 0;
 };
 
+// A loopback port that refuses connections for as long as this lives: bound, never listening,
+// so no other test can take it meanwhile.
+struct RefusingPort {
+    RefusingPort() { holder.bind(QHostAddress::LocalHost, 0); }
+    quint16 Port() const { return holder.localPort(); }
+    QTcpSocket holder;
+};
+
 void ConnectTo(TcpSocket& socket, quint16 port) {
     socket.RemoteHost = QStringLiteral("127.0.0.1");
     socket.RemotePort = port;
@@ -87,10 +95,10 @@ TEST(TcpSocket, StateStaysNonZeroAfterPeerCloseUntilClose) {
 }
 
 TEST(TcpSocket, RefusedConnectionRaisesErrorAndStaysInErrorState) {
-    const quint16 unused = FreeLoopbackPort();
+    const RefusingPort refusing;
     TcpSocket socket;
     QSignalSpy error(&socket, &TcpSocket::Error);
-    ConnectTo(socket, unused);
+    ConnectTo(socket, refusing.Port());
     ASSERT_TRUE(WaitUntil([&] { return error.count() == 1; }, kWaitMs));
     EXPECT_EQ(error.at(0).at(0).toInt(), TcpSocket::kConnectionRefused);
     EXPECT_FALSE(error.at(0).at(1).toString().isEmpty());
@@ -124,8 +132,8 @@ TEST(TcpSocket, ListenReportsAddressInUseAndAcceptsOnTheSameSocket) {
 
     TcpSocket listener;
     listener.ListenAddress = QHostAddress::LocalHost;
-    listener.SetLocalPort(FreeLoopbackPort());
-    ASSERT_EQ(listener.Listen(), 0);
+    ASSERT_EQ(listener.Listen(), 0);  // on a port the system chooses
+    ASSERT_NE(listener.LocalPort(), 0);
     EXPECT_EQ(listener.State(), TcpSocket::sckListening);
     QSignalSpy request(&listener, &TcpSocket::ConnectionRequest);
     QTcpSocket caller;
@@ -180,7 +188,8 @@ TEST_F(RealSocketClient, ImmediateFailureStillEndsIdle) {
 }
 
 TEST_F(RealSocketClient, RefusedConnectionShowsTheErrorAndEndsIdle) {
-    client->general.Settings.port = FreeLoopbackPort();
+    const RefusingPort refusing;
+    client->general.Settings.port = refusing.Port();
     client->link.ConnectButtonClick();
     ASSERT_TRUE(WaitUntil([&] { return !notifier.shown.empty(); }, kWaitMs));
     const auto& box = notifier.shown.front();

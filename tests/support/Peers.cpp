@@ -1,8 +1,11 @@
 #include "support/Peers.h"
 
 #include <pwd.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <csignal>
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -14,6 +17,46 @@
 #include <QThread>
 
 namespace {
+
+// The peers refuse to run as root or drop root themselves; as root they are started as nobody,
+// with their folders handed over.
+bool RunningAsRoot() {
+    return ::geteuid() == 0;
+}
+
+void HandOverToNobody(const QString& path) {
+    const struct passwd* nobody = ::getpwnam("nobody");
+    if (nobody) {
+        [[maybe_unused]] const int ignored =
+            ::chown(QFile::encodeName(path).constData(), nobody->pw_uid, nobody->pw_gid);
+    }
+}
+
+// The start of a command line that runs a peer as nobody when the tests run as root. The peer
+// keeps its parent-death signal across the change of user, which would otherwise clear it.
+QStringList AsUnprivileged() {
+    if (!RunningAsRoot()) {
+        return {};
+    }
+    return {QStandardPaths::findExecutable(QStringLiteral("setpriv"),
+                                           {QStringLiteral("/usr/bin"), QStringLiteral("/bin")}),
+            QStringLiteral("--reuid=nobody"),
+            QStringLiteral("--regid=nogroup"),
+            QStringLiteral("--clear-groups"),
+            QStringLiteral("--pdeathsig"),
+            QStringLiteral("keep")};
+}
+
+// A peer dies with the test process, so a test that times out or crashes leaves nothing running.
+void DieWithTheTests(QProcess& process) {
+    const pid_t tests = ::getpid();
+    process.setChildProcessModifier([tests] {
+        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+        if (::getppid() != tests) {
+            ::_exit(127);  // the tests ended before the signal was set
+        }
+    });
+}
 
 bool WriteText(const QString& path, const QString& text) {
     QFile file(path);
@@ -92,7 +135,26 @@ bool NgircdServer::Start(QString* error, const QString& channel, const QString& 
         *error = QStringLiteral("ngircd is not installed");
         return false;
     }
+    const QString include = dir_.filePath(QStringLiteral("include"));
     QDir(dir_.path()).mkdir(QStringLiteral("include"));
+    if (RunningAsRoot()) {
+        HandOverToNobody(dir_.path());
+        HandOverToNobody(include);
+    }
+    // The free port may be taken by another test before the server binds it: try another.
+    constexpr int kAttempts = 5;
+    for (int attempt = 1; attempt <= kAttempts; ++attempt) {
+        if (StartOnFreePort(program, include, channel, topic)) {
+            return true;
+        }
+        EndProcess(process_);
+    }
+    *error = QStringLiteral("ngircd did not listen: ") + Log();
+    return false;
+}
+
+bool NgircdServer::StartOnFreePort(const QString& program, const QString& include,
+                                   const QString& channel, const QString& topic) {
     port_ = FreeLoopbackPort();
     const QString config = dir_.filePath(QStringLiteral("ngircd.conf"));
     WriteText(config, QStringLiteral("[Global]\n"
@@ -119,20 +181,25 @@ bool NgircdServer::Start(QString* error, const QString& channel, const QString& 
                                      "Name = %3\n"
                                      "Topic = %4\n")
                           .arg(port_)
-                          .arg(dir_.filePath(QStringLiteral("include")), channel, topic));
+                          .arg(include, channel, topic));
+    if (RunningAsRoot()) {
+        HandOverToNobody(config);
+    }
+    QStringList command = AsUnprivileged();
+    command << program << QStringLiteral("-n") << QStringLiteral("-f") << config;
     process_ = std::make_unique<QProcess>();
+    DieWithTheTests(*process_);
     process_->setProcessChannelMode(QProcess::MergedChannels);
     process_->setStandardOutputFile(dir_.filePath(QStringLiteral("ngircd.log")));
-    process_->start(program, {QStringLiteral("-n"), QStringLiteral("-f"), config});
+    process_->start(command.takeFirst(), command);
     if (!process_->waitForStarted(5000)) {
-        *error = QStringLiteral("ngircd did not start");
         return false;
     }
-    if (!WaitUntil([this] { return PortAccepts(port_); }, 10000)) {
-        *error = QStringLiteral("ngircd did not listen: ") + Log();
-        return false;
-    }
-    return true;
+    // A server that could not bind its port ends at once.
+    const auto listening = [this] {
+        return process_->state() != QProcess::Running || PortAccepts(port_);
+    };
+    return WaitUntil(listening, 10000) && process_->state() == QProcess::Running;
 }
 
 void NgircdServer::Stop() {
@@ -159,19 +226,6 @@ QString IrofferBot::Log() const {
 
 namespace {
 
-// iroffer refuses to run as root; as root it runs as nobody, with its folder handed over.
-bool RunningAsRoot() {
-    return ::geteuid() == 0;
-}
-
-void HandOverToNobody(const QString& path) {
-    const struct passwd* nobody = ::getpwnam("nobody");
-    if (nobody) {
-        [[maybe_unused]] const int ignored =
-            ::chown(QFile::encodeName(path).constData(), nobody->pw_uid, nobody->pw_gid);
-    }
-}
-
 // Bytes of a generated pack file: the same for every run.
 QByteArray PackBytes(qint64 size, int seed) {
     QByteArray bytes(size, '\0');
@@ -189,7 +243,6 @@ bool IrofferBot::Start(QString* error, quint16 serverPort, const QString& nick,
                        const QString& channel,
                        const std::vector<std::pair<QString, qint64>>& files) {
     const QString program = FindProgram(QStringLiteral("iroffer"));
-    const QString setpriv = FindProgram(QStringLiteral("setpriv"));
     if (program.isEmpty() || !dir_.isValid()) {
         *error = QStringLiteral("iroffer is not installed");
         return false;
@@ -254,12 +307,13 @@ bool IrofferBot::Start(QString* error, quint16 serverPort, const QString& nick,
     }
     // The bot ends when its standard input ends: the FIFO, opened read-write, never does.
     QString command = QStringLiteral("exec ");
-    if (RunningAsRoot()) {
-        command += setpriv + QStringLiteral(" --reuid=nobody --regid=nogroup --clear-groups ");
+    for (const QString& word : AsUnprivileged()) {
+        command += word + QLatin1Char(' ');
     }
     command += program + QStringLiteral(" -s -n '") + config + QStringLiteral("' 0<>'") + fifo +
                QStringLiteral("'");
     process_ = std::make_unique<QProcess>();
+    DieWithTheTests(*process_);
     process_->setWorkingDirectory(dir_.path());
     process_->setProcessChannelMode(QProcess::MergedChannels);
     process_->setStandardOutputFile(dir.filePath(QStringLiteral("console.log")));

@@ -27,6 +27,9 @@ public:
     QString Log() const;
 
 private:
+    bool StartOnFreePort(const QString& program, const QString& include, const QString& channel,
+                         const QString& topic);
+
     QTemporaryDir dir_;
     std::unique_ptr<QProcess> process_;
     quint16 port_ = 0;
