@@ -6,6 +6,7 @@
 #include "shell/CanberraSoundPlayer.h"
 #include "shell/Client.h"
 #include "ui/MainForm.h"
+#include "ui/MainFormWiring.h"
 #include "ui/MessageBoxNotifier.h"
 #include "ui/PrefsForm.h"
 
@@ -17,14 +18,9 @@ QString DownloadFolder() {
                                : downloads;
 }
 
-// The windows forward the user's actions to the core.
+// The windows forward the user's actions to the core; the core ends the program.
 void WireWindows(Client& client, MainForm& mainForm) {
-    QObject::connect(&mainForm, &MainForm::ConnectClicked, &client.link,
-                     &ServerLink::ConnectButtonClick);
-    QObject::connect(&mainForm, &MainForm::PreferencesClicked, &client.prefsWindow,
-                     &PreferencesController::PreferencesButtonClick);
-    QObject::connect(&mainForm, &MainForm::ExitClicked, &client.exitSequence,
-                     &ExitSequence::ExitButtonClick);
+    ConnectMainForm(mainForm, client.link, client.prefsWindow, client.exitSequence);
     QObject::connect(&client.exitSequence, &ExitSequence::ProgramEnded, qApp,
                      [] { QApplication::exit(0); });
 }

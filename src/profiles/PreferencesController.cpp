@@ -35,9 +35,6 @@ PreferencesController::PreferencesController(Profiles& profiles, General& genera
       prefs_(prefs),
       commands_(commands),
       notifier_(notifier) {
-    connect(&profiles_, &Profiles::ProfileLoaded, this,
-            &PreferencesController::ClearChannelSelection);
-    connect(&profiles_, &Profiles::FieldsChanged, this, &PreferencesController::Changed);
     connect(&Folders, &FolderLists::Changed, this, &PreferencesController::Changed);
 }
 

@@ -60,6 +60,9 @@ public:
     void ChannelBotTextChange(const QString& text);
     void ChannelBotTextGotFocus();
 
+    // A profile was read: no channel is selected any more.
+    void ClearChannelSelection();
+
     void TrackQueuesClick(std::int16_t value);
     void DCCRelayCheckClick(std::int16_t value);
     void DCCRelayNickOnlineButtonClick();
@@ -84,7 +87,6 @@ signals:
 
 private:
     void SelectChannel(int index);
-    void ClearChannelSelection();
     QString NameToSaveUnder() const;
 
     Profiles& profiles_;

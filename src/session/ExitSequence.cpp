@@ -7,16 +7,14 @@
 #include "session/General.h"
 #include "session/LineIntake.h"
 #include "session/ProductNames.h"
-#include "session/ServerLink.h"
 
 ExitSequence::ExitSequence(TcpSocket& serverConnection, const General& general, AppLog& log,
-                           const Clock& clock, const LineIntake& intake, ServerLink& link)
+                           const Clock& clock, const LineIntake& intake)
     : serverConnection_(serverConnection),
       general_(general),
       log_(log),
       clock_(clock),
-      intake_(intake),
-      link_(link) {
+      intake_(intake) {
     exitWaitTimer_.setInterval(10);
     connect(&exitWaitTimer_, &QTimer::timeout, this, &ExitSequence::ExitWaitTick);
 }
@@ -41,7 +39,7 @@ void ExitSequence::ExitButtonClick() {
     serverConnection_.SendData(WireLine(QuitLine()));
     log_.AddToLog(QStringLiteral("Logging off server. Please wait"));
     exiting_ = true;
-    link_.NoteLeaving();
+    emit Leaving();
     waitStarted_ = clock_.Now();
     exitWaitTimer_.start();
 }
@@ -55,7 +53,7 @@ void ExitSequence::ExitWaitTick() {
         return;
     }
     // The server closed the link: done once the lines it sent before have been handled.
-    if (serverConnection_.State() == TcpSocket::sckClosing && intake_.ServerDataList().isEmpty()) {
+    if (serverConnection_.State() == TcpSocket::sckClosing && intake_.AllLinesHandled()) {
         serverConnection_.Close();
         End();
         return;

@@ -8,7 +8,6 @@
 class AppLog;
 class Clock;
 class LineIntake;
-class ServerLink;
 class TcpSocket;
 struct General;
 
@@ -18,7 +17,7 @@ class ExitSequence : public QObject {
     Q_OBJECT
 public:
     ExitSequence(TcpSocket& serverConnection, const General& general, AppLog& log,
-                 const Clock& clock, const LineIntake& intake, ServerLink& link);
+                 const Clock& clock, const LineIntake& intake);
 
     static constexpr int kLongestWaitMs = 5000;
 
@@ -28,6 +27,8 @@ public:
     QString QuitLine() const;
 
 signals:
+    // QUIT has been sent: a close of the link is no reason to reconnect.
+    void Leaving();
     void ProgramEnded();
 
 private:
@@ -38,7 +39,6 @@ private:
     AppLog& log_;
     const Clock& clock_;
     const LineIntake& intake_;
-    ServerLink& link_;
     QTimer exitWaitTimer_;
     bool exiting_ = false;
     bool ended_ = false;

@@ -24,6 +24,8 @@ public:
     void ServerDataCheckerTick();
     void EnableServerDataChecker() { serverDataChecker_.start(); }
 
+    // No line waits and none is being handled.
+    bool AllLinesHandled() const { return serverDataList_.isEmpty() && !dispatching_; }
     const QByteArray& PartialServerLine() const { return partialServerLine_; }
     const QStringList& ServerDataList() const { return serverDataList_; }
     const QTimer& ServerDataChecker() const { return serverDataChecker_; }

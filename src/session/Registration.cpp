@@ -1,20 +1,34 @@
 #include "session/Registration.h"
 
+#include "platform/TcpSocket.h"
 #include "session/AppLog.h"
 #include "session/CommandRoads.h"
 #include "session/General.h"
 #include "session/GetWord.h"
 #include "session/RandomSource.h"
-#include "session/ServerLink.h"
 
 Registration::Registration(AppLog& log, CommandRoads& commands, General& general,
-                           RandomSource& random, ServerLink& link)
-    : log_(log), commands_(commands), general_(general), random_(random), link_(link) {}
+                           RandomSource& random, const TcpSocket& serverConnection)
+    : log_(log),
+      commands_(commands),
+      general_(general),
+      random_(random),
+      serverConnection_(serverConnection) {}
+
+void Registration::OnConnect() {
+    const Settings& settings = general_.Settings;
+    general_.CurrentNick = settings.nick;
+    commands_.SendServerCommand(QStringLiteral("nick ") + settings.nick);
+    commands_.SendServerCommand(QStringLiteral("user ") + settings.nick + QLatin1Char(' ') +
+                                serverConnection_.LocalHostName() + QLatin1Char(' ') +
+                                serverConnection_.RemoteHost + QStringLiteral(" :") +
+                                settings.version);
+    commands_.EnableCommandsTimer();
+}
 
 void Registration::HandleWelcome(const QString&) {
     log_.AddToLog(QStringLiteral("Successfully connected to server using nick ") +
                   general_.CurrentNick);
-    link_.NoteRegistered();
     emit Welcomed();
 }
 

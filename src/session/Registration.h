@@ -6,24 +6,26 @@
 class AppLog;
 class CommandRoads;
 class RandomSource;
-class ServerLink;
+class TcpSocket;
 struct General;
 
-// Registration on the server: the welcome that completes it, and nickname clashes answered with
-// a random nickname.
+// Registration on the server: the NICK and USER lines once the connection is up, the welcome
+// that completes it, and nickname clashes answered with a random nickname.
 class Registration : public QObject {
     Q_OBJECT
 public:
     Registration(AppLog& log, CommandRoads& commands, General& general, RandomSource& random,
-                 ServerLink& link);
+                 const TcpSocket& serverConnection);
 
+    // The server connection's Connect event.
+    void OnConnect();
     void HandleWelcome(const QString& line);
     void ReportNickProblem(const QString& line);
     void ChooseRandomNick();
 
 signals:
-    // After the welcome's log line: the new-bot sound gate closes, then the channel joins are
-    // queued (subsystems built above the session, connected by the composition root).
+    // After the welcome's log line: the reconnect delay starts over, the new-bot sound gate
+    // closes, then the channel joins are queued (the composition root connects them).
     void Welcomed();
 
 private:
@@ -31,5 +33,5 @@ private:
     CommandRoads& commands_;
     General& general_;
     RandomSource& random_;
-    ServerLink& link_;
+    const TcpSocket& serverConnection_;
 };

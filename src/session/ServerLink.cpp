@@ -5,18 +5,16 @@
 #include "platform/Notifier.h"
 #include "platform/TcpSocket.h"
 #include "session/AppLog.h"
-#include "session/CommandRoads.h"
 #include "session/ConnectGuard.h"
 #include "session/General.h"
 #include "session/MainViewState.h"
 
-ServerLink::ServerLink(TcpSocket& serverConnection, General& general, MainViewState& view,
-                       AppLog& log, CommandRoads& commands, Notifier& notifier, ConnectGuard& guard)
+ServerLink::ServerLink(TcpSocket& serverConnection, const General& general, MainViewState& view,
+                       AppLog& log, Notifier& notifier, ConnectGuard& guard)
     : serverConnection_(serverConnection),
       general_(general),
       view_(view),
       log_(log),
-      commands_(commands),
       notifier_(notifier),
       guard_(guard) {
     reconnectTimer_.setSingleShot(true);
@@ -56,17 +54,6 @@ void ServerLink::ConnectBranch() {
     view_.StatusBar.SetText(QStringLiteral("Please wait..."));
 }
 
-void ServerLink::OnConnect() {
-    const Settings& settings = general_.Settings;
-    general_.CurrentNick = settings.nick;
-    commands_.SendServerCommand(QStringLiteral("nick ") + settings.nick);
-    commands_.SendServerCommand(QStringLiteral("user ") + settings.nick + QLatin1Char(' ') +
-                                serverConnection_.LocalHostName() + QLatin1Char(' ') +
-                                serverConnection_.RemoteHost + QStringLiteral(" :") +
-                                settings.version);
-    commands_.EnableCommandsTimer();
-}
-
 void ServerLink::OnClose() {
     log_.AddToLog(QStringLiteral("Disconnected from server"));
     // Leaving: the exit wait closes the socket once the lines still queued are handled.
@@ -101,7 +88,7 @@ void ServerLink::HandleServerError(const QString& line) {
     const Settings& settings = general_.Settings;
     if (line.contains(settings.version)) {
         log_.AddToLog(QStringLiteral("Successfully disconnected from ") + settings.server);
-        CloseAfterServerError();
+        serverConnection_.Close();
         return;
     }
     const qsizetype paren = line.indexOf(QLatin1Char('('));
@@ -122,10 +109,12 @@ bool ServerLink::CloseAfterServerError() {
     if (ReconnectPending()) {
         return true;
     }
+    const bool wasOpen = serverConnection_.State() != TcpSocket::sckClosed;
     serverConnection_.Close();
-    // The ERROR line came first: the close that follows will not be seen on a closed socket, so
-    // the reconnect starts here.
-    if (leaving_ || !general_.Settings.reconnect) {
+    // The ERROR line came while the link was still open: the close that follows will not be
+    // seen on a closed socket, so the reconnect starts here. A line of a link the user has
+    // already closed starts nothing.
+    if (!wasOpen || leaving_ || !general_.Settings.reconnect) {
         return false;
     }
     log_.AddToLog(QStringLiteral("Auto-Reconnect enabled - attempting to reconnect ..."));

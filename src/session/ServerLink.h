@@ -5,20 +5,19 @@
 #include <QTimer>
 
 class AppLog;
-class CommandRoads;
 class ConnectGuard;
 class MainViewState;
 class Notifier;
 class TcpSocket;
 struct General;
 
-// The connection to the one IRC server: the Connect/Disconnect toggle, the socket's Connect,
-// Close and Error events, the server's ERROR line, and the automatic reconnect.
+// The connection to the one IRC server: the Connect/Disconnect toggle, the socket's Close and
+// Error events, the server's ERROR line, and the automatic reconnect.
 class ServerLink : public QObject {
     Q_OBJECT
 public:
-    ServerLink(TcpSocket& serverConnection, General& general, MainViewState& view, AppLog& log,
-               CommandRoads& commands, Notifier& notifier, ConnectGuard& guard);
+    ServerLink(TcpSocket& serverConnection, const General& general, MainViewState& view,
+               AppLog& log, Notifier& notifier, ConnectGuard& guard);
 
     static constexpr int kFirstReconnectDelayMs = 5000;
     static constexpr int kLastReconnectDelayMs = 60000;
@@ -26,7 +25,6 @@ public:
     void ConnectButtonClick();
 
     // Socket events.
-    void OnConnect();
     void OnClose();
     void OnError(int number, const QString& description);
 
@@ -53,10 +51,9 @@ private:
     void ScheduleReconnect();
 
     TcpSocket& serverConnection_;
-    General& general_;
+    const General& general_;
     MainViewState& view_;
     AppLog& log_;
-    CommandRoads& commands_;
     Notifier& notifier_;
     ConnectGuard& guard_;
     QTimer reconnectTimer_;

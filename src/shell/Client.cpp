@@ -23,9 +23,9 @@ Client::Client(const ClientEnvironment& environment)
       commands(*serverConnection_, view, log, general.Settings),
       profiles(general, prefs, view, log, commands, WithFinalSlash(environment.downloadFolder)),
       prefsWindow(profiles, general, prefs, commands, notifier),
-      link(*serverConnection_, general, view, log, commands, notifier, prefsWindow),
+      link(*serverConnection_, general, view, log, notifier, prefsWindow),
       replies(log, commands, general.Settings),
-      registration(log, commands, general, random, link),
+      registration(log, commands, general, random, *serverConnection_),
       beepGate(tables),
       botDetection(commands, general, tables, view, random),
       channels(log, commands, general, tables, view.msgChannels, botDetection),
@@ -33,7 +33,7 @@ Client::Client(const ClientEnvironment& environment)
       router_({link, registration, replies, ctcp, channels, botDetection, offerParsing, dccOffers}),
       dispatcher(log, commands, general.Settings, clock, router_),
       intake(*serverConnection_, log, dispatcher),
-      exitSequence(*serverConnection_, general, log, clock, intake, link) {
+      exitSequence(*serverConnection_, general, log, clock, intake) {
     if (!environment.dataFolder.isEmpty()) {
         general.DataFolder = QDir::cleanPath(environment.dataFolder);
         dataFolderReady_ = QDir().mkpath(general.DataFolder);
@@ -46,16 +46,22 @@ Client::Client(const ClientEnvironment& environment)
 
 void Client::Wire() {
     TcpSocket& socket = *serverConnection_;
-    QObject::connect(&socket, &TcpSocket::Connected, &link, &ServerLink::OnConnect);
+    QObject::connect(&socket, &TcpSocket::Connected, &registration, &Registration::OnConnect);
     QObject::connect(&socket, &TcpSocket::DataArrival, &intake, &LineIntake::OnDataArrival);
     QObject::connect(&socket, &TcpSocket::Closed, &link, &ServerLink::OnClose);
     QObject::connect(&socket, &TcpSocket::Error, &link, &ServerLink::OnError);
     QObject::connect(&link, &ServerLink::ConnectStarting, &link,
                      [this] { ResetTables(view, tables, beepGate); });
     QObject::connect(&registration, &Registration::Welcomed, &registration, [this] {
+        link.NoteRegistered();
         beepGate.CloseGate();
         channels.QueueChannelJoins();
     });
+    QObject::connect(&exitSequence, &ExitSequence::Leaving, &link, &ServerLink::NoteLeaving);
+    QObject::connect(&profiles, &Profiles::ProfileLoaded, &prefsWindow,
+                     &PreferencesController::ClearChannelSelection);
+    QObject::connect(&profiles, &Profiles::FieldsChanged, &prefsWindow,
+                     &PreferencesController::Changed);
     QObject::connect(&offerParsing, &OfferParsing::QueueNoticeReceived, &offerParsing,
                      [this](int botIndex, const QString& text) {
                          queueNotices.HandleQueueNotice(botIndex, text);

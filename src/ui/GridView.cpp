@@ -4,6 +4,7 @@
 #include <QScrollBar>
 
 #include "platform/Grid.h"
+#include "platform/Twips.h"
 
 GridView::GridView(Grid& grid, QWidget* parent) : QTableView(parent), grid_(grid) {
     setModel(&grid);
@@ -14,7 +15,7 @@ GridView::GridView(Grid& grid, QWidget* parent) : QTableView(parent), grid_(grid
     verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 4);
     horizontalHeader()->setStretchLastSection(true);
     for (int col = 0; col < grid.Cols(); ++col) {
-        setColumnWidth(col, grid.ColWidth(col) / 15);
+        setColumnWidth(col, TwipsToPixels(grid.ColWidth(col)));
     }
     connect(this, &QTableView::doubleClicked, this,
             [this](const QModelIndex& index) { grid_.DoubleClickRow(index.row() + 1); });
@@ -26,7 +27,7 @@ GridView::GridView(Grid& grid, QWidget* parent) : QTableView(parent), grid_(grid
     connect(&grid, &Grid::ColWidthChanged, this, [this](int col, int twips) {
         setColumnHidden(col, twips == 0);
         if (twips > 0) {
-            setColumnWidth(col, twips / 15);
+            setColumnWidth(col, TwipsToPixels(twips));
         }
     });
     connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { ReportVisibleRows(); });

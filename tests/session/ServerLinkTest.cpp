@@ -174,6 +174,17 @@ TEST_F(ServerLinkTest, ServerErrorWithoutReconnectOrWhileLeavingEndsIdle) {
     }
 }
 
+TEST_F(ServerLinkTest, ServerErrorOfALinkTheUserClosedStartsNothing) {
+    client->general.Settings.reconnect = true;
+    client.ConnectAndRegister();
+    client.socket->Receive("ERROR :Closing Link: Tester[host] (Ping timeout)\r\n");
+    client->link.ConnectButtonClick();  // Disconnect, with the ERROR line still waiting
+    client->intake.ServerDataCheckerTick();
+    EXPECT_EQ(client.LogMessages().last(), "Disconnected: Ping timeout");
+    EXPECT_FALSE(client->link.ReconnectPending());
+    EXPECT_EQ(client->view.ConnectButtonCaption.Text(), "Connect");
+}
+
 TEST_F(ServerLinkTest, FailedAutomaticAttemptStopsOnceReconnectIsOff) {
     client->general.Settings.reconnect = true;
     client.ConnectAndRegister();

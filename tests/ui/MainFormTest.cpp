@@ -13,16 +13,13 @@
 #include "support/TestClient.h"
 #include "ui/GridView.h"
 #include "ui/MainForm.h"
+#include "ui/MainFormWiring.h"
 
 class MainFormTest : public ::testing::Test {
 protected:
     MainFormTest() : form(client->view) {
         client.ApplyTestSettings();
-        // Wired as the program wires it.
-        QObject::connect(&form, &MainForm::ConnectClicked, &client->link,
-                         &ServerLink::ConnectButtonClick);
-        QObject::connect(&form, &MainForm::ExitClicked, &client->exitSequence,
-                         &ExitSequence::ExitButtonClick);
+        ConnectMainForm(form, client->link, client->prefsWindow, client->exitSequence);
         form.show();
     }
     TestClient client;
@@ -68,4 +65,10 @@ TEST_F(MainFormTest, ExitButtonSaysQuitButClosingTheWindowDoesNot) {
     form.ExitButton->click();
     EXPECT_EQ(exitClicked.count(), 1);
     EXPECT_EQ(client.TakeSent(), QStringList{"QUIT :Leaving"});
+}
+
+TEST_F(MainFormTest, PreferencesButtonOpensThePreferences) {
+    QSignalSpy shown(&client->prefsWindow, &PreferencesController::ShowRequested);
+    form.PreferencesButton->click();
+    EXPECT_EQ(shown.count(), 1);
 }
