@@ -195,11 +195,14 @@ bool NgircdServer::StartOnFreePort(const QString& program, const QString& includ
     if (!process_->waitForStarted(5000)) {
         return false;
     }
-    // A server that could not bind its port ends at once.
-    const auto listening = [this] {
-        return process_->state() != QProcess::Running || PortAccepts(port_);
+    // Its own word, not a probe of the port: another process may hold the port. A server that
+    // could not bind it ends at once.
+    const QString listening = QStringLiteral("Now listening on [127.0.0.1]:%1 ").arg(port_);
+    const auto settled = [this, &listening] {
+        return process_->state() != QProcess::Running || Log().contains(listening);
     };
-    return WaitUntil(listening, 10000) && process_->state() == QProcess::Running;
+    return WaitUntil(settled, 10000) && process_->state() == QProcess::Running &&
+           PortAccepts(port_);
 }
 
 void NgircdServer::Stop() {
