@@ -77,10 +77,8 @@ void BotDetection::HandleNamesReply(const QString& line) {
         if (i == names.size() - 1 && name.isEmpty()) {
             break;
         }
-        if (name.startsWith(QLatin1Char('@'))) {
-            name.remove(0, 1);
-        }
-        if (name.startsWith(QLatin1Char('+'))) {
+        // Every mode prefix goes, several too: a half-op bot "%XDCC|Bot" is "XDCC|Bot".
+        while (!name.isEmpty() && general_.NickPrefixes.contains(name.front())) {
             name.remove(0, 1);
         }
         if (SearchTextIsInBot(name, channel)) {

@@ -63,10 +63,19 @@ bool IsRequestSyntaxLine(const QString& text) {
            text.contains(QLatin1String("** To request a file, type "));
 }
 
+// Lines framed by "**" that are instructions, not the bot's own words: how to request a file or
+// its details, and any line quoting a command to type (iroffer-dinoex's "To stop this listing"
+// line that opens a /msg list, and the lines of its "xdcc help").
+bool IsInstructionLine(const QString& text) {
+    return text.contains(QLatin1String("To request a file")) ||
+           text.contains(QLatin1String("To request details")) ||
+           text.contains(QLatin1String("\"/msg "), Qt::CaseInsensitive) ||
+           text.contains(QLatin1String("\"/ctcp "), Qt::CaseInsensitive);
+}
+
 bool IsAdvertisementLine(const QString& text) {
     return text.startsWith(QLatin1String("**")) && text.endsWith(QLatin1String("**")) &&
-           !text.contains(QLatin1String("To request a file")) &&
-           !text.contains(QLatin1String("To request details"));
+           !IsInstructionLine(text);
 }
 
 }  // namespace
@@ -175,11 +184,12 @@ void OfferParsing::HandleSlotsLine(int b, const QString& text) {
 }
 
 void OfferParsing::HandleRequestSyntaxLine(int b, const QString& text) {
+    // iroffer-dinoex writes the command in capitals ("/MSG").
     BotEntry& bot = tables_.BotTable[b];
-    if (text.contains(QLatin1String("/msg"))) {
+    if (text.contains(QLatin1String("/msg"), Qt::CaseInsensitive)) {
         bot.RequestMethod = QStringLiteral("msg");
     }
-    if (text.contains(QLatin1String("/ctcp"))) {
+    if (text.contains(QLatin1String("/ctcp"), Qt::CaseInsensitive)) {
         bot.RequestMethod = QStringLiteral("ctcp");
     }
 }

@@ -19,6 +19,8 @@ using Handler = void (ServerLineHandlers::*)(const QString&);
 // Routes by the second word (a command or numeric); exact and case-sensitive.
 const std::pair<const char*, Handler> kBySecondWord[] = {
     {"001", &ServerLineHandlers::HandleWelcome},
+    // Not in the original table: the server's name prefixes (an addition for real networks).
+    {"005", &ServerLineHandlers::HandleServerSupport},
     {"353", &ServerLineHandlers::HandleNamesReply},
     {"473", &ServerLineHandlers::HandleJoinResult},
     {"461", &ServerLineHandlers::HandleJoinResult},
@@ -106,7 +108,7 @@ void Dispatcher::DispatchServerLine(const QString& line) {
     const QString w4 = GetWord(line, 4);
 
     if (w1 == QLatin1String("PING")) {
-        AnswerServerPing();
+        AnswerServerPing(line);
         return;
     }
     if (w1 == QLatin1String("ERROR")) {
@@ -130,8 +132,13 @@ void Dispatcher::DispatchServerLine(const QString& line) {
     }
 }
 
-void Dispatcher::AnswerServerPing() {
-    commands_.SendServerCommand(QStringLiteral("PONG ") + settings_.server);
+void Dispatcher::AnswerServerPing(const QString& line) {
+    // The PONG carries the PING's own parameter: servers that send a cookie close the link when
+    // it does not come back. Only a PING without one is answered with the server's name.
+    const qsizetype blank = line.indexOf(QLatin1Char(' '));
+    const QString parameter = blank < 0 ? QString() : line.mid(blank + 1).trimmed();
+    const bool none = parameter.isEmpty() || parameter == QLatin1String(":");
+    commands_.SendServerCommand(QStringLiteral("PONG ") + (none ? settings_.server : parameter));
     if (settings_.hidepingpong) {
         return;
     }

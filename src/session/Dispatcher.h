@@ -18,7 +18,7 @@ public:
     void DispatchServerLine(const QString& line);
 
 private:
-    void AnswerServerPing();
+    void AnswerServerPing(const QString& line);
 
     AppLog& log_;
     CommandRoads& commands_;

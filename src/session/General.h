@@ -30,12 +30,17 @@ struct Settings {
     QStringList ChannelNames;
 };
 
+// The channel-mode prefixes a server may put before names, until its 005 reply says which.
+inline const QString kDefaultNickPrefixes = QStringLiteral("~&@%+");
+
 // The application state that the subsystems share; one per running client.
 struct General {
     QString AppName;
     QString AppVersionText;
     QString CurrentIniFile;
     QString CurrentNick;
+    // The prefixes of the server connected to (its 005 PREFIX=), taken off names.
+    QString NickPrefixes = kDefaultNickPrefixes;
     ::Settings Settings;
     // Filter texts of the channels, entry i belonging to channel list entry i.
     QStringList ChannelBotTexts;

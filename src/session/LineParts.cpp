@@ -9,11 +9,21 @@ QString SenderNick(const QString& line) {
 }
 
 QString TrailingText(const QString& line) {
-    const qsizetype colon = line.indexOf(QLatin1Char(':'), 1);
-    if (colon < 0) {
-        return line;
+    // The command starts after the prefix, when the line has one.
+    const qsizetype command =
+        line.startsWith(QLatin1Char(':')) ? line.indexOf(QLatin1Char(' ')) + 1 : 0;
+    if (command == 0 && line.startsWith(QLatin1Char(':'))) {
+        return {};  // a prefix alone
     }
-    return line.mid(colon + 1);
+    const qsizetype trailing = line.indexOf(QLatin1String(" :"), command);
+    if (trailing >= 0) {
+        return line.mid(trailing + 2);
+    }
+    const qsizetype firstParameter = line.indexOf(QLatin1Char(' '), command);
+    if (firstParameter < 0) {
+        return {};
+    }
+    return line.mid(line.lastIndexOf(QLatin1Char(' ')) + 1);
 }
 
 QString CtcpQuoted(const QString& text) {

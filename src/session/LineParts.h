@@ -8,8 +8,9 @@ inline constexpr QChar kCtcpDelimiter{char16_t(1)};
 
 // The sender's nick of a line: from its second character up to, not including, the first "!".
 QString SenderNick(const QString& line);
-// Everything after the first ":" found from the line's second character on; the whole line
-// when there is none.
+// The line's trailing text: everything after the first " :" that follows the sender's prefix,
+// so that a ":" inside the prefix (an IPv6 address) does not count. Without one, the last
+// parameter after the command ("JOIN #lab" gives "#lab"); empty when there is none.
 QString TrailingText(const QString& line);
 // The text between CTCP delimiters.
 QString CtcpQuoted(const QString& text);

@@ -18,6 +18,7 @@ Registration::Registration(AppLog& log, CommandRoads& commands, General& general
 void Registration::OnConnect() {
     const Settings& settings = general_.Settings;
     general_.CurrentNick = settings.nick;
+    general_.NickPrefixes = kDefaultNickPrefixes;
     commands_.SendServerCommand(QStringLiteral("nick ") + settings.nick);
     commands_.SendServerCommand(QStringLiteral("user ") + settings.nick + QLatin1Char(' ') +
                                 serverConnection_.LocalHostName() + QLatin1Char(' ') +
@@ -30,6 +31,21 @@ void Registration::HandleWelcome(const QString&) {
     log_.AddToLog(QStringLiteral("Successfully connected to server using nick ") +
                   general_.CurrentNick);
     emit Welcomed();
+}
+
+void Registration::HandleServerSupport(const QString& line) {
+    // The parameters before the trailing text; "PREFIX=" with nothing after it means none.
+    const qsizetype trailing = line.indexOf(QLatin1String(" :"), 1);
+    const QStringList words =
+        line.left(trailing < 0 ? line.size() : trailing).split(QLatin1Char(' '));
+    for (const QString& word : words) {
+        if (!word.startsWith(QLatin1String("PREFIX="))) {
+            continue;
+        }
+        const qsizetype close = word.indexOf(QLatin1Char(')'));
+        general_.NickPrefixes = close < 0 ? word.mid(7) : word.mid(close + 1);
+        return;
+    }
 }
 
 void Registration::ReportNickProblem(const QString& line) {

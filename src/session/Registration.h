@@ -20,6 +20,8 @@ public:
     // The server connection's Connect event.
     void OnConnect();
     void HandleWelcome(const QString& line);
+    // 005: the server names the prefixes it puts before names (PREFIX=(modes)prefixes).
+    void HandleServerSupport(const QString& line);
     void ReportNickProblem(const QString& line);
     void ChooseRandomNick();
 

@@ -9,6 +9,7 @@ public:
     virtual ~ServerLineHandlers() = default;
     virtual void HandleServerError(const QString& line) = 0;
     virtual void HandleWelcome(const QString& line) = 0;
+    virtual void HandleServerSupport(const QString& line) = 0;
     virtual void HandleNamesReply(const QString& line) = 0;
     virtual void HandleJoinResult(const QString& line) = 0;
     virtual void ReportNickProblem(const QString& line) = 0;

@@ -15,6 +15,9 @@ void ServerLineRouter::HandleServerError(const QString& line) {
 void ServerLineRouter::HandleWelcome(const QString& line) {
     owners_.registration.HandleWelcome(line);
 }
+void ServerLineRouter::HandleServerSupport(const QString& line) {
+    owners_.registration.HandleServerSupport(line);
+}
 void ServerLineRouter::HandleNamesReply(const QString& line) {
     owners_.bots.HandleNamesReply(line);
 }

@@ -29,6 +29,7 @@ public:
 
     void HandleServerError(const QString& line) override;
     void HandleWelcome(const QString& line) override;
+    void HandleServerSupport(const QString& line) override;
     void HandleNamesReply(const QString& line) override;
     void HandleJoinResult(const QString& line) override;
     void ReportNickProblem(const QString& line) override;

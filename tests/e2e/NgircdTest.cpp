@@ -21,10 +21,11 @@ TEST(Ngircd, ConnectsRegistersAnswersPingAndQuits) {
         << peers.server.Log();
     EXPECT_EQ(client.ServerConnection().State(), TcpSocket::sckConnected);
 
-    // The server checks on an idle client with a PING; the client answers at once.
+    // The server checks on an idle client with a PING; the client answers at once, with the
+    // PING's own parameter.
     ASSERT_TRUE(WaitUntil([&] { return lab.ServerWindowHas(QStringLiteral("PING :")); }, kWaitMs));
-    ASSERT_TRUE(WaitUntil([&] { return lab.ServerWindowHas(QStringLiteral("* PONG 127.0.0.1")); },
-                          kWaitMs));
+    ASSERT_TRUE(WaitUntil(
+        [&] { return lab.ServerWindowHas(QStringLiteral("* PONG :irc.lab.local")); }, kWaitMs));
 
     QSignalSpy ended(&client.exitSequence, &ExitSequence::ProgramEnded);
     client.exitSequence.ExitButtonClick();

@@ -63,10 +63,41 @@ TEST_F(BotDetectionTest, FilterWordsAreSplitLikeLineWords) {
     EXPECT_FALSE(client->botDetection.SearchTextIsInBot(QStringLiteral("XDCC"), "#nowhere"));
 }
 
-TEST_F(BotDetectionTest, NamesLoseOneAtThenOnePlusMark) {
+TEST_F(BotDetectionTest, NamesLoseEveryModePrefixTheServerAnnounces) {
     client->general.ChannelBotTexts[0] = QStringLiteral("bot");
-    Names("#lab", "@botA +botB +@botC @+botD  botE");
-    EXPECT_EQ(Bots(), (QStringList{"botA", "botB", "@botC", "botD", "botE"}));
+    // Before any 005: "~&@%+".
+    Names("#lab", "@botA +botB +@botC ~botD  %botE &botF botG");
+    EXPECT_EQ(Bots(), (QStringList{"botA", "botB", "botC", "botD", "botE", "botF", "botG"}));
+
+    // A server that names its own prefixes: the others stay part of the name.
+    client.Feed(
+        QStringLiteral(":irc.test 005 Tester CHANTYPES=# PREFIX=(ov)@+ NICKLEN=30 :are "
+                       "supported on this server"));
+    EXPECT_EQ(client->general.NickPrefixes, "@+");
+    Names("#lab", "@+botH %botI");
+    EXPECT_EQ(Bots().mid(7), (QStringList{"botH", "%botI"}));
+}
+
+// A half-op bot is asked by its name, and its replies, sent under that name, are its own.
+TEST_F(BotDetectionTest, HalfOpBotIsAskedAndMatchedAsItself) {
+    client.Feed(
+        QStringLiteral(":irc.test 005 Tester PREFIX=(qaohv)~&@%+ CHANTYPES=#&+ :are "
+                       "supported on this server"));
+    Names("#lab", "%XDCC|Bot");
+    EXPECT_EQ(Queue(), QStringList{"privmsg XDCC|Bot :xdcc list"});
+    client.Feed(QStringLiteral(":XDCC|Bot!~b@127.0.0.1 NOTICE Tester :#1 0x [1K] a.bin"));
+    const int bot = FindBot(client->tables.BotTable, QStringLiteral("XDCC|Bot"));
+    ASSERT_NE(bot, 0);
+    EXPECT_TRUE(client->tables.BotTable[bot].Responded);
+    EXPECT_EQ(client->tables.BotTable[bot].Packs[1].Description, "a.bin");
+}
+
+TEST_F(BotDetectionTest, ANewConnectionStartsFromTheUsualPrefixes) {
+    client.Feed(QStringLiteral(":irc.test 005 Tester PREFIX= :are supported on this server"));
+    EXPECT_TRUE(client->general.NickPrefixes.isEmpty());
+    client->link.ConnectButtonClick();  // disconnect
+    client.ConnectAndRegister();
+    EXPECT_EQ(client->general.NickPrefixes, "~&@%+");
 }
 
 TEST_F(BotDetectionTest, ClientsOwnJoinIsNotABotButBotsJoiningAreAsked) {

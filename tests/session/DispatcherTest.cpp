@@ -109,19 +109,29 @@ TEST_F(DispatcherTest, CtcpTableLooksOnlyAtTheFourthWord) {
               QStringList{"ReplyCtcpVersion"});
 }
 
-TEST_F(DispatcherTest, ServerPingIsAnsweredWithTheServerSetting) {
+TEST_F(DispatcherTest, ServerPingIsAnsweredWithItsOwnParameter) {
     client->general.Settings.hidepingpong = false;
     EXPECT_TRUE(Dispatch(QStringLiteral("PING :abc")).isEmpty());
-    EXPECT_EQ(client.TakeSent(), QStringList{"PONG irc.test"});
+    EXPECT_EQ(client.TakeSent(), QStringList{"PONG :abc"});
     EXPECT_TRUE(client.LogMessages().last().startsWith("Ping? Pong! "));
     EXPECT_EQ(client->log.ServerWindowLines()[31], "PING :abc");
-    EXPECT_EQ(client->log.ServerWindowLines()[32], "* PONG irc.test");
+    EXPECT_EQ(client->log.ServerWindowLines()[32], "* PONG :abc");
 
+    // A cookie comes back as the server wrote it; only a PING without one gets the server's name.
+    const std::pair<QString, QString> cases[] = {
+        {"PING :12345", "PONG :12345"},
+        {"PING 12345", "PONG 12345"},
+        {"PING :irc.lab.local", "PONG :irc.lab.local"},
+        {"PING", "PONG irc.test"},
+        {"PING :", "PONG irc.test"},
+    };
     client->general.Settings.hidepingpong = true;
     const qsizetype logged = client->view.LogList.Count();
-    Dispatch(QStringLiteral("PING :def"));
-    EXPECT_EQ(client.TakeSent(), QStringList{"PONG irc.test"});
-    EXPECT_EQ(client->view.LogList.Count(), logged);
+    for (const auto& [ping, pong] : cases) {
+        Dispatch(ping);
+        EXPECT_EQ(client.TakeSent(), QStringList{pong}) << ping;
+    }
+    EXPECT_EQ(client->view.LogList.Count(), logged) << "hidden";
 }
 
 // The time keeps its seconds in the locale's own form, whatever the locale.

@@ -68,10 +68,23 @@ TEST(GetWord, SplitsOnBlanksWithItsQuirks) {
 
 TEST(LineParts, SenderNickAndTrailingText) {
     EXPECT_EQ(SenderNick(":XDCC|Lab1!~labbot1@127.0.0.1 NOTICE x :hi"), "XDCC|Lab1");
+    EXPECT_EQ(SenderNick(":XDCC|Bot!~b@2001:db8::1 NOTICE x :hi"), "XDCC|Bot");
     EXPECT_EQ(SenderNick(":irc.lab.local 001 x :Welcome"), "");
-    EXPECT_EQ(TrailingText(":a!b@c PRIVMSG x :hello: there"), "hello: there");
-    EXPECT_EQ(TrailingText(":a!b@c JOIN #lab"), ":a!b@c JOIN #lab");
-    EXPECT_EQ(TrailingText("PING :irc"), "irc");
+    const std::pair<QString, QString> trailing[] = {
+        {":a!b@c PRIVMSG x :hello: there", "hello: there"},
+        {":XDCC|Bot!~b@2001:db8::1 NOTICE me :#1 0x [1K] a.bin", "#1 0x [1K] a.bin"},
+        {":a!b@2001:db8::1 JOIN :#lab", "#lab"},
+        {":a!b@c JOIN #lab", "#lab"},
+        {":a!b@c KICK #lab victim", "victim"},
+        {":a!b@c QUIT", ""},
+        {":a!b@c PRIVMSG x :", ""},
+        {":a!b@c NOTICE x :one :two", "one :two"},
+        {"PING :irc", "irc"},
+        {"ERROR :Closing Link: x[h] (Ping timeout)", "Closing Link: x[h] (Ping timeout)"},
+    };
+    for (const auto& [line, text] : trailing) {
+        EXPECT_EQ(TrailingText(line), text) << line;
+    }
 }
 
 class LineIntakeTest : public ::testing::Test {

@@ -39,7 +39,7 @@ TEST_F(ReentryTest, ATickInsideAHandlerNeitherRepeatsNorLosesALine) {
 
     intake.ServerDataCheckerTick();
     intake.ServerDataCheckerTick();
-    EXPECT_EQ(client.TakeSent(), (QStringList{"PONG irc.test", "PONG irc.test"}));
+    EXPECT_EQ(client.TakeSent(), (QStringList{"PONG :1", "PONG :2"}));
     EXPECT_TRUE(intake.ServerDataList().isEmpty());
 }
 

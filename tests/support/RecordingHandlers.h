@@ -21,6 +21,7 @@ public:
     }
     GLEANER_RECORD(HandleServerError)
     GLEANER_RECORD(HandleWelcome)
+    GLEANER_RECORD(HandleServerSupport)
     GLEANER_RECORD(HandleNamesReply)
     GLEANER_RECORD(HandleJoinResult)
     GLEANER_RECORD(ReportNickProblem)
