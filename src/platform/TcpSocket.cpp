@@ -53,6 +53,7 @@ QString TcpSocket::LocalHostName() const {
 void TcpSocket::Adopt(QTcpSocket* socket) {
     socket_.reset(socket);
     socket->setParent(nullptr);
+    socket->setReadBufferSize(readBufferSize_);
     connect(socket, &QTcpSocket::hostFound, this, [this] {
         if (state_ == sckResolvingHost) {
             state_ = sckConnecting;
@@ -209,9 +210,16 @@ void TcpSocket::SendData(const QByteArray& bytes) {
     }
 }
 
-QByteArray TcpSocket::GetData() {
+QByteArray TcpSocket::GetData(qint64 maxBytes) {
     if (!socket_) {
         return {};
     }
-    return socket_->readAll();
+    return maxBytes < 0 ? socket_->readAll() : socket_->read(maxBytes);
+}
+
+void TcpSocket::SetReadBufferSize(qint64 bytes) {
+    readBufferSize_ = bytes;
+    if (socket_) {
+        socket_->setReadBufferSize(bytes);
+    }
 }

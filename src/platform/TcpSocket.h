@@ -61,7 +61,11 @@ public:
     virtual bool Accept();
     virtual void Close();
     virtual void SendData(const QByteArray& bytes);
-    virtual QByteArray GetData();
+    // Takes up to maxBytes of what has arrived (all of it when negative).
+    virtual QByteArray GetData(qint64 maxBytes = -1);
+    // Bounds what the socket itself keeps of the received data (0: no bound); once it is full
+    // the socket stops reading, and the peer is held back by the network's flow control.
+    void SetReadBufferSize(qint64 bytes);
     QString LastErrorText() const { return lastErrorText_; }
 
 signals:
@@ -80,6 +84,7 @@ private:
 
     int state_ = sckClosed;
     quint16 localPort_ = 0;
+    qint64 readBufferSize_ = 0;
     QString lastErrorText_;
     std::unique_ptr<QTcpSocket> socket_;
     std::unique_ptr<QTcpSocket> pending_;

@@ -22,6 +22,16 @@ CommandRoads::CommandRoads(TcpSocket& serverConnection, MainViewState& view, App
     connect(&commandsTimer_, &QTimer::timeout, this, &CommandRoads::CommandsTimerTick);
     connect(&immediateCommandsTimer_, &QTimer::timeout, this,
             &CommandRoads::ImmediateCommandsTimerTick);
+    // Whoever appends to the queue, the timer takes it up.
+    connect(&view_.CommandsList, &QAbstractItemModel::rowsInserted, this,
+            &CommandRoads::EnableCommandsTimer);
+}
+
+void CommandRoads::EnableCommandsTimer() {
+    if (!commandsTimer_.isActive() && !view_.CommandsList.IsEmpty() &&
+        serverConnection_.State() == TcpSocket::sckConnected) {
+        commandsTimer_.start();
+    }
 }
 
 void CommandRoads::SendServerCommand(const QString& text) {
@@ -47,6 +57,7 @@ void CommandRoads::ImmediateCommandsTimerTick() {
 void CommandRoads::CommandsTimerTick() {
     ViewList& queue = view_.CommandsList;
     if (serverConnection_.State() != TcpSocket::sckConnected || queue.IsEmpty()) {
+        commandsTimer_.stop();  // nothing would count down; a new command or the link restarts it
         return;
     }
     const int pause = PauseCounter();

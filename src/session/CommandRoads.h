@@ -23,7 +23,9 @@ public:
 
     void CommandsTimerTick();
     void ImmediateCommandsTimerTick();
-    void EnableCommandsTimer() { commandsTimer_.start(); }
+    // The timer runs only while a command waits on a connected link (a tick does nothing
+    // otherwise); it starts again when a command is queued or the link comes up.
+    void EnableCommandsTimer();
     const QTimer& CommandsTimer() const { return commandsTimer_; }
     const QTimer& ImmediateCommandsTimer() const { return immediateCommandsTimer_; }
 

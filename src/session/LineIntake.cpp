@@ -1,15 +1,19 @@
 #include "session/LineIntake.h"
 
+#include "platform/Clock.h"
 #include "platform/TcpSocket.h"
 #include "platform/TextCodec.h"
 #include "session/AppLog.h"
 #include "session/Dispatcher.h"
 #include "session/StripFormatting.h"
 
-LineIntake::LineIntake(TcpSocket& serverConnection, AppLog& log, Dispatcher& dispatcher)
-    : serverConnection_(serverConnection), log_(log), dispatcher_(dispatcher) {
-    serverDataChecker_.setInterval(10);
+LineIntake::LineIntake(TcpSocket& serverConnection, AppLog& log, Dispatcher& dispatcher,
+                       const Clock& clock)
+    : serverConnection_(serverConnection), log_(log), dispatcher_(dispatcher), clock_(clock) {
+    // While lines wait, the next tick comes as soon as the window's own events are handled.
+    serverDataChecker_.setInterval(0);
     connect(&serverDataChecker_, &QTimer::timeout, this, &LineIntake::ServerDataCheckerTick);
+    serverConnection_.SetReadBufferSize(kSocketBufferBytes);
 }
 
 void LineIntake::OnDataArrival(qint64) {
@@ -17,22 +21,39 @@ void LineIntake::OnDataArrival(qint64) {
         log_.AddToLog(QStringLiteral("Disconnected"));
         return;
     }
-    const QByteArray received = serverConnection_.GetData();
-    if (received.isEmpty()) {
-        return;
+    if (readingPaused_) {
+        return;  // the socket holds the bytes until the queue has drained
     }
-    partialServerLine_ += received;
-    for (;;) {
-        const qsizetype lf = partialServerLine_.indexOf('\n');
-        if (lf >= 0 && lf <= kMaxLineLength) {
-            TakeLine(partialServerLine_.left(lf));
-            partialServerLine_.remove(0, lf + 1);
-        } else if (partialServerLine_.size() > kMaxLineLength) {
-            TakeLine(partialServerLine_.left(kMaxLineLength));
-            partialServerLine_.remove(0, kMaxLineLength);
-        } else {
+    TakeReceivedData();
+}
+
+void LineIntake::OnClose() {
+    TakeReceivedData(false);
+}
+
+void LineIntake::TakeReceivedData(bool bounded) {
+    while (!bounded || serverDataList_.size() <= kMostWaitingLines) {
+        const QByteArray received = serverConnection_.GetData(kReadChunkBytes);
+        if (received.isEmpty()) {
             break;
         }
+        partialServerLine_ += received;
+        for (;;) {
+            const qsizetype lf = partialServerLine_.indexOf('\n');
+            if (lf >= 0 && lf <= kMaxLineLength) {
+                TakeLine(partialServerLine_.left(lf));
+                partialServerLine_.remove(0, lf + 1);
+            } else if (partialServerLine_.size() > kMaxLineLength) {
+                TakeLine(partialServerLine_.left(kMaxLineLength));
+                partialServerLine_.remove(0, kMaxLineLength);
+            } else {
+                break;
+            }
+        }
+    }
+    readingPaused_ = serverDataList_.size() > kMostWaitingLines;
+    if (!serverDataList_.isEmpty() && !serverDataChecker_.isActive()) {
+        serverDataChecker_.start();
     }
 }
 
@@ -45,12 +66,22 @@ void LineIntake::TakeLine(const QByteArray& bytes) {
 void LineIntake::ServerDataCheckerTick() {
     // A tick that comes while a line is being handled (an event loop run inside a handler) waits:
     // lines are handled one at a time and in order.
-    if (dispatching_ || serverDataList_.isEmpty()) {
+    if (dispatching_) {
         return;
     }
-    // Taken off the queue first, so that nothing run inside the handler can see it again.
-    const QString line = serverDataList_.takeFirst();
-    dispatching_ = true;
-    dispatcher_.DispatchServerLine(StripFormatting(line));
-    dispatching_ = false;
+    const qint64 started = clock_.MonotonicMs();
+    while (!serverDataList_.isEmpty() && clock_.MonotonicMs() - started < kTickBudgetMs) {
+        // Taken off the queue first, so that nothing run inside the handler can see it again.
+        const QString line = serverDataList_.takeFirst();
+        dispatching_ = true;
+        dispatcher_.DispatchServerLine(StripFormatting(line));
+        dispatching_ = false;
+    }
+    if (serverDataList_.isEmpty() && readingPaused_) {
+        readingPaused_ = false;
+        TakeReceivedData();
+    }
+    if (serverDataList_.isEmpty()) {
+        serverDataChecker_.stop();
+    }
 }

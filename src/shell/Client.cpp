@@ -32,7 +32,7 @@ Client::Client(const ClientEnvironment& environment)
       offerParsing(tables, view, general, beepGate, environment.sounds),
       router_({link, registration, replies, ctcp, channels, botDetection, offerParsing, dccOffers}),
       dispatcher(log, commands, general.Settings, clock, router_),
-      intake(*serverConnection_, log, dispatcher),
+      intake(*serverConnection_, log, dispatcher, clock),
       exitSequence(*serverConnection_, general, log, clock, intake) {
     if (!environment.dataFolder.isEmpty()) {
         general.DataFolder = QDir::cleanPath(environment.dataFolder);
@@ -48,6 +48,8 @@ void Client::Wire() {
     TcpSocket& socket = *serverConnection_;
     QObject::connect(&socket, &TcpSocket::Connected, &registration, &Registration::OnConnect);
     QObject::connect(&socket, &TcpSocket::DataArrival, &intake, &LineIntake::OnDataArrival);
+    // The intake takes what is left of the connection before the link may close the socket.
+    QObject::connect(&socket, &TcpSocket::Closed, &intake, &LineIntake::OnClose);
     QObject::connect(&socket, &TcpSocket::Closed, &link, &ServerLink::OnClose);
     QObject::connect(&socket, &TcpSocket::Error, &link, &ServerLink::OnError);
     QObject::connect(&link, &ServerLink::ConnectStarting, &link,
@@ -77,6 +79,5 @@ void Client::StartUp() {
     view.Caption.SetText(general.AppVersionText);
     view.SelectTab(1);
     prefsWindow.LoadAtStartUp();
-    intake.EnableServerDataChecker();
     commands.EnableCommandsTimer();
 }

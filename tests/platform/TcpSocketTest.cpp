@@ -7,6 +7,7 @@
 #include <QTemporaryDir>
 
 #include "platform/TcpSocket.h"
+#include "session/LineIntake.h"
 #include "shell/Client.h"
 #include "support/Peers.h"
 #include "support/RealClient.h"
@@ -208,9 +209,7 @@ TEST_F(RealSocketClient, RefusedConnectionShowsTheErrorAndEndsIdle) {
     EXPECT_EQ(client->view.ConnectButtonCaption.Text(), "Connect");
 }
 
-// The automatic reconnect over a real socket. No timer runs: the test hands the received lines
-// on itself, so it chooses whether the server's ERROR line is handled before or after the
-// close is seen.
+// The automatic reconnect over a real socket.
 class RealSocketReconnect : public ::testing::Test {
 protected:
     RealSocketReconnect() {
@@ -218,17 +217,15 @@ protected:
         client->general.Settings.reconnect = true;
         client->link.ConnectButtonClick();
     }
-    void HandleQueuedLines() {
-        while (!client->intake.ServerDataList().isEmpty()) {
-            client->intake.ServerDataCheckerTick();
-        }
-    }
     QStringList Log() const {
         QStringList log;
         for (const QString& line : client->view.LogList.Items()) {
             log << line.mid(6);
         }
         return log;
+    }
+    bool Logged(const QString& text) {
+        return WaitUntil([this, &text] { return Log().contains(text); }, kWaitMs);
     }
     // The reconnect that waits is made, and reaches the server again.
     void ExpectReconnect() {
@@ -239,19 +236,24 @@ protected:
         EXPECT_TRUE(loopback.WaitForConnections(2));
     }
     LoopbackServer loopback;
-    RealClient real{QStringLiteral("Tester"), 0, RealClient::Start::Not};
+    RealClient real{QStringLiteral("Tester"), 0};
     Client* client = real.client.get();
 };
 
+// Many lines before the ERROR line keep it waiting in the queue while the close is seen: the
+// intake takes what is left of the connection at the close, and handles the line afterwards.
 TEST_F(RealSocketReconnect, ErrorLineHandledAfterTheCloseWasSeen) {
     ASSERT_TRUE(loopback.WaitForPeer());
-    loopback.peer->write("ERROR :Closing Link: Tester[127.0.0.1] (Ping timeout)\r\n");
+    QByteArray burst;
+    for (int i = 0; i < 4 * LineIntake::kMostWaitingLines; ++i) {
+        burst += ":irc.test 372 Tester :- line\r\n";
+    }
+    loopback.peer->write(burst + "ERROR :Closing Link: Tester[127.0.0.1] (Ping timeout)\r\n");
     loopback.peer->disconnectFromHost();
-    ASSERT_TRUE(WaitUntil([this] { return client->link.ReconnectPending(); }, kWaitMs));
-    EXPECT_EQ(client->intake.ServerDataList().size(), 1) << "the ERROR line still waits";
-    HandleQueuedLines();
-    EXPECT_TRUE(Log().contains("Disconnected from server"));
-    EXPECT_EQ(Log().last(), "Disconnected: Ping timeout");
+    ASSERT_TRUE(Logged("Disconnected: Ping timeout"));
+    const QStringList log = Log();
+    EXPECT_LT(log.indexOf("Disconnected from server"), log.indexOf("Disconnected: Ping timeout"))
+        << log.join('|');
     ExpectReconnect();
 }
 
@@ -259,13 +261,12 @@ TEST_F(RealSocketReconnect, ErrorLineHandledBeforeTheCloseIsSeen) {
     ASSERT_TRUE(loopback.WaitForPeer());
     QTcpSocket* first = loopback.peer;
     first->write("ERROR :Closing Link: Tester[127.0.0.1] (Ping timeout)\r\n");
-    ASSERT_TRUE(WaitUntil([this] { return !client->intake.ServerDataList().isEmpty(); }, kWaitMs));
-    HandleQueuedLines();
+    ASSERT_TRUE(Logged("Auto-Reconnect enabled - attempting to reconnect ..."));
     EXPECT_EQ(client->ServerConnection().State(), TcpSocket::sckClosed);
     EXPECT_EQ(Log().mid(Log().size() - 2),
               (QStringList{"Disconnected: Ping timeout",
                            "Auto-Reconnect enabled - attempting to reconnect ..."}));
-    first->disconnectFromHost();
+    EXPECT_FALSE(Log().contains("Disconnected from server")) << "the close came later";
     EXPECT_TRUE(WaitUntil([first] { return first->state() == QAbstractSocket::UnconnectedState; },
                           kWaitMs));
     ExpectReconnect();

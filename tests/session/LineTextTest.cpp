@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include "session/Dispatcher.h"
 #include "session/GetWord.h"
 #include "session/LineParts.h"
 #include "session/StripFormatting.h"
+#include "support/RecordingHandlers.h"
 #include "support/TestClient.h"
 
 namespace {
@@ -147,17 +149,77 @@ TEST_F(LineIntakeTest, DataWhileNotConnectedIsNotRead) {
     EXPECT_EQ(client.LogMessages().last(), "Disconnected");
 }
 
-TEST_F(LineIntakeTest, CheckerDispatchesOneStrippedLinePerTick) {
+TEST_F(LineIntakeTest, CheckerHandsOnStrippedLinesInOrder) {
     client.socket->Receive(":s 999 x :" + QByteArray("\x02") + "bold\r\n\x02\x0f\r\nthird\r\n");
-    auto& link = client->intake;
-    link.ServerDataCheckerTick();
-    EXPECT_EQ(Queue().size(), 2);
-    EXPECT_EQ(client->log.ServerWindowLines()[32], ":s 999 x :bold");
-    link.ServerDataCheckerTick();
-    EXPECT_EQ(client->log.ServerWindowLines()[32], "")
-        << "a line of codes alone is still handed on";
-    link.ServerDataCheckerTick();
-    link.ServerDataCheckerTick();
+    client->intake.ServerDataCheckerTick();
     EXPECT_TRUE(Queue().isEmpty());
-    EXPECT_EQ(client->log.ServerWindowLines()[32], "third");
+    const auto& window = client->log.ServerWindowLines();
+    EXPECT_EQ(window[30], ":s 999 x :bold");
+    EXPECT_EQ(window[31], "") << "a line of codes alone is still handed on";
+    EXPECT_EQ(window[32], "third");
+}
+
+// A tick works until its time budget is spent; the next goes on where it stopped.
+TEST_F(LineIntakeTest, ATickStopsWhenItsBudgetIsSpentAndTheNextGoesOn) {
+    RecordingHandlers handlers;
+    Dispatcher dispatcher(client->log, client->commands, client->general.Settings, client.clock,
+                          handlers);
+    ScriptedSocket socket;
+    LineIntake intake(socket, client->log, dispatcher, client.clock);
+    QObject::connect(&socket, &TcpSocket::DataArrival, &intake, &LineIntake::OnDataArrival);
+    socket.Connect();
+    socket.Open();
+    QStringList handled;
+    handlers.onCall = [&](const QString&, const QString& line) {
+        handled << line;
+        client.clock.AdvanceMs(3);  // each line takes 3 ms
+    };
+    EXPECT_FALSE(intake.ServerDataChecker().isActive()) << "no line waits";
+    QByteArray lines;
+    for (int i = 1; i <= 7; ++i) {
+        lines += ":b!u@h NOTICE me :line " + QByteArray::number(i) + "\r\n";
+    }
+    socket.Receive(lines);
+    EXPECT_TRUE(intake.ServerDataChecker().isActive()) << "a line arrived";
+    intake.ServerDataCheckerTick();
+    ASSERT_EQ(handled.size(), 3) << "0, 3 and 6 ms are within the budget of 8";
+    intake.ServerDataCheckerTick();
+    EXPECT_EQ(handled.size(), 6);
+    EXPECT_TRUE(intake.ServerDataChecker().isActive());
+    intake.ServerDataCheckerTick();
+    ASSERT_EQ(handled.size(), 7);
+    for (int i = 0; i < 7; ++i) {
+        EXPECT_TRUE(handled[i].endsWith(":line " + QString::number(i + 1))) << handled[i];
+    }
+    EXPECT_FALSE(intake.ServerDataChecker().isActive()) << "the queue is empty";
+}
+
+// While many lines wait, the bytes stay with the socket (and so with the sender); they are taken
+// again once the queue has drained, and all that is left is taken when the link closes.
+TEST_F(LineIntakeTest, ReadingPausesWhileManyLinesWaitAndNothingIsLost) {
+    const int total = 3 * LineIntake::kMostWaitingLines;
+    QByteArray bytes;
+    for (int i = 1; i <= total; ++i) {
+        bytes += ":s 372 Tester :- line " + QByteArray::number(i) + "\r\n";
+    }
+    client.socket->Receive(bytes);
+    EXPECT_TRUE(client->intake.ReadingPaused());
+    EXPECT_GT(Queue().size(), LineIntake::kMostWaitingLines);
+    EXPECT_LT(Queue().size(), total);
+    EXPECT_FALSE(client.socket->incoming.isEmpty()) << "left with the socket";
+
+    const qsizetype firstBatch = Queue().size();
+    client->intake.ServerDataCheckerTick();  // the clock stands still: the queue drains
+    EXPECT_EQ(client->log.ServerWindowLines()[32],
+              ":s 372 Tester :- line " + QString::number(firstBatch));
+    EXPECT_FALSE(Queue().isEmpty()) << "taken again after draining";
+    EXPECT_EQ(Queue().first(), ":s 372 Tester :- line " + QString::number(firstBatch + 1));
+
+    client.socket->PeerClose();
+    EXPECT_TRUE(client.socket->incoming.isEmpty()) << "the rest is taken at the close";
+    while (!Queue().isEmpty()) {
+        client->intake.ServerDataCheckerTick();
+    }
+    EXPECT_EQ(client->log.ServerWindowLines()[32],
+              ":s 372 Tester :- line " + QString::number(total));
 }

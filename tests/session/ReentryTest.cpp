@@ -22,24 +22,24 @@ TEST_F(ReentryTest, ATickInsideAHandlerNeitherRepeatsNorLosesALine) {
     Dispatcher dispatcher(client->log, client->commands, client->general.Settings, client.clock,
                           handlers);
     ScriptedSocket socket;
-    LineIntake intake(socket, client->log, dispatcher);
+    LineIntake intake(socket, client->log, dispatcher, client.clock);
     QObject::connect(&socket, &TcpSocket::DataArrival, &intake, &LineIntake::OnDataArrival);
     socket.Connect();
     socket.Open();
     handlers.onCall = [this](const QString&, const QString&) {
         client.notifier.MessageBox(QStringLiteral("shown"), MessageIcon::None, QString());
     };
-    client.notifier.whileOpen = [&intake] { intake.ServerDataCheckerTick(); };
+    QStringList sentWhileOpen;
+    client.notifier.whileOpen = [&] {
+        intake.ServerDataCheckerTick();
+        sentWhileOpen = client.TakeSent();
+    };
 
     socket.Receive(":Bot!b@h NOTICE Tester :hello\r\nPING :1\r\nPING :2\r\n");
     intake.ServerDataCheckerTick();
+    EXPECT_TRUE(sentWhileOpen.isEmpty()) << "the tick inside the handler waited";
     EXPECT_EQ(handlers.calls, QStringList{"HandleBotMessage"}) << "handled once";
-    EXPECT_TRUE(client.TakeSent().isEmpty()) << "the tick inside the handler waited";
-    EXPECT_EQ(intake.ServerDataList(), (QStringList{"PING :1", "PING :2"}));
-
-    intake.ServerDataCheckerTick();
-    intake.ServerDataCheckerTick();
-    EXPECT_EQ(client.TakeSent(), (QStringList{"PONG :1", "PONG :2"}));
+    EXPECT_EQ(client.TakeSent(), (QStringList{"PONG :1", "PONG :2"})) << "each PING once, in order";
     EXPECT_TRUE(intake.ServerDataList().isEmpty());
 }
 

@@ -64,7 +64,9 @@ TEST_F(ServerLinkTest, ConnectAndManualDisconnect) {
     EXPECT_EQ(client->general.CurrentNick, "Tester");
     EXPECT_EQ(client.TakeSent(),
               (QStringList{"nick Tester", "user Tester testhost irc.test :default"}));
-    EXPECT_TRUE(client->commands.CommandsTimer().isActive());
+    EXPECT_FALSE(client->commands.CommandsTimer().isActive()) << "no command waits yet";
+    client.Feed(QStringLiteral(":irc.test 001 Tester :Welcome"));
+    EXPECT_TRUE(client->commands.CommandsTimer().isActive()) << "the joins wait";
 
     client->link.ConnectButtonClick();
     EXPECT_EQ(client.socket->State(), TcpSocket::sckClosed);

@@ -11,9 +11,9 @@ TEST(StartUp, SetsNamesCaptionAndTheFirstTab) {
     EXPECT_EQ(client->view.SelectedTab(), 1);
     EXPECT_FALSE(client->view.ServerWindowVisible());
     EXPECT_EQ(client->view.ConnectButtonCaption.Text(), "Connect");
-    EXPECT_TRUE(client->intake.ServerDataChecker().isActive());
-    EXPECT_EQ(client->intake.ServerDataChecker().interval(), 10);
-    EXPECT_TRUE(client->commands.CommandsTimer().isActive());
+    // Nothing waits, so neither loop wakes the program.
+    EXPECT_FALSE(client->intake.ServerDataChecker().isActive());
+    EXPECT_FALSE(client->commands.CommandsTimer().isActive());
     EXPECT_EQ(client->commands.CommandsTimer().interval(), 100);
 }
 

@@ -2,7 +2,7 @@
 
 #include "support/TestProfile.h"
 
-RealClient::RealClient(const QString& nick, quint16 port, Start start) {
+RealClient::RealClient(const QString& nick, quint16 port) {
     const ClientEnvironment environment{
         .clock = clock,
         .notifier = notifier,
@@ -12,9 +12,7 @@ RealClient::RealClient(const QString& nick, quint16 port, Start start) {
         .makeSocket = {},
     };
     client = std::make_unique<Client>(environment);
-    if (start == Start::Up) {
-        client->StartUp();
-    }
+    client->StartUp();
     TestProfile profile;
     profile.nick = nick;
     profile.server = QStringLiteral("127.0.0.1");

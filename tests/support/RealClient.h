@@ -13,9 +13,7 @@
 // server on 127.0.0.1: the test profile with the given nick, channel "#lab" with the filter "dcc",
 // the product's version text.
 struct RealClient {
-    // Without start-up no timer runs: the test hands received lines on itself.
-    enum class Start { Up, Not };
-    RealClient(const QString& nick, quint16 port, Start start = Start::Up);
+    RealClient(const QString& nick, quint16 port);
     bool ServerWindowHas(const QString& text) const;
     bool LogHas(const QString& text) const;
     QString LogText() const;

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QStringList>
+#include <algorithm>
 
 #include "platform/TcpSocket.h"
 
@@ -26,10 +27,12 @@ public:
             sent += bytes;
         }
     }
-    QByteArray GetData() override {
-        QByteArray all = incoming;
-        incoming.clear();
-        return all;
+    QByteArray GetData(qint64 maxBytes = -1) override {
+        const qsizetype taken =
+            maxBytes < 0 ? incoming.size() : std::min(incoming.size(), maxBytes);
+        QByteArray bytes = incoming.left(taken);
+        incoming.remove(0, taken);
+        return bytes;
     }
 
     // The peer's side.
