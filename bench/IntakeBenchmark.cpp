@@ -1,0 +1,195 @@
+// Feeds the server connection's intake a burst of pack lists (by default 50 bots answering with
+// 2,000 packs each: 100,000 offers) through the real dispatch, with server PINGs among them, and
+// prints how fast the lines are worked off, the longest tick, the longest wait of a PING for its
+// PONG, the peak memory, and how often the program wakes up once it is connected and idle.
+// The sender is held back as the network would hold it: it tops up what the socket holds only
+// while that is below a kernel-sized buffer.
+//
+//   intake_benchmark [--bots N] [--packs N]
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <algorithm>
+#include <cstdio>
+
+#include "platform/Clock.h"
+#include "shell/Client.h"
+#include "support/RecordingNotifier.h"
+#include "support/RecordingSoundPlayer.h"
+#include "support/ScriptedSocket.h"
+#include "support/TestProfile.h"
+
+namespace {
+
+constexpr qsizetype kSenderBufferBytes = 4 * 1024 * 1024;
+constexpr int kLinesBetweenPings = 1000;
+
+// The peak resident memory of this process, in MB.
+double PeakMemoryMb() {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly)) {
+        return 0;
+    }
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("VmHWM:")) {
+            return line.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
+        }
+    }
+    return 0;
+}
+
+QByteArray BotName(int bot) {
+    return "XDCC|Bench" + QByteArray::number(bot);
+}
+
+// The pack list of one bot as iroffer sends it, formatting codes included.
+QByteArray PackList(int bot, int packs) {
+    const QByteArray from = ":" + BotName(bot) + "!~bench@127.0.0.1 NOTICE Tester :";
+    QByteArray list = from + "\x02**\x02 " + QByteArray::number(packs) +
+                      " packs \x02**\x02  1 of 2 slots open, Min: 20.0KB/s\r\n" + from +
+                      "\x02**\x02 To request a file, type \"/msg " + BotName(bot) +
+                      " xdcc send #x\" \x02**\x02\r\n";
+    for (int pack = 1; pack <= packs; ++pack) {
+        list += from + "\x02#" + QByteArray::number(pack) + " \x02 " +
+                QByteArray::number(pack % 97) + "x [" + QByteArray::number(pack % 900 + 1) +
+                "K] bench-bot" + QByteArray::number(bot) + "-file-" + QByteArray::number(pack) +
+                ".bin\r\n";
+    }
+    return list + from + "Total Offered: 1.2 GB  Total Transferred: 0.00 MB\r\n";
+}
+
+// Counts the timer events the whole program receives.
+class WakeUpCounter : public QObject {
+public:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Timer) {
+            ++count;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+    int count = 0;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    QCommandLineParser parser;
+    const QCommandLineOption botsOption(QStringLiteral("bots"), QStringLiteral("Bots."),
+                                        QStringLiteral("n"), QStringLiteral("50"));
+    const QCommandLineOption packsOption(QStringLiteral("packs"), QStringLiteral("Packs a bot."),
+                                         QStringLiteral("n"), QStringLiteral("2000"));
+    parser.addOptions({botsOption, packsOption});
+    parser.addHelpOption();
+    parser.process(app);
+    const int bots = parser.value(botsOption).toInt();
+    const int packs = parser.value(packsOption).toInt();
+
+    QTemporaryDir dataDir;
+    const SystemClock clock;
+    RecordingNotifier notifier;
+    RecordingSoundPlayer sounds;
+    ScriptedSocket* socket = nullptr;
+    Client client(ClientEnvironment{
+        .clock = clock,
+        .notifier = notifier,
+        .sounds = sounds,
+        .dataFolder = dataDir.path(),
+        .downloadFolder = dataDir.path(),
+        .makeSocket =
+            [&socket] {
+                auto made = std::make_unique<ScriptedSocket>();
+                socket = made.get();
+                return made;
+            },
+    });
+    client.StartUp();
+    ApplyTestProfile(client, TestProfile{});
+    client.general.Settings.passive = 1;  // nothing is asked: the lists come as they are fed
+    client.link.ConnectButtonClick();
+    socket->Open();
+
+    QByteArray names = ":irc.test 353 Tester = #lab :";
+    for (int bot = 1; bot <= bots; ++bot) {
+        names += BotName(bot) + (bot < bots ? " " : "");
+    }
+    QByteArray stream = ":irc.test 001 Tester :Welcome\r\n" + names + "\r\n";
+    int lines = 2;
+    int pings = 0;
+    for (int bot = 1; bot <= bots; ++bot) {
+        for (const QByteArray& line : PackList(bot, packs).split('\n')) {
+            if (line.isEmpty()) {
+                continue;
+            }
+            stream += line + "\n";
+            if (++lines % kLinesBetweenPings == 0) {
+                stream += "PING :" + QByteArray::number(++pings) + "\r\n";
+                ++lines;
+            }
+        }
+    }
+
+    // Drive the intake as its timer would, topping the socket up as a sender would.
+    QElapsedTimer total;
+    total.start();
+    qsizetype fed = 0;
+    qint64 longestTickMs = 0;
+    qint64 longestPingWaitMs = 0;
+    std::vector<qint64> pingFedAt;
+    int pongsSeen = 0;
+    while (fed < stream.size() || !client.intake.ServerDataList().isEmpty()) {
+        if (fed < stream.size() && socket->incoming.size() < kSenderBufferBytes) {
+            const qsizetype chunk =
+                std::min(stream.size() - fed, kSenderBufferBytes - socket->incoming.size());
+            const QByteArray bytes = stream.mid(fed, chunk);
+            for (qsizetype at = bytes.indexOf("PING :"); at >= 0;
+                 at = bytes.indexOf("PING :", at + 1)) {
+                pingFedAt.push_back(total.elapsed());
+            }
+            fed += chunk;
+            socket->Receive(bytes);
+        }
+        QElapsedTimer tick;
+        tick.start();
+        client.intake.ServerDataCheckerTick();
+        longestTickMs = std::max(longestTickMs, tick.elapsed());
+        for (const QString& sent : socket->TakeSentLines()) {
+            if (sent.startsWith(QLatin1String("PONG ")) &&
+                pongsSeen < static_cast<int>(pingFedAt.size())) {
+                longestPingWaitMs =
+                    std::max(longestPingWaitMs,
+                             total.elapsed() - pingFedAt[static_cast<size_t>(pongsSeen++)]);
+            }
+        }
+    }
+    const double seconds = static_cast<double>(total.elapsed()) / 1000.0;
+    const int offers = client.tables.NextOfferRow - 1;
+
+    // Connected and idle, once the paced queue has sent the channel join: count the program's
+    // wake-ups for two seconds.
+    QElapsedTimer settling;
+    settling.start();
+    while (!client.view.CommandsList.IsEmpty() && settling.elapsed() < 30000) {
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 100);
+    }
+    WakeUpCounter wakeUps;
+    app.installEventFilter(&wakeUps);
+    QTimer::singleShot(2000, &app, &QCoreApplication::quit);
+    QCoreApplication::exec();
+    app.removeEventFilter(&wakeUps);
+
+    std::printf("offers shown:                  %d of %d\n", offers, bots * packs);
+    std::printf("lines handled:                 %d (%d PINGs among them)\n", lines, pings);
+    std::printf("time to work them off:         %.2f s\n", seconds);
+    std::printf("lines per second:              %.0f\n", lines / std::max(seconds, 0.001));
+    std::printf("longest tick:                  %lld ms\n", static_cast<long long>(longestTickMs));
+    std::printf("longest wait of a PING:        %lld ms (%d PONGs)\n",
+                static_cast<long long>(longestPingWaitMs), pongsSeen);
+    std::printf("peak memory:                   %.0f MB\n", PeakMemoryMb());
+    std::printf("wake-ups a second, idle:       %.1f\n", (wakeUps.count - 1) / 2.0);
+    // Figures are printed, never judged; the offers are: every pack must have arrived.
+    return offers == bots * packs && pongsSeen == pings ? 0 : 1;
+}
