@@ -14,9 +14,18 @@ void LabPeers::SetUp() {
         return;
     }
     bot.Start(&failure, server.Port(), kBotNick, kChannel, kFiles);
+    if (DinoexProgram().isEmpty()) {
+        dinoFailure = QStringLiteral(
+                          "%1 names no iroffer-dinoex binary (.ci/run builds one from "
+                          "../shared/peers/iroffer-dinoex/)")
+                          .arg(QLatin1String(kDinoexVariable));
+        return;
+    }
+    dino.Start(&dinoFailure, server.Port(), kDinoNick, kDinoChannel, kDinoFiles);
 }
 
 void LabPeers::TearDown() {
+    dino.Stop();
     bot.Stop();
     server.Stop();
 }

@@ -7,8 +7,9 @@
 #include "support/Peers.h"
 #include "support/RealClient.h"
 
-// The real server and one real bot, started once for the whole end-to-end program and shared by
-// its tests. The bot offers three generated files on #lab.
+// The real server and the real bots, started once for the whole end-to-end program and shared by
+// its tests: Debian's iroffer offers three generated files on #lab; iroffer-dinoex, when a binary
+// is given, offers four on #dino.
 class LabPeers : public ::testing::Environment {
 public:
     static LabPeers* Instance();
@@ -18,8 +19,11 @@ public:
 
     // Empty when everything runs; else why it does not.
     QString failure;
+    // Empty when the dinoex bot runs; else why it does not.
+    QString dinoFailure;
     NgircdServer server;
-    IrofferBot bot;
+    XdccBot bot{XdccBot::Kind::Iroffer};
+    XdccBot dino{XdccBot::Kind::Dinoex, DinoexProgram()};
     // The channel RealClient joins.
     static inline const QString kChannel = QStringLiteral("#lab");
     static inline const QString kBotNick = QStringLiteral("XDCC|Lab1");
@@ -27,5 +31,16 @@ public:
         {QStringLiteral("lab-1KiB.bin"), 1024},
         {QStringLiteral("lab-3000.bin"), 3000},
         {QStringLiteral("lab file with spaces.bin"), 300 * 1024},
+    };
+    // The environment variable that names an iroffer-dinoex binary.
+    static inline const char* kDinoexVariable = "GLEANER_DINOEX";
+    static QString DinoexProgram() { return qEnvironmentVariable(kDinoexVariable); }
+    static inline const QString kDinoChannel = QStringLiteral("#dino");
+    static inline const QString kDinoNick = QStringLiteral("XDCC|Dino");
+    static inline const std::vector<std::pair<QString, qint64>> kDinoFiles = {
+        {QStringLiteral("lab-1KiB.bin"), 1024},
+        {QStringLiteral("lab-600KiB.bin"), 600 * 1024},
+        {QStringLiteral("lab file with spaces.bin"), 300 * 1024},
+        {QStringLiteral("l\u00e4b-\u00f1\u00e4m\u00e9-\u00fcber.bin"), 2048},
     };
 };

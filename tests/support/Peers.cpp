@@ -11,6 +11,7 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QStandardPaths>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -214,19 +215,6 @@ QString NgircdServer::Log() const {
     return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
 }
 
-IrofferBot::~IrofferBot() {
-    Stop();
-}
-
-void IrofferBot::Stop() {
-    EndProcess(process_);
-}
-
-QString IrofferBot::Log() const {
-    QFile file(dir_.filePath(QStringLiteral("iroffer.log")));
-    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
-}
-
 namespace {
 
 // Bytes of a generated pack file: the same for every run.
@@ -242,12 +230,85 @@ QByteArray PackBytes(qint64 size, int seed) {
 
 }  // namespace
 
-bool IrofferBot::Start(QString* error, quint16 serverPort, const QString& nick,
-                       const QString& channel,
-                       const std::vector<std::pair<QString, qint64>>& files) {
-    const QString program = FindProgram(QStringLiteral("iroffer"));
-    if (program.isEmpty() || !dir_.isValid()) {
-        *error = QStringLiteral("iroffer is not installed");
+XdccBot::XdccBot(Kind kind, QString program) : kind_(kind), program_(std::move(program)) {}
+
+XdccBot::~XdccBot() {
+    Stop();
+}
+
+void XdccBot::Stop() {
+    EndProcess(process_);
+}
+
+QString XdccBot::Name() const {
+    return kind_ == Kind::Iroffer ? QStringLiteral("iroffer") : QStringLiteral("iroffer-dinoex");
+}
+
+QString XdccBot::FileText(const QString& name) const {
+    QFile file(dir_.filePath(name));
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
+QString XdccBot::Log() const {
+    return FileText(QStringLiteral("iroffer.log")) + FileText(QStringLiteral("console.log"));
+}
+
+QString XdccBot::Config(quint16 serverPort, const QString& nick, const QString& channel) const {
+    // The admin console is only the local FIFO; the password is a throwaway hash for this test
+    // bot.
+    QString config = QStringLiteral(
+                         "logfile %1/iroffer.log\n"
+                         "statefile %1/bot.state\n"
+                         "server 127.0.0.1 %2\n"
+                         "user_nick %3\n"
+                         "user_realname Gleaner test bot\n"
+                         "loginname testbot\n"
+                         "local_vhost 127.0.0.1\n"
+                         "usenatip 127.0.0.1\n"
+                         "tcprangestart %4\n"
+                         "notifytime 1\n"
+                         "downloadhost *!*@*\n"
+                         "autoignore_exclude *!*@127.0.0.*\n"
+                         "adminpass glsOMZ0tL5kII\n"
+                         "adminhost *!admin@127.0.0.1\n")
+                         .arg(dir_.path())
+                         .arg(serverPort)
+                         .arg(nick)
+                         .arg(FreeLoopbackPort());
+    if (kind_ == Kind::Iroffer) {
+        return config + QStringLiteral(
+                            "pidfile %1/bot.pid\n"
+                            "connectionmethod direct\n"
+                            "channel %2\n"
+                            "slotsmax 2\n"
+                            "queuesize 5\n"
+                            "maxtransfersperperson 1\n"
+                            "maxqueueditemsperperson 2\n")
+                            .arg(dir_.path(), channel);
+    }
+    // Its list goes to the channel every minute, five seconds after it joins at the earliest;
+    // its output is not slowed to a crawl, and its flood guards let the tests' requests through.
+    return config + QStringLiteral(
+                        "user_modes +i\n"
+                        "channel %1 -plist 1\n"
+                        "waitafterjoin 5\n"
+                        "slotsmax 1\n"
+                        "queuesize 3\n"
+                        "maxtransfersperperson 1\n"
+                        "maxqueueditemsperperson 1\n"
+                        "server_send_rate 100\n"
+                        "flood_protection_rate 100\n"
+                        "headline Gleaner lab bot 3 headline\n"
+                        "creditline Gleaner lab bot 3 credit line\n"
+                        "hideos\n")
+                        .arg(channel);
+}
+
+bool XdccBot::Start(QString* error, quint16 serverPort, const QString& nick, const QString& channel,
+                    const std::vector<std::pair<QString, qint64>>& files) {
+    const QString program = program_.isEmpty() ? FindProgram(QStringLiteral("iroffer")) : program_;
+    if (program.isEmpty() || !QFileInfo(program).isExecutable() || !dir_.isValid()) {
+        *error = Name() + QStringLiteral(" is not installed");
         return false;
     }
     const QDir dir(dir_.path());
@@ -268,43 +329,14 @@ bool IrofferBot::Start(QString* error, quint16 serverPort, const QString& nick,
         packPaths << path;
     }
     const QString config = dir.filePath(QStringLiteral("bot.config"));
-    WriteText(config, QStringLiteral("pidfile %1/bot.pid\n"
-                                     "logfile %1/iroffer.log\n"
-                                     "statefile %1/bot.state\n"
-                                     "connectionmethod direct\n"
-                                     "server 127.0.0.1 %2\n"
-                                     "channel %3\n"
-                                     "user_nick %4\n"
-                                     "user_realname Gleaner test bot\n"
-                                     "loginname testbot\n"
-                                     "local_vhost 127.0.0.1\n"
-                                     "usenatip 127.0.0.1\n"
-                                     "tcprangestart %5\n"
-                                     "slotsmax 2\n"
-                                     "queuesize 5\n"
-                                     "maxtransfersperperson 1\n"
-                                     "maxqueueditemsperperson 2\n"
-                                     "notifytime 1\n"
-                                     "downloadhost *!*@*\n"
-                                     "autoignore_exclude *!*@127.0.0.*\n"
-                                     // The admin console is only the local FIFO; the password is a
-                                     // throwaway hash for this test bot.
-                                     "adminpass glsOMZ0tL5kII\n"
-                                     "adminhost *!admin@127.0.0.1\n")
-                          .arg(dir_.path())
-                          .arg(serverPort)
-                          .arg(channel, nick)
-                          .arg(FreeLoopbackPort()));
+    WriteText(config, Config(serverPort, nick, channel));
     const QString fifo = dir.filePath(QStringLiteral("console.fifo"));
     if (::mkfifo(QFile::encodeName(fifo).constData(), 0600) != 0) {
         *error = QStringLiteral("cannot make the console FIFO");
         return false;
     }
     if (RunningAsRoot()) {
-        HandOverToNobody(dir_.path());
-        HandOverToNobody(fifo);
-        HandOverToNobody(config);
-        for (const QString& path : packPaths) {
+        for (const QString& path : QStringList{dir_.path(), fifo, config} + packPaths) {
             HandOverToNobody(path);
         }
     }
@@ -313,8 +345,8 @@ bool IrofferBot::Start(QString* error, quint16 serverPort, const QString& nick,
     for (const QString& word : AsUnprivileged()) {
         command += word + QLatin1Char(' ');
     }
-    command += program + QStringLiteral(" -s -n '") + config + QStringLiteral("' 0<>'") + fifo +
-               QStringLiteral("'");
+    command += QLatin1Char('\'') + program + QStringLiteral("' -s -n '") + config +
+               QStringLiteral("' 0<>'") + fifo + QStringLiteral("'");
     process_ = std::make_unique<QProcess>();
     DieWithTheTests(*process_);
     process_->setWorkingDirectory(dir_.path());
@@ -322,28 +354,38 @@ bool IrofferBot::Start(QString* error, quint16 serverPort, const QString& nick,
     process_->setStandardOutputFile(dir.filePath(QStringLiteral("console.log")));
     process_->start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), command});
     if (!process_->waitForStarted(5000)) {
-        *error = QStringLiteral("iroffer did not start");
+        *error = Name() + QStringLiteral(" did not start");
         return false;
     }
     if (!WaitUntil([this] { return Log().contains(QLatin1String("Attempting Connection")); },
                    15000)) {
-        *error = QStringLiteral("iroffer did not come up: ") + Log();
+        *error = Name() + QStringLiteral(" did not come up: ") + Log();
         return false;
     }
+    return AddPacks(error, fifo, packPaths);
+}
+
+bool XdccBot::AddPacks(QString* error, const QString& fifo, const QStringList& paths) {
     QFile console(fifo);
     if (!console.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
         *error = QStringLiteral("cannot open the bot's console");
         return false;
     }
-    for (const QString& path : packPaths) {
-        console.write(("add " + path + "\n").toUtf8());
+    // iroffer 1.4 takes the rest of the line as the path; dinoex splits at blanks unless quoted.
+    for (const QString& path : paths) {
+        const QString added = kind_ == Kind::Iroffer ? QStringLiteral("add ") + path
+                                                     : QStringLiteral("ADD \"") + path + '"';
+        console.write((added + QLatin1Char('\n')).toUtf8());
     }
     console.close();
-    const auto added = [&] {
-        return Log().count(QLatin1String("ADMIN ADD Requested")) == packPaths.size();
-    };
+    // Each bot notes an added pack once: iroffer 1.4 in its log, dinoex on its console.
+    const bool iroffer = kind_ == Kind::Iroffer;
+    const QString marker =
+        iroffer ? QStringLiteral("ADMIN ADD Requested") : QStringLiteral("Added: [Pack ");
+    const QString noted = iroffer ? QStringLiteral("iroffer.log") : QStringLiteral("console.log");
+    const auto added = [&] { return FileText(noted).count(marker) == paths.size(); };
     if (!WaitUntil(added, 15000)) {
-        *error = QStringLiteral("iroffer did not add its packs: ") + Log();
+        *error = Name() + QStringLiteral(" did not add its packs: ") + Log();
         return false;
     }
     return true;

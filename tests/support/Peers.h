@@ -35,17 +35,29 @@ private:
     quint16 port_ = 0;
 };
 
-// Debian's iroffer as an unprivileged user, offering the files given to it on one channel.
-class IrofferBot {
+// An XDCC bot (Debian's iroffer 1.4, or iroffer-dinoex) as an unprivileged user, offering the
+// files given to it on one channel.
+class XdccBot {
 public:
-    ~IrofferBot();
+    enum class Kind { Iroffer, Dinoex };
+    // program: the bot's binary; empty for Debian's iroffer on the PATH.
+    explicit XdccBot(Kind kind, QString program = {});
+    ~XdccBot();
     // files: name and size in bytes of each pack, in pack order.
     bool Start(QString* error, quint16 serverPort, const QString& nick, const QString& channel,
                const std::vector<std::pair<QString, qint64>>& files);
     void Stop();
+    // The bot's log file and its console output.
     QString Log() const;
 
 private:
+    QString Config(quint16 serverPort, const QString& nick, const QString& channel) const;
+    bool AddPacks(QString* error, const QString& fifo, const QStringList& paths);
+    QString Name() const;
+    QString FileText(const QString& name) const;
+
+    Kind kind_;
+    QString program_;
     QTemporaryDir dir_;
     std::unique_ptr<QProcess> process_;
 };

@@ -2,7 +2,7 @@
 
 #include "support/TestProfile.h"
 
-RealClient::RealClient(const QString& nick, quint16 port) {
+RealClient::RealClient(const QString& nick, quint16 port, const QString& channel) {
     const ClientEnvironment environment{
         .clock = clock,
         .notifier = notifier,
@@ -18,6 +18,7 @@ RealClient::RealClient(const QString& nick, quint16 port) {
     profile.server = QStringLiteral("127.0.0.1");
     profile.version = client->general.AppVersionText;
     profile.commandpause = 200;
+    profile.channels = {channel};
     ApplyTestProfile(*client, profile);
     client->general.Settings.port = port;
 }
