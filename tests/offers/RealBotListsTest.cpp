@@ -174,6 +174,14 @@ TEST_F(RealBotListsTest, SendersWithIPv6AddressesAreReadByEveryHandler) {
     client.Feed(":Op!~op@2001:db8::3 TOPIC #lab :a new topic");
     EXPECT_EQ(client->view.msgChannels.CellText(1, 1), "a new topic");
 
+    // A server known by its IPv6 address.
+    client.Feed(":2001:db8::53 332 Tester #lab :the topic sent after a join");
+    EXPECT_EQ(client->view.msgChannels.CellText(1, 1), "the topic sent after a join");
+    client.Feed(":2001:db8::53 353 Tester = #lab :XDCC|Third");
+    EXPECT_EQ(client->view.PossibleBotsList.Items().last(), "XDCC|Third");
+    client.Feed(":2001:db8::53 439 Tester :Please wait while we process your connection.");
+    EXPECT_EQ(client.LogMessages().last(), "Please wait while we process your connection.");
+
     client.Feed(":Op!~op@2001:db8::3 KICK #lab Tester :no bots here");
     EXPECT_EQ(client.LogMessages().last(), "Kicked from #lab by Op: no bots here");
     EXPECT_EQ(client->view.msgChannels.CellText(1, 4), "Kicked: no bots here");

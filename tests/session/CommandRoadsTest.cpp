@@ -129,3 +129,21 @@ TEST_F(CommandRoadsTest, LineBreaksAndNulsNeverReachTheWire) {
     TicksUntilSent();
     EXPECT_EQ(client.socket->sent, QByteArray("join #aPART #b\r\n"));
 }
+
+// The timer wakes the program only while a command waits on a connected link.
+TEST_F(CommandRoadsTest, TimerRunsOnlyWhileACommandWaitsOnAConnectedLink) {
+    auto& commands = client->commands;
+    EXPECT_FALSE(commands.CommandsTimer().isActive());
+    commands.QueueCommand(QStringLiteral("join #a"));
+    EXPECT_TRUE(commands.CommandsTimer().isActive());
+    EXPECT_EQ(TicksUntilSent(), 27);
+    commands.CommandsTimerTick();
+    EXPECT_FALSE(commands.CommandsTimer().isActive()) << "the queue is empty";
+
+    client.socket->state = TcpSocket::sckClosed;
+    commands.QueueCommand(QStringLiteral("join #b"));
+    EXPECT_FALSE(commands.CommandsTimer().isActive()) << "no link to send on";
+    client.socket->state = TcpSocket::sckConnected;
+    commands.EnableCommandsTimer();  // as the link's Connect event does
+    EXPECT_TRUE(commands.CommandsTimer().isActive());
+}
