@@ -2,8 +2,10 @@
 // 2,000 packs each: 100,000 offers) through the real dispatch, with server PINGs among them, and
 // prints how fast the lines are worked off, the longest tick, the longest wait of a PING for its
 // PONG, the peak memory, and how often the program wakes up once it is connected and idle.
-// The sender is held back as the network would hold it: it tops up what the socket holds only
-// while that is below a kernel-sized buffer.
+// The lines have the form iroffer 1.4 sends (recorded in tests/fixtures/transcripts), with the
+// bots' names and pack numbers made up. The sender is held back as the network would hold it: it
+// tops up what the socket holds only while that is below a kernel-sized buffer; a PING's wait is
+// counted from when it enters that buffer.
 //
 //   intake_benchmark [--bots N] [--packs N]
 #include <QCommandLineParser>
@@ -132,6 +134,13 @@ int main(int argc, char** argv) {
         }
     }
 
+    // Where each PING starts in the stream, to time its wait from when it reaches the socket.
+    std::vector<qsizetype> pingAt;
+    for (qsizetype at = stream.indexOf("\nPING :"); at >= 0;
+         at = stream.indexOf("\nPING :", at + 1)) {
+        pingAt.push_back(at + 1);
+    }
+
     // Drive the intake as its timer would, topping the socket up as a sender would.
     QElapsedTimer total;
     total.start();
@@ -144,13 +153,11 @@ int main(int argc, char** argv) {
         if (fed < stream.size() && socket->incoming.size() < kSenderBufferBytes) {
             const qsizetype chunk =
                 std::min(stream.size() - fed, kSenderBufferBytes - socket->incoming.size());
-            const QByteArray bytes = stream.mid(fed, chunk);
-            for (qsizetype at = bytes.indexOf("PING :"); at >= 0;
-                 at = bytes.indexOf("PING :", at + 1)) {
+            fed += chunk;
+            while (pingFedAt.size() < pingAt.size() && pingAt[pingFedAt.size()] < fed) {
                 pingFedAt.push_back(total.elapsed());
             }
-            fed += chunk;
-            socket->Receive(bytes);
+            socket->Receive(stream.mid(fed - chunk, chunk));
         }
         QElapsedTimer tick;
         tick.start();

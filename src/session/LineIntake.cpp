@@ -31,8 +31,13 @@ void LineIntake::OnClose() {
     TakeReceivedData(false);
 }
 
+bool LineIntake::TooMuchWaits() const {
+    return serverDataList_.size() > kMostWaitingLines ||
+           waitingCharacters_ > kMostWaitingCharacters;
+}
+
 void LineIntake::TakeReceivedData(bool bounded) {
-    while (!bounded || serverDataList_.size() <= kMostWaitingLines) {
+    while (!bounded || !TooMuchWaits()) {
         const QByteArray received = serverConnection_.GetData(kReadChunkBytes);
         if (received.isEmpty()) {
             break;
@@ -51,7 +56,7 @@ void LineIntake::TakeReceivedData(bool bounded) {
             }
         }
     }
-    readingPaused_ = serverDataList_.size() > kMostWaitingLines;
+    readingPaused_ = TooMuchWaits();
     if (!serverDataList_.isEmpty() && !serverDataChecker_.isActive()) {
         serverDataChecker_.start();
     }
@@ -61,18 +66,21 @@ void LineIntake::TakeLine(const QByteArray& bytes) {
     // A CR ends the line too: anything between it and the LF is dropped.
     const qsizetype cr = bytes.indexOf('\r');
     serverDataList_.append(DecodeWireText(cr >= 0 ? bytes.left(cr) : bytes));
+    waitingCharacters_ += serverDataList_.last().size();
 }
 
 void LineIntake::ServerDataCheckerTick() {
     // A tick that comes while a line is being handled (an event loop run inside a handler) waits:
     // lines are handled one at a time and in order.
     if (dispatching_) {
+        serverDataChecker_.stop();  // the tick under way starts it again if lines are left
         return;
     }
     const qint64 started = clock_.MonotonicMs();
     while (!serverDataList_.isEmpty() && clock_.MonotonicMs() - started < kTickBudgetMs) {
         // Taken off the queue first, so that nothing run inside the handler can see it again.
         const QString line = serverDataList_.takeFirst();
+        waitingCharacters_ -= line.size();
         dispatching_ = true;
         dispatcher_.DispatchServerLine(StripFormatting(line));
         dispatching_ = false;
@@ -83,5 +91,7 @@ void LineIntake::ServerDataCheckerTick() {
     }
     if (serverDataList_.isEmpty()) {
         serverDataChecker_.stop();
+    } else if (!serverDataChecker_.isActive()) {
+        serverDataChecker_.start();
     }
 }

@@ -26,8 +26,10 @@ public:
     static constexpr qsizetype kMaxLineLength = 32767;
     // A tick hands lines on until this much time has passed.
     static constexpr qint64 kTickBudgetMs = 8;
-    // Above this many waiting lines no more bytes are taken until the queue has drained.
+    // Above this many waiting lines, or characters in them, no more bytes are taken until the
+    // queue has drained.
     static constexpr qsizetype kMostWaitingLines = 5000;
+    static constexpr qsizetype kMostWaitingCharacters = 2 * 1024 * 1024;
     // Bytes taken from the socket at a time, and what the socket may hold itself.
     static constexpr qint64 kReadChunkBytes = 64 * 1024;
     static constexpr qint64 kSocketBufferBytes = 1024 * 1024;
@@ -51,6 +53,7 @@ private:
     // Takes bytes until nothing is left or, unless told otherwise, too many lines wait.
     void TakeReceivedData(bool bounded = true);
     void TakeLine(const QByteArray& bytes);
+    bool TooMuchWaits() const;
 
     TcpSocket& serverConnection_;
     AppLog& log_;
@@ -58,6 +61,7 @@ private:
     const Clock& clock_;
     QByteArray partialServerLine_;
     QStringList serverDataList_;
+    qsizetype waitingCharacters_ = 0;
     QTimer serverDataChecker_;
     bool dispatching_ = false;
     bool readingPaused_ = false;

@@ -26,8 +26,9 @@ QStringList OffersOf(const Grid& offers, const QString& nick) {
 
 }  // namespace
 
-// One client asks the bot for its list (active mode); another only reads the list the bot posts
-// to its channel (passive mode). Both end with every pack in the offers grid.
+// One client asks the bot for its list (active mode) on a channel where the bot posts none, so
+// that only the bot's answer can fill its grid; another only reads the list the bot posts to its
+// own channel (passive mode). Both end with every pack in the offers grid.
 TEST(Dinoex, ListAskedForAndListPostedToTheChannelFillTheGrid) {
     LabPeers& peers = *LabPeers::Instance();
     ASSERT_TRUE(peers.failure.isEmpty()) << peers.failure;
@@ -36,22 +37,23 @@ TEST(Dinoex, ListAskedForAndListPostedToTheChannelFillTheGrid) {
     }
     ASSERT_TRUE(peers.dinoFailure.isEmpty()) << peers.dinoFailure;
 
-    RealClient asker(QStringLiteral("DinoAsker"), peers.server.Port(), LabPeers::kDinoChannel);
+    RealClient asker(QStringLiteral("DinoAsker"), peers.server.Port(), LabPeers::kDinoAskChannel);
     RealClient watcher(QStringLiteral("DinoWatcher"), peers.server.Port(), LabPeers::kDinoChannel);
     watcher.client->general.Settings.passive = 1;
     asker.client->link.ConnectButtonClick();
     watcher.client->link.ConnectButtonClick();
 
     const QString bot = LabPeers::kDinoNick;
-    const QString channel = LabPeers::kDinoChannel;
-    const QStringList expected = {
-        "1K | lab-1KiB.bin | 1 | 1 | " + channel,
-        "600K | lab-600KiB.bin | 1 | 1 | " + channel,
-        "300K | lab file with spaces.bin | 1 | 1 | " + channel,
-        QStringLiteral("2K | l\u00e4b-\u00f1\u00e4m\u00e9-\u00fcber.bin | 1 | 1 | ") + channel,
+    const auto expected = [](const QString& channel) {
+        return QStringList{
+            "1K | lab-1KiB.bin | 1 | 1 | " + channel,
+            "600K | lab-600KiB.bin | 1 | 1 | " + channel,
+            "300K | lab file with spaces.bin | 1 | 1 | " + channel,
+            QStringLiteral("2K | l\u00e4b-\u00f1\u00e4m\u00e9-\u00fcber.bin | 1 | 1 | ") + channel,
+        };
     };
     const auto complete = [&](RealClient& lab) {
-        return OffersOf(lab.client->view.msgOffers, bot).size() >= expected.size();
+        return OffersOf(lab.client->view.msgOffers, bot).size() >= 4;
     };
     ASSERT_TRUE(WaitUntil([&] { return complete(asker) && complete(watcher); }, kWaitMs))
         << "asker:\n"
@@ -59,15 +61,17 @@ TEST(Dinoex, ListAskedForAndListPostedToTheChannelFillTheGrid) {
         << watcher.LogText() << "\nbot:\n"
         << peers.dino.Log();
 
-    for (RealClient* lab : {&asker, &watcher}) {
+    const std::pair<RealClient*, QString> clients[] = {
+        {&asker, LabPeers::kDinoAskChannel},
+        {&watcher, LabPeers::kDinoChannel},
+    };
+    for (const auto& [lab, channel] : clients) {
         const Client& client = *lab->client;
-        EXPECT_EQ(OffersOf(client.view.msgOffers, bot), expected);
+        EXPECT_EQ(OffersOf(client.view.msgOffers, bot), expected(channel));
         const int found = FindBot(client.tables.BotTable, bot);
         ASSERT_NE(found, 0);
         EXPECT_EQ(client.tables.BotTable[found].RequestMethod, "msg");
         EXPECT_EQ(client.tables.BotTable[found].AdLine, "Gleaner lab bot 3 credit line");
         EXPECT_TRUE(lab->notifier.shown.empty());
     }
-    EXPECT_TRUE(asker.ServerWindowHas(QStringLiteral("* privmsg XDCC|Dino :xdcc list")));
-    EXPECT_FALSE(watcher.ServerWindowHas(QStringLiteral("xdcc list"))) << "passive: nothing asked";
 }

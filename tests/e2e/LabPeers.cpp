@@ -21,7 +21,8 @@ void LabPeers::SetUp() {
                           .arg(QLatin1String(kDinoexVariable));
         return;
     }
-    dino.Start(&dinoFailure, server.Port(), kDinoNick, kDinoChannel, kDinoFiles);
+    dino.Start(&dinoFailure, server.Port(), kDinoNick, kDinoChannel + ' ' + kDinoAskChannel,
+               kDinoFiles);
 }
 
 void LabPeers::TearDown() {

@@ -35,7 +35,9 @@ public:
     // The environment variable that names an iroffer-dinoex binary.
     static inline const char* kDinoexVariable = "GLEANER_DINOEX";
     static QString DinoexProgram() { return qEnvironmentVariable(kDinoexVariable); }
+    // The bot posts its list to the first channel every minute; on the second it only answers.
     static inline const QString kDinoChannel = QStringLiteral("#dino");
+    static inline const QString kDinoAskChannel = QStringLiteral("#dinoask");
     static inline const QString kDinoNick = QStringLiteral("XDCC|Dino");
     static inline const std::vector<std::pair<QString, qint64>> kDinoFiles = {
         {QStringLiteral("lab-1KiB.bin"), 1024},

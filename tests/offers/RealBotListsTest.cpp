@@ -105,8 +105,13 @@ TEST(RealBotLists, ListLinesOfEveryBotFillTheSameFields) {
         {"dinoex", "** To request details, type \"/MSG XDCC|Bot XDCC INFO x\" **", ad, ""},
         {"dinoex", "** To stop this listing, type \"/MSG XDCC|Bot XDCC STOP\" **", ad, ""},
         {"dinoex help", "** Cancel download:   \"/MSG XDCC|Bot XDCC CANCEL\" **", ad, ""},
-        // A pack's note is no pack.
+        {"spec", "** Brand new files daily **", ad, "Brand new files daily"},
+        {"dinoex", "** Gleaner lab bot 3 headline **", ad, "Gleaner lab bot 3 headline"},
+        // Lines that carry nothing for the tables.
+        {"iroffer", "** Bandwidth Usage ** Current: 0.0KB/s,", ad, ""},
+        {"dinoex", "** Bandwidth Usage ** Current: 0.0kB/s, Record: 69926.1kB/s", ad, ""},
         {"dinoex", "^-  a note on pack two", pack, "#0 [] "},
+        {"dinoex", "^-  a note on pack two", ad, ""},
     };
     for (const Case& c : cases) {
         RealBotListsTest fresh;
@@ -115,11 +120,21 @@ TEST(RealBotLists, ListLinesOfEveryBotFillTheSameFields) {
     }
 }
 
-TEST_F(RealBotListsTest, ListsEndingInEveryBotsClosingLineAddTheRows) {
-    FromBot(QStringLiteral("** To request a file, type \"/MSG XDCC|Bot XDCC SEND x\" **"));
-    FromBot(QStringLiteral("#1 17x [  1K] lab-1KiB.bin"));
-    FromBot(QStringLiteral("Total Offered: 4.0GB  Total Transferred: 8.0GB"));
-    EXPECT_EQ(OffersOf(client, "XDCC|Bot"), QStringList{"1K lab-1KiB.bin"});
+TEST(RealBotLists, ListsEndingInEveryBotsClosingLineAddTheRows) {
+    const QString closing[] = {
+        "Total Offered: 1 KB",
+        "Total Offered: 20.9 MB  Total Transferred: 0.00 MB",
+        "Total Offered: 4.0GB  Total Transferred: 8.0GB",
+    };
+    for (const QString& line : closing) {
+        RealBotListsTest fresh;
+        fresh.FromBot(
+            QStringLiteral("** To request a file, type \"/msg XDCC|Bot xdcc send #x\" **"));
+        fresh.FromBot(QStringLiteral("#1 17x [  1K] lab-1KiB.bin"));
+        EXPECT_TRUE(OffersOf(fresh.client, "XDCC|Bot").isEmpty()) << "rows wait for the end";
+        fresh.FromBot(line);
+        EXPECT_EQ(OffersOf(fresh.client, "XDCC|Bot"), QStringList{"1K lab-1KiB.bin"}) << line;
+    }
 }
 
 // iroffer-dinoex's reply to "xdcc list", asked twice (plain and CTCP), with another bot's

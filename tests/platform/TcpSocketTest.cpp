@@ -252,8 +252,9 @@ TEST_F(RealSocketReconnect, ErrorLineHandledAfterTheCloseWasSeen) {
     loopback.peer->disconnectFromHost();
     ASSERT_TRUE(Logged("Disconnected: Ping timeout"));
     const QStringList log = Log();
-    EXPECT_LT(log.indexOf("Disconnected from server"), log.indexOf("Disconnected: Ping timeout"))
-        << log.join('|');
+    const qsizetype closeSeen = log.indexOf("Disconnected from server");
+    ASSERT_GE(closeSeen, 0) << log.join('|');
+    EXPECT_LT(closeSeen, log.indexOf("Disconnected: Ping timeout")) << log.join('|');
     ExpectReconnect();
 }
 
@@ -282,4 +283,31 @@ TEST_F(RealSocketReconnect, ConnectionResetByTheServer) {
               (QStringList{"Disconnected from server",
                            "Auto-Reconnect enabled - attempting to reconnect ..."}));
     ExpectReconnect();
+}
+
+// A server that floods the client: what waits in the client stays bounded (whatever the client
+// cannot keep up with is held back by the network), and every line is handled, in order. (When
+// the reading pauses and resumes depends on how fast this machine handles lines; the scripted
+// socket's tests show that.)
+TEST_F(RealSocketClient, AFloodWaitsAtTheSenderNotInTheClient) {
+    LoopbackServer loopback;
+    client->general.Settings.port = loopback.server.serverPort();
+    client->link.ConnectButtonClick();
+    ASSERT_TRUE(loopback.WaitForPeer());
+    const QByteArray filler(450, 'x');
+    constexpr int kLines = 40000;  // 18 MB
+    int written = 0;
+    qsizetype mostWaiting = 0;
+    const auto step = [&] {
+        // Written as a sender would, as fast as the network takes it.
+        while (written < kLines && loopback.peer->bytesToWrite() < 256 * 1024) {
+            loopback.peer->write(":irc.test 372 Tester :- " + QByteArray::number(++written) + " " +
+                                 filler + "\r\n");
+        }
+        mostWaiting = std::max(mostWaiting, client->intake.ServerDataList().size());
+        return written == kLines && real.ServerWindowHas(QStringLiteral(":- 40000 "));
+    };
+    ASSERT_TRUE(WaitUntil(step, 60000));
+    EXPECT_LE(mostWaiting, LineIntake::kMostWaitingLines + 2 * LineIntake::kReadChunkBytes / 450);
+    EXPECT_TRUE(real.ServerWindowHas(QStringLiteral(":- 39999 "))) << "in order";
 }

@@ -223,3 +223,17 @@ TEST_F(LineIntakeTest, ReadingPausesWhileManyLinesWaitAndNothingIsLost) {
     EXPECT_EQ(client->log.ServerWindowLines()[32],
               ":s 372 Tester :- line " + QString::number(total));
 }
+
+// Long lines count too: a few thousand lines of 30,000 characters would fill memory as well.
+TEST_F(LineIntakeTest, ReadingPausesWhileLongLinesWait) {
+    const QByteArray line = ":s 372 Tester :- " + QByteArray(30000, 'x') + "\r\n";
+    client.socket->Receive(line.repeated(200));
+    EXPECT_TRUE(client->intake.ReadingPaused());
+    EXPECT_LT(Queue().size(), 200);
+    EXPECT_FALSE(client.socket->incoming.isEmpty());
+    while (!Queue().isEmpty()) {
+        client->intake.ServerDataCheckerTick();
+    }
+    EXPECT_TRUE(client.socket->incoming.isEmpty()) << "all taken in the end";
+    EXPECT_FALSE(client->intake.ReadingPaused());
+}

@@ -286,8 +286,14 @@ QString XdccBot::Config(quint16 serverPort, const QString& nick, const QString& 
                             "maxqueueditemsperperson 2\n")
                             .arg(dir_.path(), channel);
     }
-    // Its list goes to the channel every minute, five seconds after it joins at the earliest;
-    // its output is not slowed to a crawl, and its flood guards let the tests' requests through.
+    // Its list goes to the first channel every minute, five seconds after it joins at the
+    // earliest; on a second one (given after a blank) it only answers who asks. Its output is not
+    // slowed to a crawl, and its flood guards let the tests' requests through.
+    const QString posted = channel.section(QLatin1Char(' '), 0, 0);
+    const QString quiet = channel.section(QLatin1Char(' '), 1, 1);
+    if (!quiet.isEmpty()) {
+        config += QStringLiteral("channel %1\n").arg(quiet);
+    }
     return config + QStringLiteral(
                         "user_modes +i\n"
                         "channel %1 -plist 1\n"
@@ -301,7 +307,7 @@ QString XdccBot::Config(quint16 serverPort, const QString& nick, const QString& 
                         "headline Gleaner lab bot 3 headline\n"
                         "creditline Gleaner lab bot 3 credit line\n"
                         "hideos\n")
-                        .arg(channel);
+                        .arg(posted);
 }
 
 bool XdccBot::Start(QString* error, quint16 serverPort, const QString& nick, const QString& channel,
@@ -315,6 +321,15 @@ bool XdccBot::Start(QString* error, quint16 serverPort, const QString& nick, con
     QFile::setPermissions(dir_.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
                                            QFile::ReadOther | QFile::ExeOther | QFile::ReadGroup |
                                            QFile::ExeGroup);
+    QString runnable = program;
+    if (!program_.isEmpty() && RunningAsRoot()) {
+        // A binary given from a checkout in a private folder would be out of nobody's reach.
+        runnable = dir.filePath(QStringLiteral("iroffer"));
+        if (!QFile::copy(program, runnable)) {
+            *error = QStringLiteral("cannot copy ") + program;
+            return false;
+        }
+    }
     QStringList packPaths;
     int seed = 0;
     for (const auto& [name, size] : files) {
@@ -336,7 +351,7 @@ bool XdccBot::Start(QString* error, quint16 serverPort, const QString& nick, con
         return false;
     }
     if (RunningAsRoot()) {
-        for (const QString& path : QStringList{dir_.path(), fifo, config} + packPaths) {
+        for (const QString& path : QStringList{dir_.path(), fifo, config, runnable} + packPaths) {
             HandOverToNobody(path);
         }
     }
@@ -345,7 +360,7 @@ bool XdccBot::Start(QString* error, quint16 serverPort, const QString& nick, con
     for (const QString& word : AsUnprivileged()) {
         command += word + QLatin1Char(' ');
     }
-    command += QLatin1Char('\'') + program + QStringLiteral("' -s -n '") + config +
+    command += QLatin1Char('\'') + runnable + QStringLiteral("' -s -n '") + config +
                QStringLiteral("' 0<>'") + fifo + QStringLiteral("'");
     process_ = std::make_unique<QProcess>();
     DieWithTheTests(*process_);

@@ -43,7 +43,8 @@ public:
     // program: the bot's binary; empty for Debian's iroffer on the PATH.
     explicit XdccBot(Kind kind, QString program = {});
     ~XdccBot();
-    // files: name and size in bytes of each pack, in pack order.
+    // files: name and size in bytes of each pack, in pack order. iroffer-dinoex may be given a
+    // second channel after a blank: it posts its list to the first only.
     bool Start(QString* error, quint16 serverPort, const QString& nick, const QString& channel,
                const std::vector<std::pair<QString, qint64>>& files);
     void Stop();
