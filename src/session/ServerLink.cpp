@@ -41,6 +41,7 @@ void ServerLink::DisconnectBranch() {
     serverConnection_.Close();
     view_.ConnectButtonCaption.SetText(QStringLiteral("Connect"));
     log_.AddToLog(QStringLiteral("Manually disconnected from server"));
+    emit DisconnectBranchTaken();
 }
 
 void ServerLink::ConnectBranch() {

@@ -40,8 +40,11 @@ public:
     int ReconnectDelayMs() const { return reconnectTimer_.interval(); }
 
 signals:
-    // The connect branch is about to open a new connection: the tables start afresh.
+    // The connect branch is about to open a new connection: the tables start afresh and the
+    // automatic requester runs.
     void ConnectStarting();
+    // The disconnect branch closed the connection: the automatic requester stops.
+    void DisconnectBranchTaken();
 
 private:
     void DisconnectBranch();

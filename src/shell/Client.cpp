@@ -30,6 +30,11 @@ Client::Client(const ClientEnvironment& environment)
       botDetection(commands, general, tables, view, random),
       channels(log, commands, general, tables, view.msgChannels, botDetection),
       offerParsing(tables, view, general, beepGate, environment.sounds),
+      queueTable(general.Settings, tables, view.msgQueues),
+      requests(log, commands, general.Settings, tables, view, queueTable),
+      queueNotices(log, general.Settings, tables, queueTable),
+      removals(log, commands, tables, queueTable, view.msgQueues),
+      autoRequester(log, commands, general.Settings, tables, queueTable, *serverConnection_),
       router_({link, registration, replies, ctcp, channels, botDetection, offerParsing, dccOffers}),
       dispatcher(log, commands, general.Settings, clock, router_),
       intake(*serverConnection_, log, dispatcher, clock),
@@ -52,8 +57,16 @@ void Client::Wire() {
     QObject::connect(&socket, &TcpSocket::Closed, &intake, &LineIntake::OnClose);
     QObject::connect(&socket, &TcpSocket::Closed, &link, &ServerLink::OnClose);
     QObject::connect(&socket, &TcpSocket::Error, &link, &ServerLink::OnError);
-    QObject::connect(&link, &ServerLink::ConnectStarting, &link,
-                     [this] { ResetTables(view, tables, beepGate); });
+    QObject::connect(&link, &ServerLink::ConnectStarting, &link, [this] {
+        ResetTables(view, tables, beepGate);
+        autoRequester.EnableTimer();
+    });
+    QObject::connect(&link, &ServerLink::DisconnectBranchTaken, &autoRequester,
+                     &AutoRequester::DisableTimer);
+    QObject::connect(&view.msgOffers, &Grid::DblClick, &view.msgOffers,
+                     [this](int row) { requests.OffersDblClick(row); });
+    QObject::connect(&view.msgQueues, &Grid::DblClick, &view.msgQueues,
+                     [this](int row) { removals.QueuesDblClick(row); });
     QObject::connect(&registration, &Registration::Welcomed, &registration, [this] {
         link.NoteRegistered();
         beepGate.CloseGate();
@@ -75,6 +88,7 @@ void Client::StartUp() {
     if (!general.DataFolder.isEmpty() && !dataFolderReady_) {
         log.AddToLog(QStringLiteral("Could not create data folder ") + general.DataFolder);
     }
+    queueTable.ResetAtStartUp();
     ResetTables(view, tables, beepGate);
     view.Caption.SetText(general.AppVersionText);
     view.SelectTab(1);

@@ -12,7 +12,11 @@
 #include "profiles/PreferencesController.h"
 #include "profiles/PreferencesWorkingCopy.h"
 #include "profiles/Profiles.h"
+#include "queues/AutoRequester.h"
 #include "queues/QueueNotices.h"
+#include "queues/QueueTable.h"
+#include "queues/Removals.h"
+#include "queues/Requests.h"
 #include "session/AppLog.h"
 #include "session/CommandRoads.h"
 #include "session/CtcpReplies.h"
@@ -85,7 +89,11 @@ public:
     BotDetection botDetection;
     Channels channels;
     OfferParsing offerParsing;
+    QueueTable queueTable;
+    Requests requests;
     QueueNotices queueNotices;
+    Removals removals;
+    AutoRequester autoRequester;
     DccOffers dccOffers;
 
 private:

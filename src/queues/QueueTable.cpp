@@ -1,0 +1,81 @@
+#include "queues/QueueTable.h"
+
+#include "offers/GridColumns.h"
+#include "offers/Tables.h"
+#include "platform/Grid.h"
+#include "session/General.h"
+
+int FindQueuedPack(const BotEntry& bot) {
+    if (!bot.Responded) {
+        return 0;
+    }
+    int found = 0;
+    for (int p = 1; p <= bot.PacksUpperBound(); ++p) {
+        if (bot.Packs[static_cast<size_t>(p)].Queued) {
+            found = p;
+        }
+    }
+    return found;
+}
+
+QueueTable::QueueTable(const Settings& settings, OfferTables& tables, Grid& msgQueues)
+    : settings_(settings), tables_(tables), msgQueues_(msgQueues) {
+    ResetAtStartUp();
+}
+
+void QueueTable::ResetAtStartUp() {
+    AutoRequestCursor = 0;
+    entries_.assign(1, QueueEntry{});
+}
+
+void QueueTable::ReleaseQueueEntry(const QString& nick, int number) {
+    for (QueueEntry& entry : entries_) {
+        if (entry.BotNick == nick && entry.PackNumber == number) {
+            entry.InUse = false;
+        }
+    }
+}
+
+int QueueTable::FindOrAddQueueEntry(const QString& nick, int number) {
+    int lastFree = -1;
+    for (int i = 0; i <= UpperBound(); ++i) {
+        const QueueEntry& entry = Entry(i);
+        if (entry.BotNick.compare(nick, Qt::CaseInsensitive) == 0 && entry.PackNumber == number) {
+            return i;
+        }
+        if (!entry.InUse) {
+            lastFree = i;
+        }
+    }
+    if (lastFree >= 0) {
+        return lastFree;
+    }
+    entries_.emplace_back();
+    return UpperBound();
+}
+
+void QueueTable::AddQueueRow(PackEntry& pack) {
+    msgQueues_.SetRows(tables_.NextQueueRow + 1);
+    tables_.NextQueueRow += 1;
+    pack.QueueRow = msgQueues_.Rows() - 1;
+}
+
+void QueueTable::UpdateQueueRow(int b, int p) {
+    if (settings_.trackqueues == 0) {
+        return;
+    }
+    const BotEntry& bot = tables_.BotTable[b];
+    PackEntry& pack = tables_.BotTable[b].Packs[static_cast<size_t>(p)];
+    if (pack.QueueRow == 0) {
+        AddQueueRow(pack);
+    }
+    const int row = pack.QueueRow;
+    msgQueues_.WriteCell(row, QueueColumn::Name, bot.Nick);
+    msgQueues_.WriteCell(row, QueueColumn::Size, pack.Size);
+    msgQueues_.WriteCell(row, QueueColumn::Description, pack.Description);
+    msgQueues_.WriteCell(row, QueueColumn::Status, pack.QueueStatus);
+    msgQueues_.WriteCell(row, QueueColumn::QueuedFor, pack.QueuedFor);
+    msgQueues_.WriteCell(row, QueueColumn::Remaining, pack.Remaining);
+    msgQueues_.WriteCell(row, QueueColumn::QueuePlace, QString::number(pack.QueuePlace));
+    msgQueues_.WriteCell(row, QueueColumn::QueueLength, QString::number(pack.QueueLength));
+}

@@ -1,0 +1,77 @@
+#pragma once
+
+#include <QString>
+#include <cstdint>
+#include <vector>
+
+class Grid;
+struct BotEntry;
+struct OfferTables;
+struct PackEntry;
+struct Settings;
+
+// The request statuses a pack's queues-grid row shows.
+namespace QueueStatuses {
+inline const QString Unknown = QStringLiteral("Unknown");
+inline const QString LocallyQueued = QStringLiteral("Locally Queued");
+inline const QString QueuedOnBot = QStringLiteral("Queued on Bot");
+inline const QString AlreadyQueued = QStringLiteral("Already Queued");
+inline const QString QueueFull = QStringLiteral("Queue Full");
+inline const QString ReceivingFile = QStringLiteral("Receiving File");
+inline const QString TransferCompleted = QStringLiteral("Transfer Completed");
+inline const QString ConnectionLost = QStringLiteral("Connection Lost");
+inline const QString Timeout = QStringLiteral("Timeout");
+inline const QString Removed = QStringLiteral("Removed");
+inline const QString Misconfigured = QStringLiteral("Misconfigured");
+inline const QString Cancelled = QStringLiteral("Cancelled");
+inline const QString RemoveRequested = QStringLiteral("Remove Requested");
+inline const QString NonStarter = QStringLiteral("Non-Starter");
+inline const QString AutoResuming = QStringLiteral("Auto-Resuming");
+}  // namespace QueueStatuses
+
+// One slot of the automatic requester's work list.
+struct QueueEntry {
+    std::int16_t PackNumber = 0;
+    QString BotNick;
+    bool LocallyQueued = false;
+    bool QueueFullRetry = false;
+    bool InUse = false;
+};
+
+// The pack of the bot whose request is under way (the last one whose Queued is set), or 0;
+// always 0 for a bot that has not responded.
+int FindQueuedPack(const BotEntry& bot);
+
+// The queue table (indexed from 0; element 0 is a real slot), the automatic requester's cursor
+// into it, and the queues-grid rows of requests. The table lives for the whole run: the reset on
+// Connect leaves it alone.
+class QueueTable {
+public:
+    QueueTable(const Settings& settings, OfferTables& tables, Grid& msgQueues);
+
+    // Start-up: one free slot, the cursor at 0.
+    void ResetAtStartUp();
+
+    // Frees the slots of that bot (nick as written) and pack.
+    void ReleaseQueueEntry(const QString& nick, int number);
+    // The slot to fill for that bot and pack: a matching one (nick in any case), else the last
+    // free one, else a new one at the end. The caller writes every field.
+    int FindOrAddQueueEntry(const QString& nick, int number);
+    QueueEntry& Entry(int i) { return entries_[static_cast<size_t>(i)]; }
+    const QueueEntry& Entry(int i) const { return entries_[static_cast<size_t>(i)]; }
+    int UpperBound() const { return static_cast<int>(entries_.size()) - 1; }
+
+    std::int32_t AutoRequestCursor = 0;
+
+    // Writes the eight cells of the pack's row from the bot and pack records (nothing while
+    // trackqueues is off). A pack without a row of its own gets one first, never the header.
+    void UpdateQueueRow(int b, int p);
+    // Gives the pack the next queues-grid row; the grid is cut back to it after a reconnect.
+    void AddQueueRow(PackEntry& pack);
+
+private:
+    const Settings& settings_;
+    OfferTables& tables_;
+    Grid& msgQueues_;
+    std::vector<QueueEntry> entries_;
+};

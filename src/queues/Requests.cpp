@@ -1,0 +1,102 @@
+#include "queues/Requests.h"
+
+#include "offers/GridColumns.h"
+#include "offers/Tables.h"
+#include "queues/QueueTable.h"
+#include "queues/RequestLines.h"
+#include "session/AppLog.h"
+#include "session/CommandRoads.h"
+#include "session/General.h"
+#include "session/MainViewState.h"
+
+Requests::Requests(AppLog& log, CommandRoads& commands, const Settings& settings,
+                   OfferTables& tables, MainViewState& view, QueueTable& queueTable)
+    : log_(log),
+      commands_(commands),
+      settings_(settings),
+      tables_(tables),
+      view_(view),
+      queueTable_(queueTable) {}
+
+void Requests::OffersDblClick(int row) {
+    view_.msgOffers.SetCol(OfferColumn::Name);
+    RequestPack(row, view_.msgOffers.CellText(row, OfferColumn::Name));
+}
+
+void Requests::RequestPack(int row, const QString& nick) {
+    const int b = FindBot(tables_.BotTable, nick);
+    if (b == 0 || !tables_.BotTable[b].Responded) {
+        log_.AddToLog(QStringLiteral("Error finding valid pack"));
+        return;
+    }
+    BotEntry& bot = tables_.BotTable[b];
+    if (!bot.Present) {
+        log_.AddToLog(bot.Nick + QStringLiteral(" is not online."));
+        return;
+    }
+    int p = 0;
+    for (int i = 0; i <= bot.PacksUpperBound(); ++i) {
+        if (bot.Packs[static_cast<size_t>(i)].OfferRow == row) {
+            p = i;
+        }
+    }
+    // Element 0 holds no pack: a row that names none of the bot's packs requests nothing.
+    if (p == 0) {
+        log_.AddToLog(QStringLiteral("Error finding valid pack"));
+        return;
+    }
+    if (!view_.RequestedBotsList.Contains(nick, Qt::CaseInsensitive)) {
+        view_.RequestedBotsList.Append(bot.Nick);
+    }
+    bot.Requested = true;
+    if (FindQueuedPack(bot) == 0) {
+        RequestAtOnce(b, p);
+        return;
+    }
+    PackEntry& pack = bot.Packs[static_cast<size_t>(p)];
+    if (settings_.autorequest == 0) {
+        log_.AddToLog(QStringLiteral("Ignoring. Already requested a pack from ") + bot.Nick);
+        return;
+    }
+    if (pack.Queued) {
+        log_.AddToLog(QStringLiteral("Ignoring. Already requested ") + pack.Description);
+        queueTable_.UpdateQueueRow(b, p);
+        return;
+    }
+    QueueLocally(b, p);
+}
+
+void Requests::RequestAtOnce(int b, int p) {
+    const BotEntry& bot = tables_.BotTable[b];
+    PackEntry& pack = tables_.BotTable[b].Packs[static_cast<size_t>(p)];
+    commands_.SendServerCommand(RequestLine(bot, pack.Number));
+    log_.AddToLog(QStringLiteral("Requesting ") + pack.Description);
+    queueTable_.AddQueueRow(pack);
+    pack.Queued = true;
+    pack.QueuedFor = QueueStatuses::Unknown;
+    pack.Remaining = QueueStatuses::Unknown;
+    pack.QueueStatus = QueueStatuses::Unknown;
+    pack.QueuePlace = 999;
+    pack.QueueLength = bot.FreeSlots > 0 ? 0 : 999;
+    queueTable_.UpdateQueueRow(b, p);
+}
+
+void Requests::QueueLocally(int b, int p) {
+    const BotEntry& bot = tables_.BotTable[b];
+    PackEntry& pack = tables_.BotTable[b].Packs[static_cast<size_t>(p)];
+    queueTable_.AddQueueRow(pack);
+    pack.Queued = false;
+    pack.QueuedFor = QueueStatuses::Unknown;
+    pack.Remaining = QueueStatuses::Unknown;
+    pack.QueueStatus = QueueStatuses::LocallyQueued;
+    pack.QueuePlace = 999;
+    pack.QueueLength = 999;
+    QueueEntry& entry = queueTable_.Entry(queueTable_.FindOrAddQueueEntry(bot.Nick, pack.Number));
+    entry.BotNick = bot.Nick;
+    entry.PackNumber = pack.Number;
+    entry.LocallyQueued = true;
+    entry.QueueFullRetry = false;
+    entry.InUse = true;
+    log_.AddToLog(QStringLiteral("Locally queuing ") + pack.Description);
+    queueTable_.UpdateQueueRow(b, p);
+}
