@@ -1,0 +1,264 @@
+#include "queues/QueueFixture.h"
+#include "support/Transcript.h"
+
+namespace {
+
+// The request state of a pack as one text: status | place | length | queued for | remaining |
+// under way.
+QString StateOf(const PackEntry& pack) {
+    return QStringList{pack.QueueStatus,
+                       QString::number(pack.QueuePlace),
+                       QString::number(pack.QueueLength),
+                       pack.QueuedFor,
+                       pack.Remaining,
+                       pack.Queued ? "queued" : "settled"}
+        .join(" | ");
+}
+
+}  // namespace
+
+class QueueNoticesTest : public QueueFixture {
+public:
+    void TestBody() override {}
+};
+
+// Each notice as the first texts read it and as the real bots word it, on a request just sent.
+TEST_F(QueueNoticesTest, NoticesOfEveryBotMoveTheRequestState) {
+    struct Case {
+        const char* who;
+        QString text;
+        QString state;
+    };
+    const QString t = QStringLiteral("0 hr 0 min");
+    const Case cases[] = {
+        // N1
+        {"spec",
+         "*** All Slots Full, Added you to the main queue in position 7. To Remove yourself",
+         "Queued on Bot | 7 | 7 | Unknown | Unknown | queued"},
+        {"spec", "*** All Slots Full, Added you to the main queue in position 7",
+         "Queued on Bot | 0 | 0 | Unknown | Unknown | queued"},
+        {"iroffer",
+         "** All Slots Full, Added you to the main queue in position 1. To Remove youself at a "
+         "later time type \"/msg XDCC|Lab1 xdcc remove\".",
+         "Queued on Bot | 1 | 1 | Unknown | Unknown | queued"},
+        {"iroffer",
+         "** You can only have 1 transfer at a time, Added you to the main queue in position 1.",
+         "Queued on Bot | 1 | 1 | Unknown | Unknown | queued"},
+        {"dinoex",
+         "** All Slots Full, Added you to the main queue for pack 1 (\"lab-1KiB.bin\") in "
+         "position 2. To Remove yourself at a later time type \"/MSG XDCC|Dino XDCC REMOVE 1\".",
+         "Queued on Bot | 2 | 2 | Unknown | Unknown | queued"},
+        {"dinoex",
+         "** You can only have 1 transfer at a time, Added you to the main queue for pack 2 "
+         "(\"lab-600KiB.bin\") in position 1. To Remove yourself",
+         "Queued on Bot | 1 | 1 | Unknown | Unknown | queued"},
+        // N2
+        {"spec",
+         "You have been queued for 1 hr 5 min, currently in main queue position 3 of 12. "
+         "Estimated remaining time is 2 hr 10 min or less.",
+         "Unknown | 3 | 12 | 1 hr 5 min | 2 hr 10 min | queued"},
+        {"spec without its remaining phrase",
+         "You have been queued for 1 hr 5 min, currently in main queue position 3 of 12. 2 hr or "
+         "less.",
+         "Unknown | 3 | 12 | 1 hr 5 min | Unknown | queued"},
+        {"iroffer",
+         "Queued 0h1m for \"lab-1KiB.bin\", in position 2 of 2. 0h17m or more remaining.",
+         "Unknown | 2 | 2 | 0h1m | 0h17m | queued"},
+        {"dinoex",
+         "Queued 0h0m for \"lab-1KiB.bin\", in position 2 of 3. 99h59m or more remaining. (at "
+         "11:52)",
+         "Unknown | 2 | 3 | 0h0m | 99h59m | queued"},
+        {"dinoex",
+         "Queued 0h1m for \"x.bin\", in position 2 of 2. 0h17m or less remaining. (at 12:00)",
+         "Unknown | 2 | 2 | 0h1m | 0h17m | queued"},
+        // N3
+        {"spec", "*** Transfer Completed (1 KB, 0.001 sec)",
+         "Transfer Completed | 999 | 0 | Unknown | Unknown | settled"},
+        {"dinoex", "** Transfer Completed (1 kB, 0.001 sec, 1000.0 kB/sec, md5sum: cec3)",
+         "Transfer Completed | 999 | 0 | Unknown | Unknown | settled"},
+        // N4
+        {"spec", "** Sending You Your Queued Pack Which Is 600KB. (Resume Supported)",
+         "Receiving File | 0 | 0 | " + t + " | " + t + " | queued"},
+        {"iroffer", "** Sending you pack #1 (\"lab-1KiB.bin\"), which is 1KB (resume supported)",
+         "Receiving File | 0 | 0 | " + t + " | " + t + " | queued"},
+        {"dinoex",
+         "** Sending you queued pack #2 (\"lab-600KiB.bin\"), which is 600KB. (resume supported)",
+         "Receiving File | 0 | 0 | " + t + " | " + t + " | queued"},
+        {"other capitals", "sending you your queued pack",
+         "Unknown | 999 | 0 | Unknown | Unknown | queued"},
+        // N5
+        {"both", "** All Slots Full, Denied, You already have that item queued.",
+         "Already Queued | 999 | 0 | Unknown | Unknown | queued"},
+        // N6
+        {"spec", "*** All Slots Full, Main queue of size 10 is Full, Try Again Later",
+         "Queue Full | 999 | 10 | Unknown | Unknown | queued"},
+        {"iroffer", "** All Slots Full, Main queue of size 2 is Full, Try Again Later",
+         "Queue Full | 999 | 2 | Unknown | Unknown | queued"},
+        {"dinoex",
+         "** You can only have 1 transfer at a time, Main queue of size 3 is Full, Try Again Later",
+         "Queue Full | 999 | 3 | Unknown | Unknown | queued"},
+        // N7
+        {"spec", "*** Closing Connection: Connection Lost (Connection reset by peer)",
+         "Connection Lost | 999 | 0 | Unknown | Unknown | settled"},
+        {"iroffer", "** Closing Connection: Unable to transfer data (Connection reset by peer)",
+         "Connection Lost | 999 | 0 | Unknown | Unknown | settled"},
+        // N8
+        {"spec",
+         "*** Closing Connection: Under Min Speed Requirement, 5.3K/sec is less than 20.0K/sec",
+         "< 20.0K/sec | 999 | 0 | Unknown | Unknown | settled"},
+        {"iroffer",
+         "** Closing Connection: Under Min Speed Requirement, 5.3K/sec is less than 20.0K/sec",
+         "< 20.0K/sec | 999 | 0 | Unknown | Unknown | settled"},
+        {"spec, cut short", "*** Closing Connection: Under Min Speed Requirement",
+         "< %error% | 999 | 0 | Unknown | Unknown | settled"},
+        // N10
+        {"both", "** Closing Connection: DCC Timeout (180 Sec Timeout)",
+         "Timeout | 999 | 999 | Unknown | Unknown | settled"},
+        // N11
+        {"both", "You Don't Appear To Be In A Queue",
+         "Cancelled | 999 | 0 | Unknown | Unknown | settled"},
+        // N12
+        {"both", "Removed you from the queue for \"lab-1KiB.bin\", you waited 1 minute.",
+         "Removed | 999 | 999 | Removed | Removed | settled"},
+        {"dinoex", "** Removed From Queue: You are no longer on a known channel",
+         "Removed | 999 | 999 | Removed | Removed | settled"},
+        // N13
+        {"both", "** XDCC SEND denied, you must be on a known channel to request a pack",
+         "Misconfigured | 999 | 999 | Unknown | Unknown | settled"},
+        // Several notices in one line, in the table's order: N3 settles the request, so N4 finds
+        // none under way.
+        {"two", "** Sending You Your Queued Pack *** Transfer Completed",
+         "Transfer Completed | 999 | 0 | Unknown | Unknown | settled"},
+        {"two",
+         "*** All Slots Full, Added you to the main queue in position 3. *** All Slots "
+         "Full, Main queue of size 4 is Full",
+         "Queue Full | 999 | 4 | Unknown | Unknown | queued"},
+    };
+    for (const Case& c : cases) {
+        QueueNoticesTest fresh;
+        fresh.Request(1);
+        fresh.FromBot(c.text);
+        EXPECT_EQ(StateOf(fresh.Pack(1)), c.state) << c.who << ": " << c.text;
+        EXPECT_EQ(fresh.QueueRow(1)[3], fresh.Pack(1).QueueStatus) << "the row follows";
+    }
+}
+
+TEST_F(QueueNoticesTest, AQueueFullRequestWaitsInTheTableAndIsReleasedWhenQueued) {
+    Request(1);
+    FromBot("** All Slots Full, Main queue of size 2 is Full, Try Again Later");
+    const QueueEntry& slot = client->queueTable.Entry(0);
+    EXPECT_TRUE(slot.InUse);
+    EXPECT_TRUE(slot.QueueFullRetry);
+    EXPECT_FALSE(slot.LocallyQueued);
+    EXPECT_EQ(slot.PackNumber, 1);
+    EXPECT_EQ(slot.BotNick, "XDCC|Bot");
+    FromBot("** All Slots Full, Added you to the main queue in position 2.");
+    EXPECT_FALSE(slot.InUse) << "queued on the bot: the retry is over";
+
+    client->general.Settings.autorequest = 0;
+    Request(2);  // a new request: pack 1 is still queued on the bot, so this is refused
+    EXPECT_EQ(LastLog(), "Ignoring. Already requested a pack from XDCC|Bot");
+}
+
+// A download the user cancelled keeps its status when the bot then reports the connection.
+TEST_F(QueueNoticesTest, CancelledSurvivesConnectionLostAndDccTimeout) {
+    Request(1);
+    FromBot("** Sending you pack #1 (\"one.bin\"), which is 1KB (resume supported)");
+    Pack(1).QueueStatus = QueueStatuses::Cancelled;  // as the download window would
+    FromBot("** Closing Connection: Connection Lost");
+    EXPECT_EQ(StateOf(Pack(1)), "Cancelled | 0 | 0 | 0 hr 0 min | 0 hr 0 min | settled");
+    EXPECT_EQ(QueueRow(1)[3], "Receiving File") << "the row is not rewritten";
+
+    Pack(1).Queued = true;
+    FromBot("** Closing Connection: DCC Timeout (180 Sec Timeout)");
+    EXPECT_EQ(StateOf(Pack(1)), "Cancelled | 999 | 999 | 0 hr 0 min | 0 hr 0 min | settled");
+    EXPECT_EQ(QueueRow(1)[6], "0") << "the grid keeps the old figures";
+}
+
+TEST_F(QueueNoticesTest, ADenialMarksABotWithoutARequestAsRequested) {
+    const QString denial = QStringLiteral(
+        "** All Slots Full, Denied, You already have 1 items queued, Try Again Later");
+    ASSERT_FALSE(Bot().Requested);
+    FromBot(denial);
+    EXPECT_TRUE(Bot().Requested);
+    EXPECT_NE(LastLog(), "XDCC|Bot: " + denial) << "logged only from the next line on";
+    FromBot(QStringLiteral("You Don't Appear To Be In A Queue"));
+    EXPECT_EQ(LastLog(), "XDCC|Bot: You Don't Appear To Be In A Queue");
+
+    Request(1);
+    const QString before = StateOf(Pack(1));
+    FromBot(
+        QStringLiteral("** You can only have 1 transfer at a time, Denied, You already have 1 "
+                       "items queued, Try Again Later"));
+    EXPECT_EQ(StateOf(Pack(1)), before) << "a bot with a request under way changes nothing";
+}
+
+TEST_F(QueueNoticesTest, MessagesOfRequestedBotsAreLoggedButNotTheirDccOffers) {
+    FromBot(QStringLiteral("hello before any request"));
+    EXPECT_NE(LastLog(), "XDCC|Bot: hello before any request");
+    Request(1);
+    FromBot(QStringLiteral("a plain word"));
+    EXPECT_EQ(LastLog(), "XDCC|Bot: a plain word");
+    const qsizetype logged = client->view.LogList.Count();
+    client.Feed(QStringLiteral(":XDCC|Bot!~bot@127.0.0.1 PRIVMSG Tester :") + QChar(1) +
+                "DCC SEND one.bin 2130706433 41000 1024" + QChar(1));
+    EXPECT_EQ(client->view.LogList.Count(), logged);
+
+    // Without queue tracking the messages are still logged, and nothing else happens.
+    client->general.Settings.trackqueues = 0;
+    FromBot(QStringLiteral("** Transfer Completed"));
+    EXPECT_EQ(LastLog(), "XDCC|Bot: ** Transfer Completed");
+    EXPECT_EQ(Pack(1).QueueStatus, "Unknown");
+}
+
+// The notices one queued person got from each real bot, in the order they came.
+TEST(QueueNoticesFromRealBots, ARequestFollowsTheBotsNotices) {
+    struct Case {
+        QString transcript;
+        QString bot;
+        QStringList states;
+    };
+    const Case cases[] = {
+        {"05-queue-Lab1.txt",
+         "XDCC|Lab1",
+         {"Queued on Bot | 1 | 1", "Already Queued | 1 | 1", "Already Queued | 1 | 1",
+          "Already Queued | 1 | 2", "Removed | 999 | 999", "Removed | 999 | 999"}},
+        // B's "xdcc remove 3", a pack it had not queued, is answered "You Don't Appear To Be In
+        // A Queue", which settles the request: a notice applies to the request under way.
+        {"20-dinoex-07-queue.txt",
+         "XDCC|Dino",
+         {"Queued on Bot | 2 | 2", "Already Queued | 2 | 2", "Already Queued | 2 | 2",
+          "Already Queued | 2 | 3", "Already Queued | 2 | 3", "Already Queued | 2 | 3",
+          "Cancelled | 2 | 3", "Cancelled | 2 | 3", "Cancelled | 2 | 3"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.transcript.toStdString());
+        TestClient queueB;
+        TestProfile profile;
+        profile.nick = QStringLiteral("QueueB");
+        ApplyTestProfile(*queueB, profile);
+        queueB->general.Settings.trackqueues = 1;
+        queueB.ConnectAndRegister();
+        queueB.Feed(QStringLiteral(":irc.test 353 QueueB = #lab :") + c.bot);
+        const QString from = ":" + c.bot + "!~bot@127.0.0.1 NOTICE QueueB :";
+        for (const QString& text :
+             {QStringLiteral("** 5 packs **  0 of 1 slot open"),
+              QStringLiteral("** To request a file, type \"/msg x\" **"),
+              QStringLiteral("#1 0x [  1K] lab-1KiB.bin"), QStringLiteral("Total Offered: 1 KB")}) {
+            queueB.Feed(from + text);
+        }
+        queueB->view.msgOffers.DoubleClickRow(1);
+        const int b = FindBot(queueB->tables.BotTable, c.bot);
+        ASSERT_NE(b, 0);
+        QStringList states;
+        for (const QString& line : ServerLinesOf(c.transcript, QStringLiteral("B"))) {
+            if (!line.startsWith(":" + c.bot + "!") || !line.contains(" NOTICE QueueB :")) {
+                continue;
+            }
+            queueB.Feed(line);
+            const PackEntry& pack = queueB->tables.BotTable[b].Packs[1];
+            states << StateOf(pack).section(" | ", 0, 2);
+        }
+        EXPECT_EQ(states, c.states);
+    }
+}
