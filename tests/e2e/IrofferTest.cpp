@@ -54,8 +54,8 @@ TEST(Iroffer, ChannelIsJoinedAndEveryPackOfTheBotIsOffered) {
         EXPECT_EQ(offers.CellText(row, 1), pack.size) << row;
         EXPECT_EQ(offers.CellText(row, 2), pack.description);
         EXPECT_EQ(offers.CellForeColor(row, 2), OfferColours::Green) << "the bot has free slots";
-        EXPECT_EQ(offers.CellText(row, 3), "2");
-        EXPECT_EQ(offers.CellText(row, 4), "2");
+        EXPECT_EQ(offers.CellText(row, 3), "1");
+        EXPECT_EQ(offers.CellText(row, 4), "1");
         EXPECT_EQ(offers.CellText(row, 5), LabPeers::kChannel);
     }
     EXPECT_EQ(client.view.StatusBar.Text(),

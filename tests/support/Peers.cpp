@@ -280,7 +280,7 @@ QString XdccBot::Config(quint16 serverPort, const QString& nick, const QString& 
                             "pidfile %1/bot.pid\n"
                             "connectionmethod direct\n"
                             "channel %2\n"
-                            "slotsmax 2\n"
+                            "slotsmax 1\n"
                             "queuesize 5\n"
                             "maxtransfersperperson 1\n"
                             "maxqueueditemsperperson 2\n")
