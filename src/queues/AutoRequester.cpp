@@ -51,33 +51,42 @@ void AutoRequester::ExamineSlot(int slot) {
     }
     BotEntry& bot = tables_.BotTable[b];
     const int a = FindQueuedPack(bot);
+    // The slot's own pack as the bot lists it now (after a reconnect it may not be listed yet).
     const bool listed = entry.PackNumber >= 1 && entry.PackNumber <= bot.PacksUpperBound() &&
-                        !bot.Packs[static_cast<size_t>(entry.PackNumber)].Description.isEmpty();
+                        bot.Packs[static_cast<size_t>(entry.PackNumber)].Number ==
+                            entry.PackNumber;
     if (entry.QueueFullRetry) {
-        // The bot's current request is, as a rule, the slot's own pack; when none is under way
-        // any more, the slot names its own pack.
-        const int p = a != 0 ? a : entry.PackNumber;
-        if (a != 0 || listed) {
-            Request(b, p);
+        // The bot's current request is, as a rule, the slot's own pack.
+        if (a != 0) {
+            Request(b, a);
+        } else if (listed) {
+            // None is under way any more: the slot names its own pack, which becomes the request
+            // under way again, so that the bot's answer reaches it.
+            RequestOwnPack(b, entry.PackNumber);
         }
         return;
     }
     // A locally queued pack that the bot has not listed (yet) waits for a later visit.
     if (entry.LocallyQueued && a == 0 && listed) {
-        PackEntry& pack = bot.Packs[static_cast<size_t>(entry.PackNumber)];
-        pack.Queued = true;
-        Request(b, entry.PackNumber);
-        // A pack that never had a row of its own (the list came again after a reconnect) is
-        // shown as the locally queued request it is.
-        if (pack.QueueRow == 0) {
-            if (pack.QueueStatus.isEmpty()) {
-                pack.QueueStatus = QueueStatuses::LocallyQueued;
-                pack.QueuedFor = QueueStatuses::Unknown;
-                pack.Remaining = QueueStatuses::Unknown;
-            }
-            queueTable_.UpdateQueueRow(b, entry.PackNumber);
-        }
+        RequestOwnPack(b, entry.PackNumber);
     }
+}
+
+void AutoRequester::RequestOwnPack(int b, int p) {
+    PackEntry& pack = tables_.BotTable[b].Packs[static_cast<size_t>(p)];
+    pack.Queued = true;
+    Request(b, p);
+    // A pack that never had a row of its own (the list came again after a reconnect) is shown,
+    // as the request it is.
+    if (pack.QueueRow != 0) {
+        return;
+    }
+    if (pack.QueueStatus.isEmpty()) {
+        pack.QueueStatus = QueueStatuses::LocallyQueued;
+        pack.QueuedFor = QueueStatuses::Unknown;
+        pack.Remaining = QueueStatuses::Unknown;
+    }
+    queueTable_.UpdateQueueRow(b, p);
 }
 
 void AutoRequester::Request(int b, int p) {

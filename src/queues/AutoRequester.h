@@ -34,6 +34,8 @@ public:
 private:
     void ExamineSlot(int slot);
     void Request(int b, int p);
+    // Marks the slot's own pack as the bot's request under way and requests it.
+    void RequestOwnPack(int b, int p);
 
     AppLog& log_;
     CommandRoads& commands_;

@@ -20,15 +20,18 @@ bool HasNotice(const QString& text, const QString& notice) {
     return text.contains(shorter);
 }
 
-// The word right after the given one (GetWord's words, blanks of a run trimmed off the word).
+// The word right after the last word that is the given one (GetWord's words, blanks of a run
+// trimmed off): the last, because iroffer-dinoex names the file before "in position", and a file
+// name may hold the word too.
 QString WordAfter(const QString& text, const QString& word) {
+    QString after = kNoWord;
     for (int i = 1;; ++i) {
         const QString candidate = GetWord(text, i);
         if (candidate == kNoWord) {
-            return kNoWord;
+            return after;
         }
         if (candidate.trimmed() == word) {
-            return GetWord(text, i + 1);
+            after = GetWord(text, i + 1);
         }
     }
 }

@@ -62,17 +62,21 @@ TEST_F(AutoRequesterTest, OneSlotPerTurnTheCursorWrapsAndFullQueuesAreAskedAgain
 TEST_F(AutoRequesterTest, TurnsAreSkippedWhileDisconnectedOrOffWithoutMovingTheCursor) {
     Request(1);
     FromBot(QStringLiteral("** All Slots Full, Main queue of size 2 is Full, Try Again Later"));
-    client.TakeSent();
+    Request(2);  // locally queued in slot 1: two slots, so a turn would move the cursor
+    ASSERT_EQ(client->queueTable.UpperBound(), 1);
+    const qsizetype logged = client->view.LogList.Count();
     client.socket->state = TcpSocket::sckClosing;  // dropped, no reconnect yet
     EXPECT_EQ(TicksToNextTurn(), 31);
     client.socket->state = TcpSocket::sckConnected;
     client->general.Settings.autorequest = 0;
     EXPECT_EQ(TicksToNextTurn(), 181);
     EXPECT_EQ(client->queueTable.AutoRequestCursor, 0);
-    EXPECT_TRUE(client.TakeSent().isEmpty());
+    EXPECT_EQ(client->view.LogList.Count(), logged) << "no turn ran";
+    client.TakeSent();
     client->general.Settings.autorequest = 1;
     TicksToNextTurn();
     EXPECT_EQ(client.TakeSent(), QStringList{"privmsg XDCC|Bot :xdcc send #1"});
+    EXPECT_EQ(client->queueTable.AutoRequestCursor, 1);
 }
 
 // After a reconnect the work list is still there, but the bot and its list must come back first.
@@ -111,4 +115,8 @@ TEST_F(AutoRequesterTest, AFullQueueSlotWithoutARequestUnderWayNamesItsOwnPack) 
     client.TakeSent();
     TicksToNextTurn();
     EXPECT_EQ(client.TakeSent(), QStringList{"privmsg XDCC|Bot :xdcc send #2"});
+    EXPECT_TRUE(Pack(2).Queued) << "the request under way again, so the bot's answer reaches it";
+    FromBot(QStringLiteral("** All Slots Full, Added you to the main queue in position 1."));
+    EXPECT_EQ(QueueRow(Pack(2).QueueRow)[3], "Queued on Bot");
+    EXPECT_FALSE(client->queueTable.Entry(0).InUse) << "queued on the bot: the retry is over";
 }

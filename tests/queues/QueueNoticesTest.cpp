@@ -28,30 +28,35 @@ TEST_F(QueueNoticesTest, NoticesOfEveryBotMoveTheRequestState) {
         const char* who;
         QString text;
         QString state;
+        bool freesTheSlot = false;
     };
     const QString t = QStringLiteral("0 hr 0 min");
     const Case cases[] = {
         // N1
         {"spec",
          "*** All Slots Full, Added you to the main queue in position 7. To Remove yourself",
-         "Queued on Bot | 7 | 7 | Unknown | Unknown | queued"},
+         "Queued on Bot | 7 | 7 | Unknown | Unknown | queued", true},
         {"spec", "*** All Slots Full, Added you to the main queue in position 7",
-         "Queued on Bot | 0 | 0 | Unknown | Unknown | queued"},
+         "Queued on Bot | 0 | 0 | Unknown | Unknown | queued", true},
         {"iroffer",
          "** All Slots Full, Added you to the main queue in position 1. To Remove youself at a "
          "later time type \"/msg XDCC|Lab1 xdcc remove\".",
-         "Queued on Bot | 1 | 1 | Unknown | Unknown | queued"},
+         "Queued on Bot | 1 | 1 | Unknown | Unknown | queued", true},
         {"iroffer",
          "** You can only have 1 transfer at a time, Added you to the main queue in position 1.",
-         "Queued on Bot | 1 | 1 | Unknown | Unknown | queued"},
+         "Queued on Bot | 1 | 1 | Unknown | Unknown | queued", true},
         {"dinoex",
          "** All Slots Full, Added you to the main queue for pack 1 (\"lab-1KiB.bin\") in "
          "position 2. To Remove yourself at a later time type \"/MSG XDCC|Dino XDCC REMOVE 1\".",
-         "Queued on Bot | 2 | 2 | Unknown | Unknown | queued"},
+         "Queued on Bot | 2 | 2 | Unknown | Unknown | queued", true},
         {"dinoex",
          "** You can only have 1 transfer at a time, Added you to the main queue for pack 2 "
          "(\"lab-600KiB.bin\") in position 1. To Remove yourself",
-         "Queued on Bot | 1 | 1 | Unknown | Unknown | queued"},
+         "Queued on Bot | 1 | 1 | Unknown | Unknown | queued", true},
+        {"dinoex, a file named so",
+         "** All Slots Full, Added you to the main queue for pack 1 (\"in position 9.bin\") in "
+         "position 2. To Remove yourself",
+         "Queued on Bot | 2 | 2 | Unknown | Unknown | queued", true},
         // N2
         {"spec",
          "You have been queued for 1 hr 5 min, currently in main queue position 3 of 12. "
@@ -78,17 +83,17 @@ TEST_F(QueueNoticesTest, NoticesOfEveryBotMoveTheRequestState) {
          "Transfer Completed | 999 | 0 | Unknown | Unknown | settled"},
         // N4
         {"spec", "** Sending You Your Queued Pack Which Is 600KB. (Resume Supported)",
-         "Receiving File | 0 | 0 | " + t + " | " + t + " | queued"},
+         "Receiving File | 0 | 0 | " + t + " | " + t + " | queued", true},
         {"iroffer", "** Sending you pack #1 (\"lab-1KiB.bin\"), which is 1KB (resume supported)",
-         "Receiving File | 0 | 0 | " + t + " | " + t + " | queued"},
+         "Receiving File | 0 | 0 | " + t + " | " + t + " | queued", true},
         {"dinoex",
          "** Sending you queued pack #2 (\"lab-600KiB.bin\"), which is 600KB. (resume supported)",
-         "Receiving File | 0 | 0 | " + t + " | " + t + " | queued"},
+         "Receiving File | 0 | 0 | " + t + " | " + t + " | queued", true},
         {"other capitals", "sending you your queued pack",
          "Unknown | 999 | 0 | Unknown | Unknown | queued"},
         // N5
         {"both", "** All Slots Full, Denied, You already have that item queued.",
-         "Already Queued | 999 | 0 | Unknown | Unknown | queued"},
+         "Already Queued | 999 | 0 | Unknown | Unknown | queued", true},
         // N6
         {"spec", "*** All Slots Full, Main queue of size 10 is Full, Try Again Later",
          "Queue Full | 999 | 10 | Unknown | Unknown | queued"},
@@ -105,12 +110,12 @@ TEST_F(QueueNoticesTest, NoticesOfEveryBotMoveTheRequestState) {
         // N8
         {"spec",
          "*** Closing Connection: Under Min Speed Requirement, 5.3K/sec is less than 20.0K/sec",
-         "< 20.0K/sec | 999 | 0 | Unknown | Unknown | settled"},
+         "< 20.0K/sec | 999 | 0 | Unknown | Unknown | settled", true},
         {"iroffer",
          "** Closing Connection: Under Min Speed Requirement, 5.3K/sec is less than 20.0K/sec",
-         "< 20.0K/sec | 999 | 0 | Unknown | Unknown | settled"},
+         "< 20.0K/sec | 999 | 0 | Unknown | Unknown | settled", true},
         {"spec, cut short", "*** Closing Connection: Under Min Speed Requirement",
-         "< %error% | 999 | 0 | Unknown | Unknown | settled"},
+         "< %error% | 999 | 0 | Unknown | Unknown | settled", true},
         // N10
         {"both", "** Closing Connection: DCC Timeout (180 Sec Timeout)",
          "Timeout | 999 | 999 | Unknown | Unknown | settled"},
@@ -124,7 +129,7 @@ TEST_F(QueueNoticesTest, NoticesOfEveryBotMoveTheRequestState) {
          "Removed | 999 | 999 | Removed | Removed | settled"},
         // N13
         {"both", "** XDCC SEND denied, you must be on a known channel to request a pack",
-         "Misconfigured | 999 | 999 | Unknown | Unknown | settled"},
+         "Misconfigured | 999 | 999 | Unknown | Unknown | settled", true},
         // Several notices in one line, in the table's order: N3 settles the request, so N4 finds
         // none under way.
         {"two", "** Sending You Your Queued Pack *** Transfer Completed",
@@ -137,9 +142,13 @@ TEST_F(QueueNoticesTest, NoticesOfEveryBotMoveTheRequestState) {
     for (const Case& c : cases) {
         QueueNoticesTest fresh;
         fresh.Request(1);
+        // A slot of the request's, as a full queue leaves it.
+        QueueEntry& slot = fresh.client->queueTable.Entry(0);
+        slot = QueueEntry{1, QStringLiteral("XDCC|Bot"), false, true, true};
         fresh.FromBot(c.text);
         EXPECT_EQ(StateOf(fresh.Pack(1)), c.state) << c.who << ": " << c.text;
         EXPECT_EQ(fresh.QueueRow(1)[3], fresh.Pack(1).QueueStatus) << "the row follows";
+        EXPECT_EQ(!slot.InUse, c.freesTheSlot) << c.who << ": " << c.text;
     }
 }
 
@@ -200,9 +209,11 @@ TEST_F(QueueNoticesTest, MessagesOfRequestedBotsAreLoggedButNotTheirDccOffers) {
     FromBot(QStringLiteral("a plain word"));
     EXPECT_EQ(LastLog(), "XDCC|Bot: a plain word");
     const qsizetype logged = client->view.LogList.Count();
-    client.Feed(QStringLiteral(":XDCC|Bot!~bot@127.0.0.1 PRIVMSG Tester :") + QChar(1) +
-                "DCC SEND one.bin 2130706433 41000 1024" + QChar(1));
-    EXPECT_EQ(client->view.LogList.Count(), logged);
+    for (const char* dcc : {"DCC SEND one.bin 2130706433 41000 1024", "dcc accept one.bin 1 2"}) {
+        client.Feed(QStringLiteral(":XDCC|Bot!~bot@127.0.0.1 PRIVMSG Tester :") + QChar(1) +
+                    QLatin1String(dcc) + QChar(1));
+    }
+    EXPECT_EQ(client->view.LogList.Count(), logged) << "DCC lines, in any case";
 
     // Without queue tracking the messages are still logged, and nothing else happens.
     client->general.Settings.trackqueues = 0;

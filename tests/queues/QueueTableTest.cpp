@@ -57,8 +57,8 @@ TEST_F(QueueTableTest, FindQueuedPackTakesTheLastQueuedPackOfARespondedBot) {
 TEST_F(QueueTableTest, RowsAreWrittenOnlyWhileTrackingAndNeverOverTheHeader) {
     client->general.Settings.trackqueues = 0;
     Request(1);
-    EXPECT_EQ(client->view.msgQueues.Rows(), 2);
-    EXPECT_TRUE(QueueRow(1)[0].isEmpty()) << "the row stays blank";
+    EXPECT_EQ(Pack(1).QueueRow, 1) << "the request has its row";
+    EXPECT_EQ(QueueRow(1), QStringList(8, QString())) << "which stays blank";
 
     client->general.Settings.trackqueues = 1;
     Pack(2).QueueStatus = QStringLiteral("Unknown");

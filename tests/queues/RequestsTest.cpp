@@ -1,4 +1,5 @@
 #include "queues/QueueFixture.h"
+#include "queues/RequestLines.h"
 
 namespace {
 const QString C1(QChar(1));
@@ -71,14 +72,16 @@ TEST_F(RequestsTest, WhileTheBotIsBusyPacksAreQueuedLocallyAndRequeuedOnTheirOwn
 
 TEST_F(RequestsTest, TheRequestUnderWayIsIgnored) {
     Request(1);
+    const int nextRow = client->tables.NextQueueRow;
     Request(1);
     EXPECT_EQ(LastLog(), "Ignoring. Already requested one.bin");
-    EXPECT_EQ(client->view.msgQueues.Rows(), 2) << "no row added";
+    EXPECT_EQ(client->tables.NextQueueRow, nextRow) << "no row added";
 
     client->general.Settings.autorequest = 0;
     Request(2);
     EXPECT_EQ(LastLog(), "Ignoring. Already requested a pack from XDCC|Bot");
-    EXPECT_EQ(client->view.msgQueues.Rows(), 2);
+    EXPECT_EQ(client->tables.NextQueueRow, nextRow);
+    EXPECT_EQ(Pack(2).QueueRow, 0);
     EXPECT_EQ(client.TakeSent(), QStringList{"privmsg XDCC|Bot :xdcc send #1"});
 }
 
@@ -108,7 +111,7 @@ TEST_F(RequestsTest, WhatCannotBeRequestedIsLogged) {
         c.act(fresh);
         EXPECT_EQ(fresh.LastLog(), c.log);
         EXPECT_TRUE(fresh.client.TakeSent().isEmpty());
-        EXPECT_EQ(fresh.client->view.msgQueues.Rows(), 2);
+        EXPECT_EQ(fresh.client->tables.NextQueueRow, 1) << "no row";
         EXPECT_TRUE(fresh.client->view.RequestedBotsList.IsEmpty());
     }
 }
@@ -136,4 +139,17 @@ TEST_F(RequestsTest, TheMessageOptionPlaysNoPart) {
     client->general.Settings.ctcpoption = true;
     Request(3);
     EXPECT_EQ(client.TakeSent(), QStringList{"privmsg XDCC|Bot :xdcc send #3"});
+}
+
+// A bot that never stated its syntax is asked, and asked to remove, in the plain form.
+TEST(RequestLines, ABotWithoutARequestMethodGetsThePlainForm) {
+    BotEntry bot;
+    bot.Nick = QStringLiteral("Bot1");
+    EXPECT_EQ(RequestLine(bot, 12), "privmsg Bot1 :xdcc send #12");
+    EXPECT_EQ(RemoveLine(bot), "privmsg Bot1 :xdcc remove");
+    bot.RequestMethod = QStringLiteral("CTCP");  // compared exactly
+    EXPECT_EQ(RequestLine(bot, 12), "privmsg Bot1 :xdcc send #12");
+    bot.RequestMethod = QStringLiteral("ctcp");
+    EXPECT_EQ(RequestLine(bot, 12), "privmsg Bot1 :" + C1 + "xdcc send #12" + C1);
+    EXPECT_EQ(RemoveLine(bot), "privmsg Bot1 :" + C1 + "xdcc remove" + C1);
 }
