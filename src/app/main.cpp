@@ -5,10 +5,12 @@
 #include "platform/Clock.h"
 #include "shell/CanberraSoundPlayer.h"
 #include "shell/Client.h"
+#include "ui/HDSpaceForm.h"
 #include "ui/MainForm.h"
 #include "ui/MainFormWiring.h"
 #include "ui/MessageBoxNotifier.h"
 #include "ui/PrefsForm.h"
+#include "ui/ReceiveWindows.h"
 
 namespace {
 
@@ -59,6 +61,8 @@ int main(int argc, char* argv[]) {
     notifier.SetParent(&mainForm);
     // Created hidden before start-up so that it shows the profile start-up loads.
     new PrefsForm(client.prefsWindow, client.general, client.view, &mainForm);
+    new HDSpaceForm(client.diskSpace, &mainForm);
+    new ReceiveWindows(client.transfers, client.windowActions, &mainForm);
     WireWindows(client, mainForm);
     client.StartUp();
     mainForm.show();

@@ -53,8 +53,7 @@ void AutoRequester::ExamineSlot(int slot) {
     const int a = FindQueuedPack(bot);
     // The slot's own pack as the bot lists it now (after a reconnect it may not be listed yet).
     const bool listed = entry.PackNumber >= 1 && entry.PackNumber <= bot.PacksUpperBound() &&
-                        bot.Packs[static_cast<size_t>(entry.PackNumber)].Number ==
-                            entry.PackNumber;
+                        bot.Packs[static_cast<size_t>(entry.PackNumber)].Number == entry.PackNumber;
     if (entry.QueueFullRetry) {
         // The bot's current request is, as a rule, the slot's own pack.
         if (a != 0) {

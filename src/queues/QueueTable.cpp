@@ -79,3 +79,20 @@ void QueueTable::UpdateQueueRow(int b, int p) {
     msgQueues_.WriteCell(row, QueueColumn::QueuePlace, QString::number(pack.QueuePlace));
     msgQueues_.WriteCell(row, QueueColumn::QueueLength, QString::number(pack.QueueLength));
 }
+
+void QueueTable::WriteQueueStatusCells(PackEntry& pack) {
+    if (pack.QueueRow == 0) {
+        AddQueueRow(pack);
+    }
+    msgQueues_.WriteCell(pack.QueueRow, QueueColumn::Status, pack.QueueStatus);
+    msgQueues_.WriteCell(pack.QueueRow, QueueColumn::QueuedFor, pack.QueuedFor);
+    msgQueues_.WriteCell(pack.QueueRow, QueueColumn::Remaining, pack.Remaining);
+}
+
+void QueueTable::WriteStatusCell(int row, const QString& status) {
+    // Row 0 is the header: a request without a row has nothing to mark.
+    if (row < 1 || row >= msgQueues_.Rows()) {
+        return;
+    }
+    msgQueues_.WriteCell(row, QueueColumn::Status, status);
+}

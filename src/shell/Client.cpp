@@ -35,6 +35,11 @@ Client::Client(const ClientEnvironment& environment)
       queueNotices(log, general.Settings, tables, queueTable),
       removals(log, commands, tables, queueTable, view.msgQueues),
       autoRequester(log, commands, general.Settings, tables, queueTable, *serverConnection_),
+      transfers(clock, general.Settings, environment.makeSocket),
+      dccOffers(log, commands, general, tables, transfers, diskSpace),
+      endings(log, general, tables, queueTable, transfers, environment.sounds),
+      windowActions(log, general.Settings, tables, queueTable, transfers, notifier),
+      autoResume(log, commands, tables, queueTable, *serverConnection_, windowActions),
       router_({link, registration, replies, ctcp, channels, botDetection, offerParsing, dccOffers}),
       dispatcher(log, commands, general.Settings, clock, router_),
       intake(*serverConnection_, log, dispatcher, clock),
@@ -77,10 +82,24 @@ void Client::Wire() {
                      &PreferencesController::ClearChannelSelection);
     QObject::connect(&profiles, &Profiles::FieldsChanged, &prefsWindow,
                      &PreferencesController::Changed);
+    QObject::connect(&transfers, &TransferTable::SlotCreated, &transfers,
+                     [this](Transfer& transfer) { WireTransfer(transfer); });
+    QObject::connect(&endings, &TransferEndings::MainWindowWanted, &view,
+                     &MainViewState::RequestRestore);
     QObject::connect(&offerParsing, &OfferParsing::QueueNoticeReceived, &offerParsing,
                      [this](int botIndex, const QString& text) {
                          queueNotices.HandleQueueNotice(botIndex, text);
                      });
+}
+
+void Client::WireTransfer(Transfer& transfer) {
+    QObject::connect(&transfer, &Transfer::Completed, &endings, &TransferEndings::FinishTransfer);
+    QObject::connect(&transfer, &Transfer::TimedOut, &endings, &TransferEndings::HandleTimeout);
+    QObject::connect(&transfer, &Transfer::Broken, &endings, &TransferEndings::HandleBroken);
+    QObject::connect(&transfer, &Transfer::WriteFailed, &endings,
+                     &TransferEndings::HandleWriteFailure);
+    QObject::connect(&transfer, &Transfer::AutoResumeDue, &transfer,
+                     [this, &transfer] { autoResume.tmrAutoResumeTick(transfer); });
 }
 
 void Client::StartUp() {
@@ -89,6 +108,7 @@ void Client::StartUp() {
         log.AddToLog(QStringLiteral("Could not create data folder ") + general.DataFolder);
     }
     queueTable.ResetAtStartUp();
+    transfers.SizeAtStartUp();
     ResetTables(view, tables, beepGate);
     view.Caption.SetText(general.AppVersionText);
     view.SelectTab(1);

@@ -30,7 +30,12 @@
 #include "session/ServerLink.h"
 #include "session/ServerReplies.h"
 #include "shell/ServerLineRouter.h"
+#include "transfers/AutoResume.h"
 #include "transfers/DccOffers.h"
+#include "transfers/DiskSpace.h"
+#include "transfers/TransferEndings.h"
+#include "transfers/TransferTable.h"
+#include "transfers/TransferWindowActions.h"
 
 class Clock;
 class Notifier;
@@ -94,7 +99,12 @@ public:
     QueueNotices queueNotices;
     Removals removals;
     AutoRequester autoRequester;
+    TransferTable transfers;
+    DiskSpaceWarning diskSpace;
     DccOffers dccOffers;
+    TransferEndings endings;
+    TransferWindowActions windowActions;
+    AutoResume autoResume;
 
 private:
     ServerLineRouter router_;
@@ -106,4 +116,5 @@ public:
 
 private:
     void Wire();
+    void WireTransfer(Transfer& transfer);
 };

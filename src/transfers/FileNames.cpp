@@ -1,0 +1,84 @@
+#include "transfers/FileNames.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSet>
+
+namespace {
+
+constexpr qsizetype kLongestNameBytes = 255;
+
+// Shortens the name to at most 255 bytes of UTF-8, keeping its extension when that fits, and
+// never splitting a character.
+QString Shortened(const QString& name) {
+    if (name.toUtf8().size() <= kLongestNameBytes) {
+        return name;
+    }
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    QString extension = dot > 0 ? name.mid(dot) : QString();
+    if (extension.toUtf8().size() > kLongestNameBytes / 2) {
+        extension.clear();
+    }
+    QString stem = extension.isEmpty() ? name : name.left(dot);
+    while (!stem.isEmpty() && (stem + extension).toUtf8().size() > kLongestNameBytes) {
+        stem.chop(stem.size() >= 2 && stem.at(stem.size() - 1).isLowSurrogate() ? 2 : 1);
+    }
+    return stem + extension;
+}
+
+}  // namespace
+
+QString StripFilePath(const QString& text) {
+    for (qsizetype i = text.size() - 1; i >= 0; --i) {
+        if (text[i] == QLatin1Char(':') || text[i] == QLatin1Char('\\')) {
+            return text.mid(i + 1);
+        }
+    }
+    return text;
+}
+
+QString SanitisedFileName(const QString& offered) {
+    QString name = offered.contains(QLatin1String(":\\")) ? StripFilePath(offered) : offered;
+    for (const char replaced : {'\\', '/', '*', '?', '|', '<', '>', '"'}) {
+        name.replace(QLatin1Char(replaced), QLatin1Char('_'));
+    }
+    for (QChar& c : name) {
+        if (c.category() == QChar::Other_Control) {
+            c = QLatin1Char('_');
+        }
+    }
+    if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String("..")) {
+        return QStringLiteral("_");
+    }
+    return Shortened(name);
+}
+
+QString MakeUniqueFileName(const QString& folder, const QString& name) {
+    QSet<QString> taken;
+    for (const QString& entry : QDir(folder).entryList(QDir::AllEntries | QDir::Hidden |
+                                                       QDir::System | QDir::NoDotAndDotDot)) {
+        taken.insert(entry.toLower());
+    }
+    QString prefix;
+    for (int n = 1; taken.contains((prefix + name).toLower()); ++n) {
+        prefix = QStringLiteral("duplicate_%1_of_").arg(n);
+    }
+    return prefix + name;
+}
+
+QString PathInsideFolder(const QString& folder, const QString& name) {
+    if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String("..") ||
+        name.contains(QLatin1Char('/')) || name.contains(QChar(0))) {
+        return {};
+    }
+    const QString canonicalFolder = QFileInfo(folder).canonicalFilePath();
+    if (canonicalFolder.isEmpty()) {
+        return {};
+    }
+    const QString path = QDir(folder).filePath(name);
+    const QFileInfo file(path);
+    if (file.isSymLink() || (file.exists() && file.canonicalPath() != canonicalFolder)) {
+        return {};
+    }
+    return path;
+}

@@ -1,0 +1,108 @@
+#include "ui/ReceiveBoxForm.h"
+
+#include <QCloseEvent>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QVBoxLayout>
+#include <limits>
+
+#include "transfers/TransferView.h"
+
+namespace {
+
+// The bar counts in int: large files are shown in larger steps.
+std::pair<int, int> BarRange(qint64 max, qint64 value) {
+    const qint64 step = max / std::numeric_limits<int>::max() + 1;
+    return {static_cast<int>(max / step), static_cast<int>(std::min(value, max) / step)};
+}
+
+}  // namespace
+
+ReceiveBoxForm::ReceiveBoxForm(TransferView& view, QWidget* parent)
+    : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                          Qt::WindowMinimizeButtonHint),
+      view_(view) {
+    setObjectName(QStringLiteral("ReceiveBoxForm"));
+    auto* layout = new QVBoxLayout(this);
+    auto* top = new QHBoxLayout;
+    DataProgressBar = new QProgressBar;
+    DataProgressBar->setTextVisible(false);
+    KickstartDot = new QLabel;
+    KickstartDot->setFixedWidth(10);
+    top->addWidget(DataProgressBar, 1);
+    top->addWidget(KickstartDot);
+    layout->addLayout(top);
+
+    auto* frame = new QGroupBox(QStringLiteral("Progress"));
+    frame->setObjectName(QStringLiteral("Frame1"));
+    auto* grid = new QGridLayout(frame);
+    InfoTimeRemaining = new QLabel;
+    InfoReceivedBytes = new QLabel;
+    InfoCPS = new QLabel;
+    const std::pair<const char*, QLabel*> rows[] = {{"Estimated Time Left:", InfoTimeRemaining},
+                                                    {"Received Data:", InfoReceivedBytes},
+                                                    {"Download CPS:", InfoCPS}};
+    int row = 0;
+    for (const auto& [caption, value] : rows) {
+        grid->addWidget(new QLabel(QLatin1String(caption)), row, 0);
+        grid->addWidget(value, row++, 1);
+    }
+    layout->addWidget(frame);
+
+    auto* buttons = new QHBoxLayout;
+    CancelButton = new QPushButton(QStringLiteral("Cancel"));
+    CancelAndDeleteButton = new QPushButton(QStringLiteral("Cancel and Delete"));
+    buttons->addWidget(CancelButton);
+    buttons->addWidget(CancelAndDeleteButton);
+    layout->addLayout(buttons);
+    StatusBar1 = new QStatusBar;
+    StatusBar1->setSizeGripEnabled(false);
+    layout->addWidget(StatusBar1);
+    setFixedWidth(420);
+
+    const int slot = view_.Tag.toInt();
+    connect(CancelButton, &QPushButton::clicked, this, [this, slot] { emit CancelClicked(slot); });
+    connect(CancelAndDeleteButton, &QPushButton::clicked, this,
+            [this, slot] { emit CancelAndDeleteClicked(slot); });
+    for (ViewText* text : {&view_.Caption, &view_.StatusBar1, &view_.InfoTimeRemaining,
+                           &view_.InfoReceivedBytes, &view_.InfoCPS, &view_.KickstartDot}) {
+        connect(text, &ViewText::Changed, this, &ReceiveBoxForm::Mirror);
+    }
+    connect(&view_, &TransferView::Changed, this, &ReceiveBoxForm::Mirror);
+    Mirror();
+}
+
+void ReceiveBoxForm::Mirror() {
+    setWindowTitle(view_.Caption.Text());
+    StatusBar1->showMessage(view_.StatusBar1.Text());
+    InfoTimeRemaining->setText(view_.InfoTimeRemaining.Text());
+    InfoReceivedBytes->setText(view_.InfoReceivedBytes.Text());
+    InfoCPS->setText(view_.InfoCPS.Text());
+    KickstartDot->setText(view_.KickstartDot.Text());
+    const auto [max, value] = BarRange(view_.ProgressMax(), view_.ProgressValue());
+    DataProgressBar->setMaximum(max);
+    DataProgressBar->setValue(value);
+    SetColours();
+}
+
+void ReceiveBoxForm::SetColours() {
+    // The normal scheme is the system's; a broken connection shows yellow on red.
+    const QString labels = view_.ErrorColours()
+                               ? QStringLiteral("color: rgb(255,255,0); background: rgb(255,0,0);")
+                               : QString();
+    setStyleSheet(view_.ErrorColours()
+                      ? QStringLiteral("ReceiveBoxForm, QGroupBox, QLabel { %1 }").arg(labels)
+                      : QString());
+    InfoCPS->setStyleSheet(
+        view_.CpsFast() ? QStringLiteral("color: rgb(0,128,0); font-weight: bold;") : QString());
+}
+
+void ReceiveBoxForm::closeEvent(QCloseEvent* event) {
+    // Only the program hides the window.
+    event->ignore();
+}

@@ -1,0 +1,40 @@
+#include "ui/ReceiveWindows.h"
+
+#include "transfers/TransferTable.h"
+#include "transfers/TransferWindowActions.h"
+#include "ui/ReceiveBoxForm.h"
+
+ReceiveWindows::ReceiveWindows(TransferTable& transfers, TransferWindowActions& actions,
+                               QWidget* mainWindow)
+    : actions_(actions), mainWindow_(mainWindow) {
+    for (int i = 0; i <= transfers.UpperBound(); ++i) {
+        Watch(transfers.Slot(i));
+    }
+    connect(&transfers, &TransferTable::SlotCreated, this, &ReceiveWindows::Watch);
+}
+
+void ReceiveWindows::Watch(Transfer& transfer) {
+    TransferView& view = transfer.View;
+    connect(&view, &TransferView::ShowRequested, this, [this, &transfer] {
+        ReceiveBoxForm& window = Window(transfer);
+        window.show();
+        window.raise();
+    });
+    connect(&view, &TransferView::HideRequested, this, [this, &transfer] {
+        if (const auto found = windows_.find(transfer.Index); found != windows_.end()) {
+            found->second->hide();
+        }
+    });
+}
+
+ReceiveBoxForm& ReceiveWindows::Window(Transfer& transfer) {
+    auto& window = windows_[transfer.Index];
+    if (!window) {
+        window = new ReceiveBoxForm(transfer.View, mainWindow_);
+        connect(window, &ReceiveBoxForm::CancelClicked, this,
+                [this](int slot) { actions_.CancelButtonClick(slot); });
+        connect(window, &ReceiveBoxForm::CancelAndDeleteClicked, this,
+                [this](int slot) { actions_.CancelAndDeleteButtonClick(slot); });
+    }
+    return *window;
+}
