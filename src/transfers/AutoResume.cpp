@@ -34,7 +34,9 @@ void AutoResume::tmrAutoResumeTick(Transfer& transfer) {
     if (b == 0 || !tables_.BotTable[b].Present) {
         return;
     }
-    if (slot.BotIndex != b) {
+    // A rebuilt bot table may give the bot its old index back without the pack listed yet: that
+    // entry is relinked too.
+    if (slot.BotIndex != b || tables_.BotTable[b].PacksUpperBound() < slot.PackIndex) {
         ReRequestPackRelinked(transfer, b);
     } else {
         ReRequestPack(transfer, b);

@@ -1,6 +1,7 @@
 #include "transfers/DccOffers.h"
 
 #include <QFileInfo>
+#include <QStringList>
 #include <cmath>
 
 #include "offers/Tables.h"
@@ -39,16 +40,18 @@ qint64 LengthOf(const QString& path) {
 QString NumberToDottedAddress(const QString& text) {
     QString digits = text;
     digits.remove(QLatin1Char('(')).remove(QLatin1Char(')'));
-    double n = std::trunc(LeadingNumber(digits));
-    if (!(n >= 0) || n > 4294967295.0) {
-        n = 0;
-    }
-    const auto value = static_cast<quint64>(n);
-    return QStringLiteral("%1.%2.%3.%4")
-        .arg(value / 16777216)
-        .arg(value / 65536 % 256)
-        .arg(value / 256 % 256)
-        .arg(value % 256);
+    // Worked in floating point as the number is read: a dotted address given in its place reads
+    // as "1.2" and keeps its fraction in the last part, so it names no host and is not reached.
+    double n = LeadingNumber(digits);
+    const double a = std::trunc(n / 16777216);
+    n -= a * 16777216;
+    const double b = std::trunc(n / 65536);
+    n -= b * 65536;
+    const double c = std::trunc(n / 256);
+    const double d = n - c * 256;
+    return QStringList{QString::number(a, 'g', 16), QString::number(b, 'g', 16),
+                       QString::number(c, 'g', 16), QString::number(d, 'g', 16)}
+        .join(QLatin1Char('.'));
 }
 
 DccOffers::DccOffers(AppLog& log, CommandRoads& commands, const General& general,

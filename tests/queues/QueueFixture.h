@@ -10,7 +10,9 @@
 // Tests that want a fresh one in a loop build it themselves, hence public.
 class QueueFixture : public ::testing::Test {
 public:
-    QueueFixture() {
+    explicit QueueFixture(
+        TestClient::TransferSockets transferSockets = TestClient::TransferSockets::Scripted)
+        : client(transferSockets) {
         client.ApplyTestSettings({"#lab"});
         Settings& settings = client->general.Settings;
         settings.trackqueues = 1;

@@ -4,19 +4,25 @@
 
 #include "session/StripFormatting.h"
 
-TestClient::TestClient() {
+TestClient::TestClient(TransferSockets transferSockets) {
     const ClientEnvironment environment{
         .clock = clock,
         .notifier = notifier,
         .sounds = sounds,
         .dataFolder = dataDir.path(),
         .downloadFolder = downloadDir.path(),
-        .makeSocket =
-            [this] {
-                auto made = std::make_unique<ScriptedSocket>();
+        .makeSocket = [this, transferSockets]() -> std::unique_ptr<TcpSocket> {
+            if (socket != nullptr && transferSockets == TransferSockets::Real) {
+                return std::make_unique<TcpSocket>();
+            }
+            auto made = std::make_unique<ScriptedSocket>();
+            if (socket == nullptr) {
                 socket = made.get();
-                return made;
-            },
+            } else {
+                this->transferSockets.push_back(made.get());
+            }
+            return made;
+        },
     };
     client = std::make_unique<Client>(environment);
     client->StartUp();

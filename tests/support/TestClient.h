@@ -2,6 +2,7 @@
 
 #include <QTemporaryDir>
 #include <memory>
+#include <vector>
 
 #include "platform/Clock.h"
 #include "shell/Client.h"
@@ -12,10 +13,12 @@
 #include "support/TestProfile.h"
 
 // A started client on a scripted server connection, with its own temporary folders, a manual
-// clock, recorded message boxes and recorded sounds.
+// clock, recorded message boxes and recorded sounds. Transfers get scripted sockets too, or
+// real ones for tests that receive from a sender on 127.0.0.1.
 class TestClient {
 public:
-    TestClient();
+    enum class TransferSockets { Scripted, Real };
+    explicit TestClient(TransferSockets transferSockets = TransferSockets::Scripted);
 
     Client& operator*() { return *client; }
     Client* operator->() { return client.get(); }
@@ -35,6 +38,7 @@ public:
     ManualClock clock;
     PumpingNotifier notifier;
     RecordingSoundPlayer sounds;
-    ScriptedSocket* socket = nullptr;
+    ScriptedSocket* socket = nullptr;              // the server connection: the first socket made
+    std::vector<ScriptedSocket*> transferSockets;  // scripted transfer sockets, in making order
     std::unique_ptr<Client> client;
 };

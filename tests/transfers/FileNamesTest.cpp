@@ -1,0 +1,96 @@
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include "support/QtPrinters.h"
+#include "transfers/DiskSpace.h"
+#include "transfers/FileNames.h"
+
+namespace {
+
+TEST(FileNames, StripFilePathKeepsWhatFollowsTheLastColonOrBackslash) {
+    const std::vector<std::pair<QString, QString>> cases = {
+        {"C:\\temp\\a.zip", "a.zip"},
+        {"dir\\sub:name.txt", "name.txt"},
+        {"plain.txt", "plain.txt"},
+        {"ends\\", ""},
+    };
+    for (const auto& [text, stripped] : cases) {
+        EXPECT_EQ(StripFilePath(text), stripped) << text;
+    }
+}
+
+TEST(FileNames, OfferedNamesAreSanitisedAndMadeSafe) {
+    const QString longStem(300, QLatin1Char('n'));
+    const std::vector<std::pair<QString, QString>> cases = {
+        {"C:\\temp\\a*b?.zip", "a_b_.zip"},
+        {"x/y|z.txt", "x_y_z.txt"},
+        {"a:b", "a:b"},
+        {"q<u>o\"te", "q_u_o_te"},
+        {"/etc/passwd", "_etc_passwd"},
+        {"../../.bashrc", ".._.._.bashrc"},
+        {"..\\..\\x", ".._.._x"},
+        {"..", "_"},
+        {".", "_"},
+        {"", "_"},
+        {QStringLiteral("bell\x07tab\tnul") + QChar(0) + "end", "bell_tab_nul_end"},
+        {"line\r\nbreak", "line__break"},
+    };
+    for (const auto& [offered, stored] : cases) {
+        EXPECT_EQ(SanitisedFileName(offered), stored) << offered;
+    }
+    const QString shortened = SanitisedFileName(longStem + ".bin");
+    EXPECT_EQ(shortened.toUtf8().size(), 255);
+    EXPECT_TRUE(shortened.endsWith("n.bin")) << shortened;
+    const QString wide = SanitisedFileName(QString(200, QChar(0x00E9)) + ".txt");
+    EXPECT_LE(wide.toUtf8().size(), 255) << "two bytes a character, never split";
+    EXPECT_TRUE(wide.endsWith(".txt"));
+}
+
+class FolderTest : public ::testing::Test {
+protected:
+    void Touch(const QString& name) {
+        QFile file(dir.filePath(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    QString Folder() { return dir.path() + "/"; }
+    QTemporaryDir dir;
+};
+
+TEST_F(FolderTest, MakeUniqueFileNameCountsDuplicatesWithoutRegardToCase) {
+    EXPECT_EQ(MakeUniqueFileName(Folder(), "file.zip"), "file.zip");
+    Touch("FILE.ZIP");
+    EXPECT_EQ(MakeUniqueFileName(Folder(), "file.zip"), "duplicate_1_of_file.zip");
+    Touch("duplicate_1_of_file.zip");
+    EXPECT_EQ(MakeUniqueFileName(Folder(), "file.zip"), "duplicate_2_of_file.zip");
+}
+
+TEST_F(FolderTest, PathInsideFolderRefusesNamesAndLinksThatLeadOut) {
+    QTemporaryDir outside;
+    ASSERT_TRUE(QFile::link(outside.filePath("target"), dir.filePath("link.bin")));
+    ASSERT_TRUE(QDir(dir.path()).mkdir("sub"));
+    EXPECT_EQ(PathInsideFolder(Folder(), "file.bin"), dir.filePath("file.bin"));
+    for (const QString name : {"link.bin", "sub/file.bin", "../file.bin", "..", ".", ""}) {
+        EXPECT_EQ(PathInsideFolder(Folder(), name), "") << name;
+    }
+}
+
+TEST(DiskSpace, FormatSizeUsesDecimalThresholds) {
+    const std::vector<std::pair<qint64, QString>> cases = {
+        {0, "0 Bytes"},      {1000, "1000 Bytes"}, {1001, "1 K"},        {1999, "1 K"},
+        {1000000, "1000 K"}, {1000001, "1.00 MB"}, {1500000, "1.50 MB"}, {5000000000, "5000.00 MB"},
+    };
+    for (const auto& [bytes, text] : cases) {
+        EXPECT_EQ(FormatSize(bytes), text) << bytes;
+    }
+}
+
+TEST(DiskSpace, AFolderThatCannotBeQueriedHasNoFreeSpace) {
+    QTemporaryDir dir;
+    EXPECT_GT(GetFreeDiskSpace(dir.path() + "/"), 0);
+    EXPECT_EQ(GetFreeDiskSpace(dir.path() + "/missing/deeper/"), 0);
+}
+
+}  // namespace

@@ -1,0 +1,107 @@
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTest>
+
+#include "transfers/TransferFixture.h"
+
+namespace {
+
+// A DCC sender on 127.0.0.1: it listens, sends the blocks it is given and keeps the
+// acknowledgements it reads back.
+class InTestSender {
+public:
+    InTestSender() { listening = server.listen(QHostAddress::LocalHost, 0); }
+    int Port() const { return server.serverPort(); }
+    bool WaitForClient() {
+        if (!QTest::qWaitFor([this] { return server.hasPendingConnections(); }, kWaitMs)) {
+            return false;
+        }
+        peer = server.nextPendingConnection();
+        return true;
+    }
+    // Sends the block and waits for the acknowledgements that follow it to reach the given count.
+    bool Send(const QByteArray& block, qsizetype acksExpected) {
+        peer->write(block);
+        return QTest::qWaitFor(
+            [&] {
+                acks += peer->readAll();
+                return acks.size() >= acksExpected * 4;
+            },
+            kWaitMs);
+    }
+
+    static constexpr int kWaitMs = 10000;
+    bool listening = false;
+    QTcpServer server;
+    QTcpSocket* peer = nullptr;
+    QByteArray acks;
+};
+
+class Receiving : public TransferFixture {
+protected:
+    Receiving() : TransferFixture(TestClient::TransferSockets::Real) {}
+    // The bot's offer of the sender's file, and the connection to it.
+    void OfferAndConnect(const QString& name, qint64 size) {
+        ASSERT_TRUE(sender.listening);
+        Offer(name, size, sender.Port());
+        ASSERT_TRUE(sender.WaitForClient());
+        ASSERT_TRUE(WaitForConnection());
+    }
+    // The client's side of the connection is up: the window's timers run.
+    bool WaitForConnection() {
+        return QTest::qWaitFor([this] { return Slot().CPSTimer().isActive(); },
+                               InTestSender::kWaitMs);
+    }
+    InTestSender sender;
+};
+
+TEST_F(Receiving, BlocksAreWrittenAndAcknowledgedWithTheFilesLength) {
+    WriteFile("file.bin", "an older file of the same name");
+    const QByteArray data = Pattern(1024);
+    OfferAndConnect("file.bin", 1024);
+    EXPECT_EQ(Slot().Slot.FileName, "duplicate_1_of_file.bin");
+
+    ASSERT_TRUE(sender.Send(data.left(600), 1));
+    EXPECT_FALSE(Slot().FinishWait().isActive());
+    ASSERT_TRUE(sender.Send(data.mid(600), 2));
+    EXPECT_EQ(sender.acks.toHex(' '), "00 00 02 58 00 00 04 00");
+    EXPECT_TRUE(Slot().FinishWait().isActive()) << "complete: the wait after the last block";
+
+    Slot().FinishWaitTick();
+    EXPECT_TRUE(LastLog().startsWith("Successfully downloaded duplicate_1_of_file.bin at "));
+    EXPECT_TRUE(LastLog().endsWith(" CPS"));
+    EXPECT_EQ(ReadFile("duplicate_1_of_file.bin"), data);
+    EXPECT_EQ(ReadFile("file.bin"), "an older file of the same name");
+    EXPECT_FALSE(Slot().Slot.InUse);
+    EXPECT_FALSE(Slot().View.Visible());
+    EXPECT_EQ(QueueRow(Pack(1).QueueRow)[3], "Transfer Completed");
+}
+
+TEST_F(Receiving, AResumedFileContinuesAtItsEnd) {
+    client->general.Settings.dccresume = 1;
+    const QByteArray data = Pattern(1024);
+    WriteFile("file.bin", data.left(600));
+    ASSERT_TRUE(sender.listening);
+    Offer("file.bin", 1024, sender.Port());
+    Ctcp(QStringLiteral("DCC ACCEPT file.bin %1 600").arg(sender.Port()));
+    ASSERT_TRUE(sender.WaitForClient());
+    ASSERT_TRUE(WaitForConnection());
+
+    ASSERT_TRUE(sender.Send(data.mid(600), 1));
+    EXPECT_EQ(sender.acks.toHex(' '), "00 00 04 00");
+    EXPECT_TRUE(Slot().FinishWait().isActive());
+    EXPECT_EQ(ReadFile("file.bin"), data);
+    EXPECT_EQ(FolderEntries(), QStringList{"file.bin"});
+}
+
+TEST_F(Receiving, MoreBytesThanOfferedNeverComplete) {
+    OfferAndConnect("file.bin", 1024);
+    ASSERT_TRUE(sender.Send(Pattern(600), 1));
+    ASSERT_TRUE(sender.Send(Pattern(430), 2));
+    EXPECT_EQ(sender.acks.toHex(' '), "00 00 02 58 00 00 04 06");
+    EXPECT_EQ(Slot().Slot.Position, 1030);
+    EXPECT_FALSE(Slot().FinishWait().isActive());
+    EXPECT_TRUE(Slot().Slot.InUse);
+}
+
+}  // namespace

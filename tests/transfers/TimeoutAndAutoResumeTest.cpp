@@ -1,0 +1,112 @@
+#include "transfers/TransferFixture.h"
+
+namespace {
+
+// An offer of file.zip (1024 bytes) for pack 1 whose connection is up.
+class TimeoutAndAutoResume : public TransferFixture {
+protected:
+    TimeoutAndAutoResume() {
+        Offer("file.zip", 1024);
+        DataSocket().Open();
+    }
+    // The connection breaks after 600 bytes and the speed timer notices.
+    void Break() {
+        DataSocket().Receive(Pattern(600));
+        DataSocket().PeerClose();
+        Slot().CPSTimerTick();
+    }
+    void ResumeTick() { client->autoResume.tmrAutoResumeTick(Slot()); }
+};
+
+TEST_F(TimeoutAndAutoResume, ASilentSenderIsANonStarter) {
+    DataSocket().PeerClose();
+    EXPECT_TRUE(Slot().Slot.InUse) << "a close without data changes nothing";
+    Slot().ReceiveTimeoutTimerTick();
+    EXPECT_EQ(LastLog(), "Timeout receiving file.zip from XDCC|Bot");
+    EXPECT_EQ(QueueRow(Pack(1).QueueRow).mid(3, 3),
+              (QStringList{"Non-Starter", "Non-Starter", "Non-Starter"}));
+    EXPECT_FALSE(Slot().Slot.InUse);
+    EXPECT_FALSE(Slot().View.Visible());
+    EXPECT_EQ(DataSocket().State(), TcpSocket::sckClosed);
+    EXPECT_FALSE(Slot().ReceiveTimeoutTimer().isActive());
+    EXPECT_EQ(Slot().View.InfoReceivedBytes.Text(), "0");
+}
+
+TEST_F(TimeoutAndAutoResume, DataInTheFirstMinuteOnlyStopsTheTimeOut) {
+    DataSocket().Receive(Pattern(100));
+    Slot().ReceiveTimeoutTimerTick();
+    EXPECT_FALSE(Slot().ReceiveTimeoutTimer().isActive());
+    EXPECT_TRUE(Slot().Slot.InUse);
+    client.clock.AdvanceMs(120000);
+    Slot().CPSTimerTick();
+    EXPECT_TRUE(Slot().Slot.InUse) << "a later silence does not end the transfer";
+    EXPECT_EQ(Slot().View.InfoCPS.Text(), "");
+}
+
+TEST_F(TimeoutAndAutoResume, ABrokenDownloadIsRequestedAgainAndResumed) {
+    client->general.Settings.autoresume = 1;
+    client->general.Settings.dccresume = 1;
+    Break();
+    ASSERT_TRUE(Slot().tmrAutoResume().isActive());
+    ResumeTick();
+    EXPECT_EQ(client.TakeSent(), QStringList{"privmsg XDCC|Bot :xdcc send #1"});
+    EXPECT_EQ(LastLog(), "Auto-Resuming one.bin") << "the auto-resume's cancel logs nothing";
+    EXPECT_EQ(QueueRow(Pack(1).QueueRow)[3], "Auto-Resuming");
+    EXPECT_FALSE(Slot().Slot.InUse);
+    EXPECT_FALSE(Slot().tmrAutoResume().isActive());
+    EXPECT_EQ(ReadFile("file.zip"), Pattern(600));
+
+    Offer("file.zip", 1024, 5001);
+    EXPECT_EQ(client.TakeSent(), QStringList{"PRIVMSG XDCC|Bot :\x01"
+                                             "DCC RESUME file.zip 5001 600\x01"});
+}
+
+TEST_F(TimeoutAndAutoResume, TheResumeWaitsForTheServerAndTheBot) {
+    client->general.Settings.autoresume = 1;
+    Break();
+    client.socket->PeerClose();
+    ResumeTick();
+    EXPECT_TRUE(client.TakeSent().isEmpty());
+    client->link.ConnectButtonClick();  // the socket is closed by hand
+    ResumeTick();
+    EXPECT_TRUE(Slot().tmrAutoResume().isActive()) << "disconnected: wait";
+
+    client.ConnectAndRegister();
+    client.Feed(":irc.test 001 Tester :Welcome");
+    ResumeTick();
+    EXPECT_TRUE(client.TakeSent().filter("xdcc send").isEmpty()) << "the bot is not back yet";
+    EXPECT_TRUE(Slot().tmrAutoResume().isActive());
+
+    client.Feed(":irc.test 353 Tester = #lab :XDCC|Bot");
+    ResumeTick();
+    EXPECT_EQ(client.TakeSent().filter("xdcc send"), QStringList{"privmsg XDCC|Bot :xdcc send #1"})
+        << "the pack saved in the slot, on the rebuilt table";
+    EXPECT_EQ(Pack(1).Description, "one.bin") << "the new entry gets its description back";
+    EXPECT_TRUE(Pack(1).Queued);
+    EXPECT_EQ(Pack(1).QueueStatus, "Auto-Resuming");
+    EXPECT_FALSE(Slot().tmrAutoResume().isActive());
+}
+
+TEST_F(TimeoutAndAutoResume, AnAbsentBotIsWaitedFor) {
+    client->general.Settings.autoresume = 1;
+    Break();
+    client.Feed(":XDCC|Bot!~bot@127.0.0.1 PART #lab");
+    ASSERT_FALSE(Bot().Present);
+    ResumeTick();
+    EXPECT_TRUE(client.TakeSent().isEmpty());
+    client.Feed(":XDCC|Bot!~bot@127.0.0.1 JOIN #lab");
+    ResumeTick();
+    EXPECT_EQ(client.TakeSent(), QStringList{"privmsg XDCC|Bot :xdcc send #1"});
+}
+
+TEST_F(TimeoutAndAutoResume, AWaitingResumeStopsWhenTheTransferEndsOtherwise) {
+    client->general.Settings.autoresume = 1;
+    Break();
+    ASSERT_TRUE(Slot().tmrAutoResume().isActive());
+    client->windowActions.CancelButtonClick(10);
+    EXPECT_FALSE(Slot().tmrAutoResume().isActive());
+    Offer("other.bin", 10);
+    EXPECT_TRUE(Slot().Slot.InUse) << "slot 10 now holds another transfer, left alone";
+}
+
+}  // namespace

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QDir>
+#include <QFile>
+
+#include "queues/QueueFixture.h"
+#include "transfers/Transfer.h"
+
+// The queue fixture's client with pack 1 of XDCC|Bot requested, so that an offer from the bot
+// belongs to that pack; helpers for the bot's DCC lines and the download folder.
+class TransferFixture : public QueueFixture {
+public:
+    explicit TransferFixture(
+        TestClient::TransferSockets transferSockets = TestClient::TransferSockets::Scripted)
+        : QueueFixture(transferSockets) {
+        Request(1);
+        client.TakeSent();
+    }
+    // A CTCP line from the nick: text is what stands between the two character-1 delimiters.
+    void Ctcp(const QString& text, const QString& nick = QStringLiteral("XDCC|Bot")) {
+        client.Feed(
+            QStringLiteral(":%1!~bot@127.0.0.1 PRIVMSG Tester :\x01%2\x01").arg(nick, text));
+    }
+    void Offer(const QString& name, qint64 size, int port = 5000,
+               const QString& address = QStringLiteral("2130706433")) {
+        Ctcp(QStringLiteral("DCC SEND %1 %2 %3 %4").arg(name, address).arg(port).arg(size));
+    }
+    Transfer& Slot(int i = 10) { return client->transfers.Slot(i); }
+    ScriptedSocket& DataSocket() { return *client.transferSockets.back(); }
+    QString Folder() { return client->general.Settings.path; }
+    void WriteFile(const QString& name, const QByteArray& bytes) {
+        QFile file(Folder() + name);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    }
+    QByteArray ReadFile(const QString& name) {
+        QFile file(Folder() + name);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(missing)");
+    }
+    QStringList FolderEntries() {
+        return QDir(Folder()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot,
+                                        QDir::Name);
+    }
+    // Distinct bytes, so that a block written at the wrong place shows.
+    static QByteArray Pattern(qsizetype size) {
+        QByteArray bytes(size, '\0');
+        for (qsizetype i = 0; i < size; ++i) {
+            bytes[i] = static_cast<char>((i * 7 + i / 251) & 0xFF);
+        }
+        return bytes;
+    }
+};

@@ -1,0 +1,125 @@
+#include <QLocale>
+#include <QSignalSpy>
+
+#include "transfers/TransferFixture.h"
+#include "transfers/TransferWindowActions.h"
+
+namespace {
+
+// An offer of file.zip (1024 bytes) whose connection is up.
+class TransferWindow : public TransferFixture {
+protected:
+    TransferWindow() {
+        QLocale::setDefault(QLocale::c());
+        client->general.Settings.sounds = 1;
+        Offer("file.zip", 1024);
+        DataSocket().Open();
+    }
+    // The slot as if it had received so many bytes over a connection made seconds ago.
+    void Progress(qint64 fileSize, qint64 position, qint64 connectionBytes, int seconds) {
+        TransferSlot& slot = Slot().Slot;
+        slot.FileSize = fileSize;
+        slot.SizeText = FormatSize(fileSize);
+        slot.Position = position;
+        slot.ConnectionBytes = connectionBytes;
+        slot.StartTime = client.clock.Now().addSecs(-seconds);
+    }
+    TransferView& View() { return Slot().View; }
+};
+
+TEST_F(TransferWindow, SpeedAndTimeLeftComeFromTheClock) {
+    const struct {
+        qint64 fileSize, position, connectionBytes;
+        int seconds;
+        QString cps, timeLeft;
+        bool fast;
+    } cases[] = {
+        {1'000'000, 50'000, 50'000, 3, "12,500", "1m 16s", false},
+        {10'000'000, 480'000, 480'000, 3, "120,000", "1m 19s", true},
+        {700, 400, 400, 3, "100", "0m 3s", false},
+        {3'704'000, 4'000, 4'000, 3, "1,000", "1h 1m ", false},
+        {1024, 600, 0, 3, "", "0m 0s", false},  // resumed, nothing new yet
+    };
+    for (const auto& c : cases) {
+        Progress(c.fileSize, c.position, c.connectionBytes, c.seconds);
+        Slot().CPSTimerTick();
+        EXPECT_EQ(View().InfoCPS.Text(), c.cps) << c.connectionBytes;
+        EXPECT_EQ(View().InfoTimeRemaining.Text(), c.timeLeft) << c.connectionBytes;
+        EXPECT_EQ(View().CpsFast(), c.fast) << c.connectionBytes;
+    }
+    Progress(1'000'000, 50'000, 50'000, 3);
+    Slot().CPSTimerTick();
+    EXPECT_EQ(View().Caption.Text(), "5% file.zip (1000 K)");
+}
+
+TEST_F(TransferWindow, ExactlyOneHundredThousandKeepsTheSpeedsColour) {
+    const std::pair<qint64, bool> steps[] = {
+        {100'000, false}, {120'000, true}, {100'000, true}, {99'999, false}};
+    for (const auto& [cps, fast] : steps) {
+        Progress(100'000'000, cps * 4, cps * 4, 3);
+        Slot().CPSTimerTick();
+        EXPECT_EQ(View().CpsFast(), fast) << cps;
+    }
+}
+
+TEST_F(TransferWindow, APeerCloseAfterDataShowsTheErrorAtTheNextTick) {
+    QSignalSpy restore(&client->view, &MainViewState::RestoreRequested);
+    DataSocket().Receive(Pattern(600));
+    DataSocket().PeerClose();
+    EXPECT_FALSE(View().ErrorColours());
+    Slot().CPSTimerTick();
+    EXPECT_EQ(View().InfoCPS.Text(), "Error!");
+    EXPECT_EQ(View().InfoTimeRemaining.Text(), "Unknown");
+    EXPECT_TRUE(View().ErrorColours());
+    EXPECT_EQ(restore.count(), 1) << "the main window comes to the front";
+    ASSERT_EQ(client.sounds.played.size(), 1);
+    EXPECT_TRUE(client.sounds.played[0].endsWith("/error.wav"));
+    EXPECT_FALSE(Slot().CPSTimer().isActive());
+    EXPECT_FALSE(Slot().tmrAutoResume().isActive()) << "automatic resuming is off";
+    EXPECT_TRUE(Slot().Slot.InUse) << "the window waits for the user";
+}
+
+TEST_F(TransferWindow, CancelEndsTheTransferAndSaysSo) {
+    DataSocket().Receive(Pattern(600));
+    client->windowActions.CancelButtonClick(10);
+    EXPECT_EQ(LastLog(), "Cancelled file.zip");
+    EXPECT_FALSE(Slot().Slot.InUse);
+    EXPECT_FALSE(View().Visible());
+    EXPECT_EQ(DataSocket().State(), TcpSocket::sckClosed);
+    EXPECT_EQ(QueueRow(Pack(1).QueueRow).mid(3, 3),
+              (QStringList{"Cancelled", "Cancelled", "Cancelled"}));
+    EXPECT_EQ(ReadFile("file.zip"), Pattern(600)) << "Cancel keeps the partial file";
+}
+
+TEST_F(TransferWindow, CancelAndDeleteAsksFirst) {
+    DataSocket().Receive(Pattern(600));
+    client->windowActions.CancelAndDeleteButtonClick(10);
+    ASSERT_EQ(client.notifier.pendingAnswers.size(), 1u);
+    EXPECT_EQ(client.notifier.shown.back().text, "This will delete the file, continue?");
+    client.notifier.pendingAnswers[0](false);
+    EXPECT_TRUE(Slot().Slot.InUse);
+    DataSocket().Receive(Pattern(10));
+    EXPECT_EQ(Slot().Slot.Position, 610) << "answered No, the transfer runs on";
+
+    client->windowActions.CancelAndDeleteButtonClick(10);
+    client.notifier.pendingAnswers[1](true);
+    EXPECT_EQ(LastLog(), "Cancelled and Deleted file.zip");
+    EXPECT_EQ(FolderEntries(), QStringList{});
+    EXPECT_FALSE(Slot().Slot.InUse);
+}
+
+TEST_F(TransferWindow, AKickstartRemindsASilentSender) {
+    DataSocket().Receive(Pattern(600));
+    DataSocket().sent.clear();
+    client.clock.AdvanceMs(2000);
+    Slot().KickstartTimerTick();
+    EXPECT_TRUE(DataSocket().sent.isEmpty()) << "two seconds is not yet silence";
+    client.clock.AdvanceMs(1000);
+    Slot().KickstartTimerTick();
+    EXPECT_EQ(DataSocket().sent.toHex(' '), "00 00 02 58");
+    EXPECT_EQ(View().KickstartDot.Text(), ".");
+    Slot().KickstartTimerTick();
+    EXPECT_EQ(View().KickstartDot.Text(), " ");
+}
+
+}  // namespace

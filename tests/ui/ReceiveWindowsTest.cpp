@@ -1,0 +1,52 @@
+#include <QLabel>
+#include <QPushButton>
+
+#include "transfers/TransferFixture.h"
+#include "ui/ReceiveBoxForm.h"
+#include "ui/ReceiveWindows.h"
+
+namespace {
+
+class ReceiveWindowsTest : public TransferFixture {
+protected:
+    ReceiveBoxForm& Window() { return windows.Window(Slot()); }
+    ReceiveWindows windows{client->transfers, client->windowActions, nullptr};
+};
+
+TEST_F(ReceiveWindowsTest, TheWindowMirrorsItsSlotAndOnlyTheProgramHidesIt) {
+    Offer("file.zip", 1024);
+    ReceiveBoxForm* first = &Window();
+    EXPECT_TRUE(first->isVisible());
+    EXPECT_EQ(first->windowTitle(), "0% file.zip (1 K)");
+    EXPECT_FALSE(first->close()) << "the user cannot close it";
+    EXPECT_TRUE(first->isVisible());
+
+    DataSocket().Open();
+    DataSocket().Receive(Pattern(600));
+    EXPECT_EQ(first->InfoReceivedBytes->text(), "600 Bytes");
+    DataSocket().PeerClose();
+    Slot().CPSTimerTick();
+    EXPECT_EQ(first->InfoCPS->text(), "Error!");
+    EXPECT_FALSE(first->styleSheet().isEmpty()) << "yellow on red";
+
+    first->CancelButton->click();
+    EXPECT_EQ(LastLog(), "Cancelled file.zip");
+    EXPECT_FALSE(first->isVisible());
+    EXPECT_TRUE(first->styleSheet().isEmpty());
+
+    Offer("next.zip", 2048);
+    EXPECT_EQ(&Window(), first) << "slot 10's window is shown again";
+    EXPECT_TRUE(first->isVisible());
+    EXPECT_EQ(first->InfoCPS->text(), "Unknown");
+}
+
+TEST_F(ReceiveWindowsTest, CancelAndDeleteAsksBeforeItActs) {
+    Offer("file.zip", 1024);
+    Window().CancelAndDeleteButton->click();
+    ASSERT_EQ(client.notifier.pendingAnswers.size(), 1u);
+    EXPECT_TRUE(Window().isVisible());
+    client.notifier.pendingAnswers[0](true);
+    EXPECT_FALSE(Window().isVisible());
+}
+
+}  // namespace
