@@ -6,6 +6,7 @@
 #include "shell/CanberraSoundPlayer.h"
 #include "shell/Client.h"
 #include "ui/HDSpaceForm.h"
+#include "ui/HelpForm.h"
 #include "ui/MainForm.h"
 #include "ui/MainFormWiring.h"
 #include "ui/MessageBoxNotifier.h"
@@ -23,24 +24,61 @@ QString DownloadFolder() {
 // The windows forward the user's actions to the core; the core ends the program.
 void WireWindows(Client& client, MainForm& mainForm) {
     ConnectMainForm(mainForm, client.link, client.prefsWindow, client.exitSequence);
+    ConnectFindAndBotInfo(mainForm, client.offerSearch, client.botInfo);
+    // Loaded once; Help shows it again as it was left.
+    auto* help = new HelpForm(client.general, client.web.WebPage(), &mainForm);
+    QObject::connect(&mainForm, &MainForm::HelpClicked, help, [help] {
+        help->show();
+        help->raise();
+        help->activateWindow();
+    });
     QObject::connect(&client.exitSequence, &ExitSequence::ProgramEnded, qApp,
                      [] { QApplication::exit(0); });
+}
+
+const QCommandLineOption& HomeOption() {
+    static const QCommandLineOption home(QStringLiteral("home"),
+                                         QStringLiteral("Keep profiles and settings in <folder>."),
+                                         QStringLiteral("folder"));
+    return home;
+}
+
+void SetUpParser(QCommandLineParser& parser) {
+    QCoreApplication::setApplicationName(QStringLiteral("gleaner"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(GLEANER_VERSION));
+    parser.setApplicationDescription(
+        QStringLiteral("Gleaner, a desktop client for the file-offering bots of IRC channels."));
+    parser.addHelpOption();
+    parser.addVersionOption();
+    parser.addOption(HomeOption());
+}
+
+// Help and version print and end the program; they need no display, so no windows are made.
+bool OnlyPrints(int argc, char* argv[]) {
+    static const QByteArrayList printing = {"-h", "--help", "-?", "--help-all", "-v", "--version"};
+    for (int i = 1; i < argc; ++i) {
+        if (printing.contains(QByteArray(argv[i]))) {
+            return true;
+        }
+    }
+    return false;
 }
 
 }  // namespace
 
 int main(int argc, char* argv[]) {
+    if (OnlyPrints(argc, argv)) {
+        QCoreApplication app(argc, argv);
+        QCommandLineParser parser;
+        SetUpParser(parser);
+        parser.process(app);
+        return 0;
+    }
     QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("gleaner"));
-    QApplication::setApplicationDisplayName(QStringLiteral("Gleaner"));
-
     QCommandLineParser parser;
-    parser.addHelpOption();
-    const QCommandLineOption home(QStringLiteral("home"),
-                                  QStringLiteral("Keep profiles and settings in <folder>."),
-                                  QStringLiteral("folder"));
-    parser.addOption(home);
+    SetUpParser(parser);
     parser.process(app);
+    const QCommandLineOption& home = HomeOption();
 
     const SystemClock clock;
     MessageBoxNotifier notifier;
@@ -54,10 +92,13 @@ int main(int argc, char* argv[]) {
                           : QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation),
         .downloadFolder = DownloadFolder(),
         .makeSocket = {},
+        .identPort = 113,
+        .identAddress = QHostAddress::Any,
+        .webHost = kWebHost,
     };
 
     Client client(environment);
-    MainForm mainForm(client.view);
+    MainForm mainForm(client.view, client.general.Settings);
     notifier.SetParent(&mainForm);
     // Created hidden before start-up so that it shows the profile start-up loads.
     new PrefsForm(client.prefsWindow, client.general, client.view, &mainForm);

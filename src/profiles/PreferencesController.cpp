@@ -15,6 +15,7 @@
 namespace {
 
 constexpr int kTabCount = 6;
+constexpr int kServerTab = 2;
 constexpr int kChannelsTab = 3;
 
 // Commas separate channels in a JOIN and blanks separate a channel from its filter in the
@@ -42,12 +43,15 @@ bool PreferencesController::PreferencesAllowConnect() {
     if (prefs_.Nickname == QLatin1String("Nickname")) {
         notifier_.MessageBox(QStringLiteral("Please enter a nickname"), MessageIcon::None,
                              general_.AppName);
+        // The window opens where the missing value is entered.
+        TabStripClick(kServerTab);
         emit ShowRequested();
         return false;
     }
     if (prefs_.ChannelList.isEmpty()) {
         notifier_.MessageBox(QStringLiteral("Please add channels you wish to join."),
                              MessageIcon::Information, QStringLiteral("Error"));
+        TabStripClick(kChannelsTab);
         emit ShowRequested();
         return false;
     }

@@ -66,6 +66,9 @@ public:
     void TrackQueuesClick(std::int16_t value);
     void DCCRelayCheckClick(std::int16_t value);
     void DCCRelayNickOnlineButtonClick();
+    // "Save Offers" and "Save Log": the exports are the offers' work; the window only asks.
+    void WriteOffersButtonClick() { emit ExportOffersRequested(); }
+    void WriteLogButtonClick() { emit ExportLogRequested(); }
 
     ViewList IniCombo;
     int IniComboIndex() const { return iniIndex_; }
@@ -84,6 +87,8 @@ signals:
     void Changed();
     void ShowRequested();
     void HideRequested();
+    void ExportOffersRequested();
+    void ExportLogRequested();
 
 private:
     void SelectChannel(int index);

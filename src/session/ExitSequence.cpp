@@ -9,12 +9,13 @@
 #include "session/ProductNames.h"
 
 ExitSequence::ExitSequence(TcpSocket& serverConnection, const General& general, AppLog& log,
-                           const Clock& clock, const LineIntake& intake)
+                           const Clock& clock, const LineIntake& intake, const WebAddresses& web)
     : serverConnection_(serverConnection),
       general_(general),
       log_(log),
       clock_(clock),
-      intake_(intake) {
+      intake_(intake),
+      web_(web) {
     exitWaitTimer_.setInterval(10);
     connect(&exitWaitTimer_, &QTimer::timeout, this, &ExitSequence::ExitWaitTick);
 }
@@ -22,7 +23,7 @@ ExitSequence::ExitSequence(TcpSocket& serverConnection, const General& general, 
 QString ExitSequence::QuitLine() const {
     if (general_.Settings.version.contains(general_.AppName, Qt::CaseInsensitive)) {
         return QStringLiteral("QUIT :") + general_.AppVersionText + QStringLiteral(" - ") +
-               kWebAddress;
+               web_.WebPage();
     }
     return QStringLiteral("QUIT :Leaving");
 }

@@ -9,6 +9,7 @@ class AppLog;
 class Clock;
 class LineIntake;
 class TcpSocket;
+class WebAddresses;
 struct General;
 
 // The Exit button: say QUIT, wait for the server to close the link, end the program. The wait
@@ -17,7 +18,7 @@ class ExitSequence : public QObject {
     Q_OBJECT
 public:
     ExitSequence(TcpSocket& serverConnection, const General& general, AppLog& log,
-                 const Clock& clock, const LineIntake& intake);
+                 const Clock& clock, const LineIntake& intake, const WebAddresses& web);
 
     static constexpr int kLongestWaitMs = 5000;
 
@@ -39,6 +40,7 @@ private:
     AppLog& log_;
     const Clock& clock_;
     const LineIntake& intake_;
+    const WebAddresses& web_;
     QTimer exitWaitTimer_;
     bool exiting_ = false;
     bool ended_ = false;

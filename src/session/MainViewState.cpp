@@ -1,6 +1,20 @@
 #include "session/MainViewState.h"
 
-MainViewState::MainViewState() = default;
+#include <utility>
+
+MainViewState::MainViewState() {
+    const std::pair<ViewList*, BotListMarks*> botLists[] = {
+        {&PossibleBotsList, &PossibleBotsMarks},
+        {&RespondedBotsList, &RespondedBotsMarks},
+        {&RequestedBotsList, &RequestedBotsMarks},
+        {&WaitBotsList, &WaitBotsMarks},
+    };
+    for (const auto& botList : botLists) {
+        BotListMarks* marks = botList.second;
+        connect(botList.first, &QAbstractItemModel::modelReset, this,
+                [marks] { marks->LastSelected = -1; });
+    }
+}
 
 void MainViewState::SelectTab(int tab) {
     if (tab < 1 || tab > 3) {

@@ -22,6 +22,14 @@ public:
     // "Server Window" frame.
     ViewText txtServerWindow;
 
+    // "Find" frame. The search keeps its place in the tags of its three controls: the previous
+    // search text, then the bot and the pack at which the next search starts.
+    ViewText txtFind;
+    ViewText btnFindCaption{QStringLiteral("Find")};
+    QString fraFindTag;
+    QString txtFindTag;
+    QString btnFindTag;
+
     // Debug tab.
     ViewList CommandsList;
     ViewText ImmediateCommandsTextbox;
@@ -29,6 +37,18 @@ public:
     ViewList RespondedBotsList;
     ViewList RequestedBotsList;
     ViewList WaitBotsList;
+    // Each bot list's tag ("focus" for the list that last had the input focus, "nofocus" for the
+    // others, empty at start) and its last selected item (-1: none; emptying the list drops it).
+    struct BotListMarks {
+        QString Tag;
+        int LastSelected = -1;
+    };
+    BotListMarks PossibleBotsMarks;
+    BotListMarks RespondedBotsMarks;
+    BotListMarks RequestedBotsMarks;
+    BotListMarks WaitBotsMarks;
+    // "Bot Information" frame.
+    ViewText txtBotInfo;
 
     // Grids.
     Grid msgChannels{5, 2};

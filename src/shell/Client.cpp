@@ -17,6 +17,7 @@ std::unique_ptr<TcpSocket> MakeSocket(const ClientEnvironment& environment) {
 Client::Client(const ClientEnvironment& environment)
     : clock(environment.clock),
       notifier(environment.notifier),
+      web(environment.webHost),
       serverConnection_(MakeSocket(environment)),
       random(clock),
       log(view, clock),
@@ -26,10 +27,16 @@ Client::Client(const ClientEnvironment& environment)
       link(*serverConnection_, general, view, log, notifier, prefsWindow),
       replies(log, commands, general.Settings),
       registration(log, commands, general, random, *serverConnection_),
+      ctcp(commands, general, random, clock),
+      ident(*serverConnection_, general.Settings, notifier, environment.identPort,
+            environment.identAddress),
       beepGate(tables),
       botDetection(commands, general, tables, view, random),
       channels(log, commands, general, tables, view.msgChannels, botDetection),
       offerParsing(tables, view, general, beepGate, environment.sounds),
+      offerSearch(tables, view),
+      botInfo(tables, view),
+      exports(log, general, tables, view.LogList, clock),
       queueTable(general.Settings, tables, view.msgQueues),
       requests(log, commands, general.Settings, tables, view, queueTable),
       queueNotices(log, general.Settings, tables, queueTable),
@@ -43,7 +50,8 @@ Client::Client(const ClientEnvironment& environment)
       router_({link, registration, replies, ctcp, channels, botDetection, offerParsing, dccOffers}),
       dispatcher(log, commands, general.Settings, clock, router_),
       intake(*serverConnection_, log, dispatcher, clock),
-      exitSequence(*serverConnection_, general, log, clock, intake) {
+      exitSequence(*serverConnection_, general, log, clock, intake, web),
+      versionCheck(general, log, web) {
     if (!environment.dataFolder.isEmpty()) {
         general.DataFolder = QDir::cleanPath(environment.dataFolder);
         dataFolderReady_ = QDir().mkpath(general.DataFolder);
@@ -86,6 +94,10 @@ void Client::Wire() {
                      [this](Transfer& transfer) { WireTransfer(transfer); });
     QObject::connect(&endings, &TransferEndings::MainWindowWanted, &view,
                      &MainViewState::RequestRestore);
+    QObject::connect(&prefsWindow, &PreferencesController::ExportOffersRequested, &prefsWindow,
+                     [this] { exports.ExportOffers(); });
+    QObject::connect(&prefsWindow, &PreferencesController::ExportLogRequested, &prefsWindow,
+                     [this] { exports.ExportLog(); });
     QObject::connect(&offerParsing, &OfferParsing::QueueNoticeReceived, &offerParsing,
                      [this](int botIndex, const QString& text) {
                          queueNotices.HandleQueueNotice(botIndex, text);
@@ -107,6 +119,7 @@ void Client::StartUp() {
     if (!general.DataFolder.isEmpty() && !dataFolderReady_) {
         log.AddToLog(QStringLiteral("Could not create data folder ") + general.DataFolder);
     }
+    StartIdentResponder();
     queueTable.ResetAtStartUp();
     transfers.SizeAtStartUp();
     ResetTables(view, tables, beepGate);
@@ -114,4 +127,15 @@ void Client::StartUp() {
     view.SelectTab(1);
     prefsWindow.LoadAtStartUp();
     commands.EnableCommandsTimer();
+    versionCheck.EnableTimer();
+}
+
+// Without the ident port the client still runs; servers that ask then simply get no answer.
+void Client::StartIdentResponder() {
+    const int error = ident.Listen();
+    if (error == TcpSocket::kAddressInUse) {
+        log.AddToLog(QStringLiteral("Ident port in use"));
+    } else if (error != 0) {
+        log.AddToLog(QStringLiteral("Ident port unavailable"));
+    }
 }

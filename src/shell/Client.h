@@ -5,8 +5,11 @@
 
 #include "offers/BeepGate.h"
 #include "offers/BotDetection.h"
+#include "offers/BotInfo.h"
 #include "offers/Channels.h"
+#include "offers/Exports.h"
 #include "offers/OfferParsing.h"
+#include "offers/OfferSearch.h"
 #include "offers/Tables.h"
 #include "platform/TcpSocket.h"
 #include "profiles/PreferencesController.h"
@@ -23,13 +26,16 @@
 #include "session/Dispatcher.h"
 #include "session/ExitSequence.h"
 #include "session/General.h"
+#include "session/IdentResponder.h"
 #include "session/LineIntake.h"
 #include "session/MainViewState.h"
+#include "session/ProductNames.h"
 #include "session/RandomSource.h"
 #include "session/Registration.h"
 #include "session/ServerLink.h"
 #include "session/ServerReplies.h"
 #include "shell/ServerLineRouter.h"
+#include "shell/VersionCheck.h"
 #include "transfers/AutoResume.h"
 #include "transfers/DccOffers.h"
 #include "transfers/DiskSpace.h"
@@ -52,6 +58,12 @@ struct ClientEnvironment {
     QString downloadFolder;
     // Makes the server connection's socket; a real TcpSocket when empty.
     SocketFactory makeSocket;
+    // Where the ident responder listens: the program takes port 113 on every address.
+    quint16 identPort = 0;
+    QHostAddress identAddress = QHostAddress::LocalHost;
+    // The maker's web host (kWebHost for the program), read by the QUIT line, the version check
+    // and the help window. Without one the version check asks nobody.
+    QString webHost = {};
 };
 
 // The running client, the composition root: it owns the shared state and the subsystems, builds
@@ -70,6 +82,8 @@ public:
     // Shared state. Members are built in the order written: each subsystem after what it uses.
     const Clock& clock;
     Notifier& notifier;
+    // The product's web page (the help window shows it) and version file.
+    const WebAddresses web;
     General general;
     MainViewState view;
     PreferencesWorkingCopy prefs;
@@ -90,10 +104,14 @@ public:
     ServerReplies replies;
     Registration registration;
     CtcpReplies ctcp;
+    IdentResponder ident;
     BeepGate beepGate;
     BotDetection botDetection;
     Channels channels;
     OfferParsing offerParsing;
+    OfferSearch offerSearch;
+    BotInfo botInfo;
+    Exports exports;
     QueueTable queueTable;
     Requests requests;
     QueueNotices queueNotices;
@@ -113,8 +131,10 @@ public:
     Dispatcher dispatcher;
     LineIntake intake;
     ExitSequence exitSequence;
+    VersionCheck versionCheck;
 
 private:
     void Wire();
     void WireTransfer(Transfer& transfer);
+    void StartIdentResponder();
 };

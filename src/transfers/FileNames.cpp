@@ -2,7 +2,6 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QSet>
 
 namespace {
 
@@ -51,19 +50,6 @@ QString SanitisedFileName(const QString& offered) {
         return QStringLiteral("_");
     }
     return Shortened(name);
-}
-
-QString MakeUniqueFileName(const QString& folder, const QString& name) {
-    QSet<QString> taken;
-    for (const QString& entry : QDir(folder).entryList(QDir::AllEntries | QDir::Hidden |
-                                                       QDir::System | QDir::NoDotAndDotDot)) {
-        taken.insert(entry.toLower());
-    }
-    QString prefix;
-    for (int n = 1; taken.contains((prefix + name).toLower()); ++n) {
-        prefix = QStringLiteral("duplicate_%1_of_").arg(n);
-    }
-    return prefix + name;
 }
 
 QString PathInsideFolder(const QString& folder, const QString& name) {

@@ -11,10 +11,6 @@ QString StripFilePath(const QString& text);
 // than 255 bytes is shortened, keeping its extension.
 QString SanitisedFileName(const QString& offered);
 
-// A name under which no file exists yet in the folder (compared without regard to case): the
-// name itself, else "duplicate_1_of_" and the name, "duplicate_2_of_" ..., and so on.
-QString MakeUniqueFileName(const QString& folder, const QString& name);
-
 // The path of the file in the folder, when it lies inside it: the name names no other folder and
 // an existing file there is no link that leads out. Empty otherwise.
 QString PathInsideFolder(const QString& folder, const QString& name);

@@ -5,6 +5,7 @@
 #include <QtEndian>
 
 #include "platform/Clock.h"
+#include "platform/UniqueFileName.h"
 #include "session/General.h"
 #include "transfers/DiskSpace.h"
 #include "transfers/FileNames.h"

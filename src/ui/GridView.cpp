@@ -1,7 +1,9 @@
 #include "ui/GridView.h"
 
+#include <QEvent>
 #include <QHeaderView>
 #include <QScrollBar>
+#include <algorithm>
 
 #include "platform/Grid.h"
 #include "platform/Twips.h"
@@ -13,10 +15,8 @@ GridView::GridView(Grid& grid, QWidget* parent) : QTableView(parent), grid_(grid
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     verticalHeader()->setVisible(false);
     verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 4);
-    horizontalHeader()->setStretchLastSection(true);
-    for (int col = 0; col < grid.Cols(); ++col) {
-        setColumnWidth(col, TwipsToPixels(grid.ColWidth(col)));
-    }
+    // A selected row would otherwise set every header in bold.
+    horizontalHeader()->setHighlightSections(false);
     connect(this, &QTableView::doubleClicked, this,
             [this](const QModelIndex& index) { grid_.DoubleClickRow(index.row() + 1); });
     connect(&grid, &Grid::TopRowChanged, this, [this](int row) {
@@ -24,35 +24,59 @@ GridView::GridView(Grid& grid, QWidget* parent) : QTableView(parent), grid_(grid
         scrollTo(at, QAbstractItemView::PositionAtTop);
         ReportVisibleRows();
     });
-    connect(&grid, &Grid::ColWidthChanged, this, [this](int col, int twips) {
-        setColumnHidden(col, twips == 0);
-        if (twips > 0) {
-            setColumnWidth(col, TwipsToPixels(twips));
-        }
-    });
+    connect(&grid, &Grid::ColWidthChanged, this, [this] { ApplyColumnWidths(); });
     connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { ReportVisibleRows(); });
     connect(&grid, &QAbstractItemModel::rowsInserted, this, [this] { ReportVisibleRows(); });
-    // A header is never cut off: its column widens to fit it.
-    connect(&grid, &QAbstractItemModel::headerDataChanged, this,
-            [this](Qt::Orientation orientation, int first, int last) {
-                if (orientation == Qt::Horizontal) {
-                    FitHeaders(first, last);
-                }
-            });
-    FitHeaders(0, grid.Cols() - 1);
+    connect(&grid, &QAbstractItemModel::headerDataChanged, this, [this] { ApplyColumnWidths(); });
+    ApplyColumnWidths();
 }
 
-void GridView::FitHeaders(int first, int last) {
+void GridView::SetFillerColumns(const QList<int>& cols) {
+    fillerColumns_ = cols;
+    ApplyColumnWidths();
+}
+
+// A header is never cut off: its column is at least as wide as its caption.
+int GridView::HeaderWidth(int col) const {
     const QFontMetrics metrics(horizontalHeader()->font());
-    for (int col = first; col <= last; ++col) {
-        if (isColumnHidden(col)) {
+    return metrics.horizontalAdvance(grid_.CellText(0, col)) + 12;
+}
+
+void GridView::ApplyColumnWidths() {
+    if (applying_) {
+        return;
+    }
+    applying_ = true;
+    int total = 0;
+    for (int col = 0; col < grid_.Cols(); ++col) {
+        const int twips = grid_.ColWidth(col);
+        setColumnHidden(col, twips == 0);
+        if (twips == 0) {
             continue;
         }
-        const int needed = metrics.horizontalAdvance(grid_.CellText(0, col)) + 16;
-        if (columnWidth(col) < needed) {
-            setColumnWidth(col, needed);
-        }
+        const int width = std::max(TwipsToPixels(twips), HeaderWidth(col));
+        setColumnWidth(col, width);
+        total += width;
     }
+    int overflow = total - viewport()->width();
+    for (const int col : fillerColumns_) {
+        if (overflow <= 0 || col < 0 || col >= grid_.Cols() || isColumnHidden(col)) {
+            continue;
+        }
+        const int width = columnWidth(col);
+        const int narrower = std::max(HeaderWidth(col), width - overflow);
+        setColumnWidth(col, narrower);
+        overflow -= width - narrower;
+    }
+    applying_ = false;
+}
+
+bool GridView::viewportEvent(QEvent* event) {
+    // A scroll bar coming or going changes the visible width.
+    if (event->type() == QEvent::Resize) {
+        ApplyColumnWidths();
+    }
+    return QTableView::viewportEvent(event);
 }
 
 void GridView::resizeEvent(QResizeEvent* event) {

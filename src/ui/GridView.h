@@ -11,12 +11,21 @@ class GridView : public QTableView {
 public:
     explicit GridView(Grid& grid, QWidget* parent = nullptr);
 
+    // The columns that give up width, in this order, when the columns would not fit the visible
+    // width (behind a vertical scroll bar, or where headers need more than their columns have),
+    // so that the grid does not scroll sideways. None by default.
+    void SetFillerColumns(const QList<int>& cols);
+
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    bool viewportEvent(QEvent* event) override;
 
 private:
     void ReportVisibleRows();
-    void FitHeaders(int first, int last);
+    void ApplyColumnWidths();
+    int HeaderWidth(int col) const;
 
     Grid& grid_;
+    QList<int> fillerColumns_;
+    bool applying_ = false;
 };

@@ -2,25 +2,32 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QFocusEvent>
 #include <QFontDatabase>
 #include <QGroupBox>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
-#include <QSplitter>
 #include <QStatusBar>
+#include <QStyleFactory>
 #include <QTabWidget>
-#include <QVBoxLayout>
+#include <algorithm>
 
+#include "offers/GridColumns.h"
 #include "platform/Twips.h"
 #include "session/MainViewState.h"
+#include "shell/MainLayout.h"
 #include "ui/GridView.h"
+#include "ui/TrayIcon.h"
 
 namespace {
+
+// The design size of the window, outer measures in twips.
+constexpr int kDesignWidth = 16965;
+constexpr int kDesignHeight = 7260;
 
 QFont FixedFont() {
     QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
@@ -38,163 +45,303 @@ QListView* MakeList(QAbstractItemModel& model, QWidget* parent, bool fixed) {
     return list;
 }
 
-void SetColumnWidths(QTableView* view, std::initializer_list<int> widths) {
-    int col = 0;
-    for (const int width : widths) {
-        view->setColumnWidth(col++, width);
+QGroupBox* MakeFrame(const QString& caption, QWidget* parent) {
+    auto* frame = new QGroupBox(caption, parent);
+    frame->setObjectName(caption);
+    // Captions sit on the frame's line, as frames draw them in the classic style. One style
+    // serves every frame and lives as long as the application.
+    static QStyle* const classic = [] {
+        QStyle* style = QStyleFactory::create(QStringLiteral("Windows"));
+        if (style) {
+            style->setParent(qApp);
+        }
+        return style;
+    }();
+    if (classic) {
+        frame->setStyle(classic);
     }
-}
-
-QGroupBox* Frame(const QString& caption, QWidget* content) {
-    auto* frame = new QGroupBox(caption);
-    auto* layout = new QVBoxLayout(frame);
-    layout->setContentsMargins(6, 6, 6, 6);
-    layout->addWidget(content);
     return frame;
 }
 
-QWidget* Labelled(const QString& caption, QWidget* content) {
-    auto* box = new QWidget;
-    auto* layout = new QVBoxLayout(box);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(new QLabel(caption));
-    layout->addWidget(content);
-    return box;
+QPushButton* MakeButton(const QString& caption, QWidget* parent) {
+    auto* button = new QPushButton(caption, parent);
+    // The buttons are as narrow as the layout makes them; their captions need all of it.
+    button->setStyleSheet(QStringLiteral("QPushButton { padding: 1px 2px; }"));
+    return button;
+}
+
+// The debug tab's labels sit in narrow gaps between its lists.
+QLabel* MakeSmallLabel(const QString& caption, QWidget* parent) {
+    auto* label = new QLabel(caption, parent);
+    QFont small = label->font();
+    small.setPointSizeF(7.5);
+    label->setFont(small);
+    return label;
+}
+
+// One assignment of the layout. A length that the rules make negative (in a window too small
+// for them) is skipped, and the control keeps the length it had.
+// A button whose caption needs more than the rule gives grows to fit it, since fonts differ
+// from desktop to desktop.
+void Place(QWidget* widget, const TwipsRect& rect) {
+    const QRect now = widget->geometry();
+    int width = rect.width < 0 ? now.width() : TwipsToPixels(rect.width);
+    if (auto* button = qobject_cast<QPushButton*>(widget)) {
+        width = std::max(width, button->fontMetrics().horizontalAdvance(button->text()) + 8);
+    }
+    const int height = rect.height < 0 ? now.height() : TwipsToPixels(rect.height);
+    widget->setGeometry(TwipsToPixels(rect.left), TwipsToPixels(rect.top), width, height);
+}
+
+template <size_t N>
+void SetColumns(Grid& grid, const std::array<int, N>& widths) {
+    for (size_t col = 0; col < N; ++col) {
+        grid.SetColWidth(static_cast<int>(col), widths[col]);
+    }
 }
 
 }  // namespace
 
-MainForm::MainForm(MainViewState& view, QWidget* parent) : QMainWindow(parent), view_(view) {
+MainForm::MainForm(MainViewState& view, const Settings& settings, QWidget* parent)
+    : QMainWindow(parent), view_(view) {
     setObjectName(QStringLiteral("MainForm"));
+    setWindowFlag(Qt::WindowMaximizeButtonHint, false);
+    // The layout's lengths are made for small captions.
+    QFont captions = font();
+    captions.setPointSizeF(8);
+    setFont(captions);
+    tray_ = new TrayIcon(settings, *this);
+    tray_->setParent(this);
     auto* central = new QWidget(this);
-    auto* layout = new QVBoxLayout(central);
-    layout->addWidget(BuildTopRow());
-    auto* splitter = new QSplitter(Qt::Vertical, central);
-    splitter->addWidget(BuildMessages());
-    tabMain = new QTabWidget(splitter);
-    tabMain->addTab(BuildOffersTab(), QStringLiteral("Offers and Channels"));
-    tabMain->addTab(BuildDebugTab(), QStringLiteral("Queues and Debug Info"));
-    tabMain->addTab(BuildServerWindowTab(), QStringLiteral("Server Window"));
-    splitter->addWidget(tabMain);
-    splitter->setStretchFactor(1, 1);
-    layout->addWidget(splitter, 1);
     setCentralWidget(central);
-    statusBar();
-    setMinimumSize(750, 520);
-    setMaximumSize(1500, 1105);
-    resize(TwipsToPixels(16965), TwipsToPixels(7260));
+    BuildTopRow(central);
+    BuildMessages(central);
+    tabMain = new QTabWidget(central);
+    tabMain->addTab(new QWidget, QStringLiteral("Offers and Channels"));
+    tabMain->addTab(new QWidget, QStringLiteral("Queues and Debug Info"));
+    tabMain->addTab(new QWidget, QStringLiteral("Server Window"));
+    // The frames are no pages of the tab strip: they lie over it, and the tab decides which show.
+    BuildFirstTab(central);
+    BuildSecondTab(central);
+    BuildServerWindowTab(central);
+    statusBar()->setSizeGripEnabled(false);
+    setMinimumSize(kMinWindowWidth, kMinWindowHeight);
+    setMaximumSize(kMaxWindowWidth, kMaxWindowHeight);
+    resize(TwipsToPixels(kDesignWidth - kOuterExtraWidthTwips),
+           TwipsToPixels(kDesignHeight - kOuterExtraHeightTwips));
     MirrorViewState();
+    ShowFramesOfTab(view_.SelectedTab());
+    Form_Resize();
 }
 
-QWidget* MainForm::BuildTopRow() {
-    auto* row = new QWidget;
-    auto* layout = new QHBoxLayout(row);
-    layout->setContentsMargins(0, 0, 0, 0);
-    ConnectButton = new QPushButton(view_.ConnectButtonCaption.Text());
-    PreferencesButton = new QPushButton(QStringLiteral("Preferences"));
-    fraFind = new QGroupBox(QStringLiteral("Find"));
-    auto* findLayout = new QHBoxLayout(fraFind);
-    findLayout->setContentsMargins(6, 2, 6, 2);
-    txtFind = new QLineEdit;
-    txtFind->setFont(FixedFont());
-    btnFind = new QPushButton(QStringLiteral("Find"));
-    findLayout->addWidget(txtFind);
-    findLayout->addWidget(btnFind);
-    // Searching the offers comes later; the frame is there but inactive.
-    fraFind->setEnabled(false);
-    HelpButton = new QPushButton(QStringLiteral("Help"));
-    ExitButton = new QPushButton(QStringLiteral("Exit"));
-    for (QPushButton* button : {ConnectButton, PreferencesButton, HelpButton, ExitButton}) {
-        button->setMinimumSize(TwipsToPixels(1000), TwipsToPixels(600));
-    }
-    layout->addWidget(ConnectButton);
-    layout->addWidget(PreferencesButton);
-    layout->addWidget(fraFind, 1);
-    layout->addWidget(HelpButton);
-    layout->addWidget(ExitButton);
+MainForm::~MainForm() = default;
 
+void MainForm::BuildTopRow(QWidget* central) {
+    ConnectButton = MakeButton(view_.ConnectButtonCaption.Text(), central);
+    PreferencesButton = MakeButton(QStringLiteral("Preferences"), central);
+    fraFind = MakeFrame(QStringLiteral("Find"), central);
+    txtFind = new QLineEdit(fraFind);
+    txtFind->setFont(FixedFont());
+    btnFind = MakeButton(QStringLiteral("Find"), fraFind);
+    HelpButton = MakeButton(QStringLiteral("Help"), central);
+    ExitButton = MakeButton(QStringLiteral("Exit"), central);
+
+    btnFind->installEventFilter(this);
+    connect(txtFind, &QLineEdit::textEdited, this, &MainForm::FindTextEdited);
+    connect(txtFind, &QLineEdit::returnPressed, this, &MainForm::FindEnterPressed);
+    connect(btnFind, &QPushButton::clicked, this, &MainForm::FindClicked);
     connect(ConnectButton, &QPushButton::clicked, this, &MainForm::ConnectClicked);
     connect(PreferencesButton, &QPushButton::clicked, this, &MainForm::PreferencesClicked);
     connect(HelpButton, &QPushButton::clicked, this, &MainForm::HelpClicked);
     connect(ExitButton, &QPushButton::clicked, this, &MainForm::ExitClicked);
-    return row;
 }
 
-QWidget* MainForm::BuildMessages() {
-    LogList = MakeList(view_.LogList, nullptr, false);
-    return Frame(QStringLiteral("Messages"), LogList);
+void MainForm::BuildMessages(QWidget* central) {
+    fraMessages = MakeFrame(QStringLiteral("Messages"), central);
+    LogList = MakeList(view_.LogList, fraMessages, false);
 }
 
-QWidget* MainForm::BuildOffersTab() {
-    auto* page = new QSplitter(Qt::Vertical);
-    msgChannels = new GridView(view_.msgChannels);
-    msgOffers = new GridView(view_.msgOffers);
-    page->addWidget(Frame(QStringLiteral("Channels"), msgChannels));
-    page->addWidget(Frame(QStringLiteral("Offers - Double-click to Request"), msgOffers));
-    page->setStretchFactor(1, 3);
-    // Starting widths in pixels; the text columns get the room.
-    SetColumnWidths(msgChannels, {100, 320, 90, 90});
-    SetColumnWidths(msgOffers, {110, 60, 360, 70, 70, 90});
-    page->setSizes({140, 420});
-    return page;
+void MainForm::BuildFirstTab(QWidget* central) {
+    fraChannels = MakeFrame(QStringLiteral("Channels"), central);
+    msgChannels = new GridView(view_.msgChannels, fraChannels);
+    msgChannels->SetFillerColumns({ChannelColumn::Status, ChannelColumn::Topic});
+    fraOffers = MakeFrame(QStringLiteral("Offers - Double-click to Request"), central);
+    msgOffers = new GridView(view_.msgOffers, fraOffers);
+    msgOffers->SetFillerColumns({OfferColumn::AdLine, OfferColumn::Description});
 }
 
-QWidget* MainForm::BuildDebugTab() {
-    MainViewState& view = view_;
-    auto* page = new QSplitter(Qt::Vertical);
-    msgQueues = new GridView(view.msgQueues);
-    SetColumnWidths(msgQueues, {110, 60, 300, 110, 90, 90, 90, 90});
-    page->addWidget(Frame(QStringLiteral("Queued - Double-click to Remove"), msgQueues));
+void MainForm::BuildSecondTab(QWidget* central) {
+    fraQueued = MakeFrame(QStringLiteral("Queued - Double-click to Remove"), central);
+    msgQueues = new GridView(view_.msgQueues, fraQueued);
+    msgQueues->SetFillerColumns({QueueColumn::Description});
 
-    auto* debug = new QWidget;
-    auto* debugLayout = new QHBoxLayout(debug);
-    auto* commands = new QWidget;
-    auto* commandsLayout = new QVBoxLayout(commands);
-    commandsLayout->setContentsMargins(0, 0, 0, 0);
-    CommandsList = MakeList(view.CommandsList, debug, true);
-    ImmediateCommandsTextbox = new QLineEdit;
+    fraDebug = MakeFrame(QStringLiteral("Debug Information"), central);
+    lblQueuedCommands = MakeSmallLabel(QStringLiteral("Queued Commands"), fraDebug);
+    CommandsList = MakeList(view_.CommandsList, fraDebug, true);
+    lblImmediateCommands = MakeSmallLabel(QStringLiteral("Immediate Commands"), fraDebug);
+    ImmediateCommandsTextbox = new QLineEdit(fraDebug);
     ImmediateCommandsTextbox->setReadOnly(true);
     ImmediateCommandsTextbox->setFont(FixedFont());
-    commandsLayout->addWidget(Labelled(QStringLiteral("Queued Commands"), CommandsList), 1);
-    commandsLayout->addWidget(
-        Labelled(QStringLiteral("Immediate Commands"), ImmediateCommandsTextbox));
-    debugLayout->addWidget(commands, 1);
-
-    auto* botInfo = new QGroupBox(QStringLiteral("Bot Information"));
-    auto* botLayout = new QHBoxLayout(botInfo);
-    auto* infoColumn = new QVBoxLayout;
-    btnBotInfo = new QPushButton(QStringLiteral("Get Bot Info"));
-    txtBotInfo = new QPlainTextEdit;
-    txtBotInfo->setReadOnly(true);
-    txtBotInfo->setFont(FixedFont());
-    infoColumn->addWidget(btnBotInfo);
-    infoColumn->addWidget(txtBotInfo, 1);
-    botLayout->addLayout(infoColumn, 1);
-    auto* lists = new QWidget;
-    auto* grid = new QGridLayout(lists);
-    grid->setContentsMargins(0, 0, 0, 0);
-    RequestedBotsList = MakeList(view.RequestedBotsList, lists, true);
-    WaitBotsList = MakeList(view.WaitBotsList, lists, true);
-    PossibleBotsList = MakeList(view.PossibleBotsList, lists, true);
-    RespondedBotsList = MakeList(view.RespondedBotsList, lists, true);
-    grid->addWidget(Labelled(QStringLiteral("Requested Bots"), RequestedBotsList), 0, 0);
-    grid->addWidget(Labelled(QStringLiteral("Wait Bots"), WaitBotsList), 0, 1);
-    grid->addWidget(Labelled(QStringLiteral("Possible Bots"), PossibleBotsList), 1, 0);
-    grid->addWidget(Labelled(QStringLiteral("Responded Bots"), RespondedBotsList), 1, 1);
-    botLayout->addWidget(lists);
-    debugLayout->addWidget(botInfo, 2);
-
-    page->addWidget(Frame(QStringLiteral("Debug Information"), debug));
-    return page;
+    BuildBotInfo();
 }
 
-QWidget* MainForm::BuildServerWindowTab() {
-    txtServerWindow = new QPlainTextEdit;
+void MainForm::BuildBotInfo() {
+    fraBotInfo = MakeFrame(QStringLiteral("Bot Information"), fraDebug);
+    btnBotInfo = MakeButton(QStringLiteral("Get Bot Info"), fraBotInfo);
+    txtBotInfo = new QPlainTextEdit(fraBotInfo);
+    txtBotInfo->setReadOnly(true);
+    txtBotInfo->setFont(FixedFont());
+    WaitBotsList = MakeList(view_.WaitBotsList, fraBotInfo, true);
+    RequestedBotsList = MakeList(view_.RequestedBotsList, fraBotInfo, true);
+    RespondedBotsList = MakeList(view_.RespondedBotsList, fraBotInfo, true);
+    PossibleBotsList = MakeList(view_.PossibleBotsList, fraBotInfo, true);
+    WatchBotList(WaitBotsList, view_.WaitBotsList);
+    WatchBotList(RequestedBotsList, view_.RequestedBotsList);
+    WatchBotList(RespondedBotsList, view_.RespondedBotsList);
+    WatchBotList(PossibleBotsList, view_.PossibleBotsList);
+    connect(btnBotInfo, &QPushButton::clicked, this, &MainForm::BotInfoClicked);
+    lblWaitBots = MakeSmallLabel(QStringLiteral("Wait Bots"), fraBotInfo);
+    lblRequestedBots = MakeSmallLabel(QStringLiteral("Requested Bots"), fraBotInfo);
+    lblRespondedBots = MakeSmallLabel(QStringLiteral("Responded Bots"), fraBotInfo);
+    lblPossibleBots = MakeSmallLabel(QStringLiteral("Possible Bots"), fraBotInfo);
+}
+
+void MainForm::WatchBotList(QListView* list, const ViewList& model) {
+    // Two names show even in the smallest window.
+    list->setFrameShape(QFrame::NoFrame);
+    list->setUniformItemSizes(true);
+    list->installEventFilter(this);
+    connect(list->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            [this, list, &model] {
+                int last = -1;
+                for (const QModelIndex& index : list->selectionModel()->selectedIndexes()) {
+                    last = std::max(last, index.row());
+                }
+                emit BotListSelectionChanged(model, last);
+            });
+}
+
+bool MainForm::eventFilter(QObject* watched, QEvent* event) {
+    const bool focusIn = event->type() == QEvent::FocusIn;
+    if (!focusIn && event->type() != QEvent::FocusOut) {
+        return QMainWindow::eventFilter(watched, event);
+    }
+    // Another window coming to the front, or a menu, takes no focus from the control itself.
+    const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+    if (reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason) {
+        return QMainWindow::eventFilter(watched, event);
+    }
+    if (watched == btnFind) {
+        emit FindButtonFocusChanged(focusIn);
+    }
+    const std::pair<QListView*, const ViewList*> lists[] = {
+        {WaitBotsList, &view_.WaitBotsList},
+        {RequestedBotsList, &view_.RequestedBotsList},
+        {RespondedBotsList, &view_.RespondedBotsList},
+        {PossibleBotsList, &view_.PossibleBotsList},
+    };
+    for (const auto& [list, model] : lists) {
+        if (watched == list && focusIn) {
+            emit BotListFocused(*model);
+        }
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void MainForm::BuildServerWindowTab(QWidget* central) {
+    fraServerWindow = MakeFrame(QStringLiteral("Server Window"), central);
+    txtServerWindow = new QPlainTextEdit(fraServerWindow);
     txtServerWindow->setReadOnly(true);
     txtServerWindow->setFont(FixedFont());
     txtServerWindow->setStyleSheet(
         QStringLiteral("QPlainTextEdit { color: #00ff00; background-color: #000000; }"));
-    return Frame(QStringLiteral("Server Window"), txtServerWindow);
+}
+
+void MainForm::Form_Resize() {
+    if (isMinimized()) {
+        tray_->ShowTrayIcon();
+        return;
+    }
+    tray_->RemoveTrayIcon();
+    const MainLayout layout = ComputeMainLayout(PixelsToTwips(width()) + kOuterExtraWidthTwips,
+                                                PixelsToTwips(height()) + kOuterExtraHeightTwips);
+    PlaceControls(layout);
+    PlaceFrames(layout);
+    ApplyColumnWidths(layout);
+    KeepLogAtNewest();
+}
+
+void MainForm::PlaceControls(const MainLayout& layout) {
+    Place(ConnectButton, layout.ConnectButton);
+    Place(PreferencesButton, layout.PreferencesButton);
+    Place(fraFind, layout.fraFind);
+    Place(txtFind, layout.txtFind);
+    Place(btnFind, layout.btnFind);
+    Place(HelpButton, layout.HelpButton);
+    Place(ExitButton, layout.ExitButton);
+    Place(fraMessages, layout.fraMessages);
+    Place(LogList, layout.LogList);
+    Place(tabMain, layout.tabMain);
+}
+
+void MainForm::PlaceFrames(const MainLayout& layout) {
+    Place(fraChannels, layout.fraChannels);
+    Place(msgChannels, layout.msgChannels);
+    Place(fraOffers, layout.fraOffers);
+    Place(msgOffers, layout.msgOffers);
+    Place(fraQueued, layout.fraQueued);
+    Place(msgQueues, layout.msgQueues);
+    Place(fraDebug, layout.fraDebug);
+    Place(fraBotInfo, layout.fraBotInfo);
+    Place(btnBotInfo, layout.btnBotInfo);
+    Place(txtBotInfo, layout.txtBotInfo);
+    Place(WaitBotsList, layout.WaitBotsList);
+    Place(RequestedBotsList, layout.RequestedBotsList);
+    Place(RespondedBotsList, layout.RespondedBotsList);
+    Place(PossibleBotsList, layout.PossibleBotsList);
+    Place(lblWaitBots, layout.lblWaitBots);
+    Place(lblRequestedBots, layout.lblRequestedBots);
+    Place(lblRespondedBots, layout.lblRespondedBots);
+    Place(lblPossibleBots, layout.lblPossibleBots);
+    Place(lblQueuedCommands, layout.lblQueuedCommands);
+    Place(CommandsList, layout.CommandsList);
+    Place(lblImmediateCommands, layout.lblImmediateCommands);
+    Place(ImmediateCommandsTextbox, layout.ImmediateCommandsTextbox);
+    Place(fraServerWindow, layout.fraServerWindow);
+    Place(txtServerWindow, layout.txtServerWindow);
+}
+
+void MainForm::ApplyColumnWidths(const MainLayout& layout) {
+    SetColumns(view_.msgChannels, layout.channelColumns);
+    SetColumns(view_.msgOffers, layout.offerColumns);
+    SetColumns(view_.msgQueues, layout.queueColumns);
+}
+
+void MainForm::ShowFramesOfTab(int tab) {
+    for (QWidget* frame : {fraChannels, fraOffers, fraDebug, fraQueued, fraServerWindow}) {
+        frame->hide();
+    }
+    txtFind->setEnabled(false);
+    if (tab == 1) {
+        fraChannels->show();
+        fraOffers->show();
+        txtFind->setEnabled(true);
+    } else if (tab == 2) {
+        fraDebug->show();
+        fraQueued->show();
+    } else if (tab == 3) {
+        fraServerWindow->show();
+    }
+    for (QWidget* frame : {fraChannels, fraOffers, fraDebug, fraQueued, fraServerWindow}) {
+        frame->raise();
+    }
+}
+
+void MainForm::KeepLogAtNewest() {
+    const ViewList& log = view_.LogList;
+    if (log.Count() > 3) {
+        LogList->scrollTo(log.index(log.TopIndex(), 0), QAbstractItemView::PositionAtTop);
+    }
 }
 
 void MainForm::MirrorViewState() {
@@ -204,9 +351,23 @@ void MainForm::MirrorViewState() {
         connect(&text, &ViewText::Changed, this, apply);
     };
     mirror(view.Caption, [this](const QString& text) { setWindowTitle(text); });
-    mirror(view.ConnectButtonCaption,
-           [this](const QString& text) { ConnectButton->setText(text); });
+    mirror(view.ConnectButtonCaption, [this](const QString& text) {
+        ConnectButton->setText(text);
+        if (!isMinimized()) {
+            Form_Resize();
+        }
+    });
     mirror(view.StatusBar, [this](const QString& text) { statusBar()->showMessage(text); });
+    mirror(view.txtFind, [this](const QString& text) {
+        if (txtFind->text() != text) {
+            txtFind->setText(text);
+        }
+    });
+    mirror(view.btnFindCaption, [this](const QString& text) { btnFind->setText(text); });
+    mirror(view.txtBotInfo, [this](const QString& text) {
+        QString lines = text;
+        txtBotInfo->setPlainText(lines.replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+    });
     mirror(view.ImmediateCommandsTextbox,
            [this](const QString& text) { ImmediateCommandsTextbox->setText(text); });
     mirror(view.txtServerWindow, [this](const QString& text) {
@@ -223,7 +384,7 @@ void MainForm::MirrorViewState() {
             [this](int index) { view_.SelectTab(index + 1); });
     connect(&view, &MainViewState::SelectedTabChanged, this, [this](int tab) {
         tabMain->setCurrentIndex(tab - 1);
-        txtFind->setEnabled(tab == 1);
+        ShowFramesOfTab(tab);
     });
     connect(&view, &MainViewState::WindowGeometryChanged, this, &MainForm::ApplyWindowGeometry);
     connect(&view, &MainViewState::RestoreRequested, this, [this] {
@@ -240,6 +401,7 @@ void MainForm::ApplyWindowGeometry() {
     resize(TwipsToPixels(g.width), TwipsToPixels(g.height));
     applyingGeometry_ = false;
     NoteWindowGeometry();
+    Form_Resize();
 }
 
 void MainForm::NoteWindowGeometry() {
@@ -260,17 +422,20 @@ void MainForm::moveEvent(QMoveEvent* event) {
 void MainForm::resizeEvent(QResizeEvent* event) {
     QMainWindow::resizeEvent(event);
     NoteWindowGeometry();
+    Form_Resize();
 }
 
 void MainForm::changeEvent(QEvent* event) {
     QMainWindow::changeEvent(event);
     if (event->type() == QEvent::WindowStateChange) {
         view_.Minimised = isMinimized();
+        Form_Resize();
     }
 }
 
 void MainForm::closeEvent(QCloseEvent* event) {
     // Closing the window ends the program at once; no QUIT is sent.
+    tray_->RemoveTrayIcon();
     event->accept();
     QApplication::exit(0);
 }

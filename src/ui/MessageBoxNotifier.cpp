@@ -1,5 +1,6 @@
 #include "ui/MessageBoxNotifier.h"
 
+#include <QGridLayout>
 #include <QMessageBox>
 
 namespace {
@@ -18,10 +19,25 @@ QMessageBox::Icon IconOf(MessageIcon icon) {
     return QMessageBox::NoIcon;
 }
 
+// Room beside the title for the window manager's buttons.
+constexpr int kTitleBarExtra = 120;
+
+// A box sizes itself to its text; a short text under a longer title would have the title cut.
+void MakeRoomForTitle(QMessageBox* box, const QString& title) {
+    auto* grid = qobject_cast<QGridLayout*>(box->layout());
+    if (!grid) {
+        return;
+    }
+    const int width = box->fontMetrics().horizontalAdvance(title) + kTitleBarExtra;
+    grid->addItem(new QSpacerItem(width, 0, QSizePolicy::Minimum, QSizePolicy::Fixed),
+                  grid->rowCount(), 0, 1, grid->columnCount());
+}
+
 QMessageBox* MakeBox(const QString& text, MessageIcon icon, const QString& title,
                      QMessageBox::StandardButtons buttons, QWidget* parent) {
     auto* box = new QMessageBox(IconOf(icon), title, text, buttons, parent);
     box->setAttribute(Qt::WA_DeleteOnClose);
+    MakeRoomForTitle(box, title);
     return box;
 }
 

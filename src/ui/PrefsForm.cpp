@@ -110,8 +110,8 @@ PrefsForm::PrefsForm(PreferencesController& controller, const General& general,
     TabStrip1 = Named(new QTabWidget, QStringLiteral("TabStrip1"));
     TabStrip1->setUsesScrollButtons(false);
     TabStrip1->setDocumentMode(true);
-    // Six captions must fit the fixed width.
-    TabStrip1->setStyleSheet(QStringLiteral("QTabBar::tab { padding: 3px 4px; }"));
+    // Six captions, each with room around it, must fit the fixed width.
+    TabStrip1->setStyleSheet(QStringLiteral("QTabBar::tab { padding: 4px 3px; }"));
     AddTab(BuildIniFileTab(), QStringLiteral("INI File"), QStringLiteral("INI File Setup"));
     AddTab(BuildServerTab(), QStringLiteral("Server"), QStringLiteral("Server details"));
     AddTab(BuildChannelsTab(), QStringLiteral("Channels"),
@@ -366,6 +366,9 @@ void PrefsForm::ConnectControls() {
             &PreferencesController::ChannelBotTextChange);
     connect(DCCRelayNickOnlineButton, &QPushButton::clicked, &c,
             &PreferencesController::DCCRelayNickOnlineButtonClick);
+    connect(WriteOffersButton, &QPushButton::clicked, &c,
+            &PreferencesController::WriteOffersButtonClick);
+    connect(WriteLogButton, &QPushButton::clicked, &c, &PreferencesController::WriteLogButtonClick);
     connect(DriveSelect, &QComboBox::activated, &c.Folders, &FolderLists::DriveSelectChange);
     connect(DirSelect->selectionModel(), &QItemSelectionModel::currentChanged, this,
             [this, &c](const QModelIndex& current) {

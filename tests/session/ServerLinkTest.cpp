@@ -20,13 +20,14 @@ TEST_F(ServerLinkTest, PreferencesThatCannotConnectRefuseAndShowTheWindow) {
         QString text;
         MessageIcon icon;
         QString title;
+        int tab;  // where the window opens: the tab that holds the missing value
     };
     const Case cases[] = {
         {"placeholder nickname",
          [](PreferencesWorkingCopy& prefs) { prefs.Nickname = QStringLiteral("Nickname"); },
-         "Please enter a nickname", MessageIcon::None, "Gleaner"},
+         "Please enter a nickname", MessageIcon::None, "Gleaner", 2},
         {"no channels", [](PreferencesWorkingCopy& prefs) { prefs.ChannelList.clear(); },
-         "Please add channels you wish to join.", MessageIcon::Information, "Error"},
+         "Please add channels you wish to join.", MessageIcon::Information, "Error", 3},
     };
     for (const Case& c : cases) {
         TestClient fresh;
@@ -39,6 +40,7 @@ TEST_F(ServerLinkTest, PreferencesThatCannotConnectRefuseAndShowTheWindow) {
         EXPECT_EQ(fresh.notifier.shown[0].icon, c.icon);
         EXPECT_EQ(fresh.notifier.shown[0].title, c.title);
         EXPECT_EQ(preferences.count(), 1) << c.name;
+        EXPECT_EQ(fresh->prefsWindow.SelectedTab(), c.tab) << c.name;
         EXPECT_EQ(fresh.socket->connectCalls, 0) << c.name;
     }
 }

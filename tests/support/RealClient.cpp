@@ -10,9 +10,14 @@ RealClient::RealClient(const QString& nick, quint16 port, const QString& channel
         .dataFolder = dataDir.path(),
         .downloadFolder = dataDir.path(),
         .makeSocket = {},
+        .identPort = 0,
+        .identAddress = QHostAddress::LocalHost,
+        .webHost = kWebHost,
     };
     client = std::make_unique<Client>(environment);
     client->StartUp();
+    // A test client never asks the maker's host; the check has tests of its own.
+    client->versionCheck.DisableTimer();
     TestProfile profile;
     profile.nick = nick;
     profile.server = QStringLiteral("127.0.0.1");

@@ -23,9 +23,14 @@ TestClient::TestClient(TransferSockets transferSockets) {
             }
             return made;
         },
+        .identPort = 0,
+        .identAddress = QHostAddress::LocalHost,
+        .webHost = kWebHost,
     };
     client = std::make_unique<Client>(environment);
     client->StartUp();
+    // A test client never asks the maker's host; the check has tests of its own.
+    client->versionCheck.DisableTimer();
 }
 
 void TestClient::ApplyTestSettings(const QStringList& channels) {

@@ -51,21 +51,9 @@ TEST(FileNames, OfferedNamesAreSanitisedAndMadeSafe) {
 
 class FolderTest : public ::testing::Test {
 protected:
-    void Touch(const QString& name) {
-        QFile file(dir.filePath(name));
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    }
     QString Folder() { return dir.path() + "/"; }
     QTemporaryDir dir;
 };
-
-TEST_F(FolderTest, MakeUniqueFileNameCountsDuplicatesWithoutRegardToCase) {
-    EXPECT_EQ(MakeUniqueFileName(Folder(), "file.zip"), "file.zip");
-    Touch("FILE.ZIP");
-    EXPECT_EQ(MakeUniqueFileName(Folder(), "file.zip"), "duplicate_1_of_file.zip");
-    Touch("duplicate_1_of_file.zip");
-    EXPECT_EQ(MakeUniqueFileName(Folder(), "file.zip"), "duplicate_2_of_file.zip");
-}
 
 TEST_F(FolderTest, PathInsideFolderRefusesNamesAndLinksThatLeadOut) {
     QTemporaryDir outside;

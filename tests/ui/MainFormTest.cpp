@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QFocusEvent>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QListView>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -17,9 +20,10 @@
 
 class MainFormTest : public ::testing::Test {
 protected:
-    MainFormTest() : form(client->view) {
+    MainFormTest() : form(client->view, client->general.Settings) {
         client.ApplyTestSettings();
         ConnectMainForm(form, client->link, client->prefsWindow, client->exitSequence);
+        ConnectFindAndBotInfo(form, client->offerSearch, client->botInfo);
         form.show();
     }
     TestClient client;
@@ -71,4 +75,31 @@ TEST_F(MainFormTest, PreferencesButtonOpensThePreferences) {
     QSignalSpy shown(&client->prefsWindow, &PreferencesController::ShowRequested);
     form.PreferencesButton->click();
     EXPECT_EQ(shown.count(), 1);
+}
+
+TEST_F(MainFormTest, FindAndBotInfoReachTheCoreFromTheWindow) {
+    BotEntry& bot = client->tables.BotTable.Spare();
+    bot.Nick = QStringLiteral("XDCC|Lab1");
+    bot.Channel = QStringLiteral("#lab");
+    bot.Responded = true;
+    bot.Packs.resize(2);
+    bot.Packs[1].Description = QStringLiteral("lab-1KiB.bin");
+    client->tables.BotTable.CommitSpare();
+    client->view.PossibleBotsList.Append(QStringLiteral("XDCC|Lab1"));
+
+    QTest::keyClicks(form.txtFind, QStringLiteral("nowhere"));
+    QTest::keyClick(form.txtFind, Qt::Key_Return);
+    EXPECT_EQ(form.btnFind->text(), "Not Found");
+    QTest::keyClick(form.txtFind, Qt::Key_X);
+    EXPECT_EQ(form.btnFind->text(), "Find") << "a changed text starts again";
+
+    form.tabMain->setCurrentIndex(1);
+    // Offscreen windows get no focus of their own; the list is told it has it.
+    QFocusEvent focusIn(QEvent::FocusIn);
+    QApplication::sendEvent(form.PossibleBotsList, &focusIn);
+    form.PossibleBotsList->setCurrentIndex(form.PossibleBotsList->model()->index(0, 0));
+    form.btnBotInfo->click();
+    EXPECT_TRUE(form.txtBotInfo->toPlainText().startsWith("Nick: XDCC|Lab1\nChannel: #lab\n"))
+        << form.txtBotInfo->toPlainText().toStdString();
+    EXPECT_FALSE(form.txtBotInfo->toPlainText().contains('\r'));
 }

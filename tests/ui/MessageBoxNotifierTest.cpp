@@ -55,3 +55,16 @@ TEST(MessageBoxNotifier, AnswersAQuestionThroughItsCallback) {
         QApplication::processEvents();
     }
 }
+
+TEST(MessageBoxNotifier, ShortTextLeavesRoomForALongerTitle) {
+    QWidget parent;
+    MessageBoxNotifier notifier;
+    notifier.SetParent(&parent);
+    const QString title = QStringLiteral("Gleaner v2.0.0 - Default EFNet Preferences");
+    notifier.MessageBox(QStringLiteral("Ok"), MessageIcon::Information, title);
+    QMessageBox* box = OpenBox();
+    ASSERT_NE(box, nullptr);
+    EXPECT_GT(box->width(), box->fontMetrics().horizontalAdvance(title) + 100);
+    box->button(QMessageBox::Ok)->click();
+    QApplication::processEvents();
+}

@@ -8,6 +8,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
 #include <functional>
@@ -325,4 +326,16 @@ TEST_F(PrefsFormTest, SaveWithoutAnyProfileListedUsesTheDefaultName) {
     EXPECT_EQ(Marker(), "Default EFNet.ini\r\n");
     EXPECT_EQ(C().general.Settings.nick, "Lonely");
     EXPECT_EQ(form.IniCombo->currentText(), "Default EFNet.ini");
+}
+
+TEST_F(PrefsFormTest, EveryTabCaptionShowsWholeWithRoomAroundIt) {
+    form.show();
+    QTabBar* bar = form.TabStrip1->tabBar();
+    ASSERT_EQ(bar->count(), 6);
+    EXPECT_LE(bar->sizeHint().width(), bar->width()) << "no tab is squeezed";
+    for (int i = 0; i < bar->count(); ++i) {
+        const int text = bar->fontMetrics().horizontalAdvance(bar->tabText(i));
+        EXPECT_GE(bar->tabRect(i).width(), text + 6) << bar->tabText(i).toStdString();
+        EXPECT_LE(bar->tabRect(i).right(), bar->rect().right()) << bar->tabText(i).toStdString();
+    }
 }
