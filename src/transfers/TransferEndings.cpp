@@ -6,6 +6,7 @@
 #include "queues/QueueTable.h"
 #include "session/AppLog.h"
 #include "session/General.h"
+#include "transfers/OwnRequest.h"
 #include "transfers/TransferTable.h"
 
 TransferEndings::TransferEndings(AppLog& log, const General& general, OfferTables& tables,
@@ -41,8 +42,7 @@ void TransferEndings::FinishTransfer(int i) {
     TransferSlot& slot = transfer.Slot;
     transfer.CloseConnection();
     if (general_.Settings.trackqueues == 1) {
-        const int b = FindBot(tables_.BotTable, slot.Nick);
-        const int p = b == 0 ? 0 : FindQueuedPack(tables_.BotTable[b]);
+        const auto [b, p] = FindOwnQueuedPack(tables_, slot);
         if (p != 0) {
             PackEntry& pack = tables_.BotTable[b].Packs[static_cast<size_t>(p)];
             pack.QueueStatus = QueueStatuses::TransferCompleted;
@@ -65,8 +65,7 @@ void TransferEndings::HandleTimeout(int i) {
     log_.AddToLog(QStringLiteral("Timeout receiving ") + slot.FileName + QStringLiteral(" from ") +
                   slot.Nick);
     PlaySound(QStringLiteral("error.wav"));
-    const int b = FindBot(tables_.BotTable, slot.Nick);
-    const int p = b == 0 ? 0 : FindQueuedPack(tables_.BotTable[b]);
+    const auto [b, p] = FindOwnQueuedPack(tables_, slot);
     if (p != 0) {
         BotEntry& bot = tables_.BotTable[b];
         PackEntry& pack = bot.Packs[static_cast<size_t>(p)];

@@ -9,17 +9,8 @@
 #include "queues/QueueTable.h"
 #include "session/AppLog.h"
 #include "session/General.h"
+#include "transfers/OwnRequest.h"
 #include "transfers/TransferTable.h"
-
-namespace {
-
-// The bot's request under way that the transfer belongs to, as bot and pack index; 0s when none.
-std::pair<int, int> QueuedPackOf(const OfferTables& tables, const TransferSlot& slot) {
-    const int b = FindBot(tables.BotTable, slot.Nick);
-    return {b, b == 0 ? 0 : FindQueuedPack(tables.BotTable[b])};
-}
-
-}  // namespace
 
 TransferWindowActions::TransferWindowActions(AppLog& log, const Settings& settings,
                                              OfferTables& tables, QueueTable& queueTable,
@@ -34,7 +25,7 @@ TransferWindowActions::TransferWindowActions(AppLog& log, const Settings& settin
 void TransferWindowActions::StopTransfer(int i) {
     Transfer& transfer = transfers_.Slot(i);
     if (settings_.trackqueues == 1) {
-        const auto [b, p] = QueuedPackOf(tables_, transfer.Slot);
+        const auto [b, p] = FindOwnQueuedPack(tables_, transfer.Slot);
         if (p != 0) {
             BotEntry& bot = tables_.BotTable[b];
             PackEntry& pack = bot.Packs[static_cast<size_t>(p)];
@@ -64,7 +55,7 @@ void TransferWindowActions::StopTransfer(int i) {
 void TransferWindowActions::CancelButtonClick(int i) {
     StopTransfer(i);
     const TransferSlot& slot = transfers_.Slot(i).Slot;
-    const auto [b, p] = QueuedPackOf(tables_, slot);
+    const auto [b, p] = FindOwnQueuedPack(tables_, slot);
     const bool autoResuming =
         p != 0 && tables_.BotTable[b].Packs[static_cast<size_t>(p)].QueueStatus ==
                       QueueStatuses::AutoResuming;

@@ -50,10 +50,12 @@ TEST(Dinoex, ListAskedForAndListPostedToTheChannelFillTheGrid) {
             "600K | lab-600KiB.bin | 1 | 1 | " + channel,
             "300K | lab file with spaces.bin | 1 | 1 | " + channel,
             QStringLiteral("2K | l\u00e4b-\u00f1\u00e4m\u00e9-\u00fcber.bin | 1 | 1 | ") + channel,
+            "20M | lab-20MiB.bin | 1 | 1 | " + channel,
         };
     };
     const auto complete = [&](RealClient& lab) {
-        return OffersOf(lab.client->view.msgOffers, bot).size() >= 4;
+        return OffersOf(lab.client->view.msgOffers, bot).size() >=
+               static_cast<qsizetype>(LabPeers::kDinoFiles.size());
     };
     ASSERT_TRUE(WaitUntil([&] { return complete(asker) && complete(watcher); }, kWaitMs))
         << "asker:\n"

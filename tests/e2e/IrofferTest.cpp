@@ -44,9 +44,8 @@ TEST(Iroffer, ChannelIsJoinedAndEveryPackOfTheBotIsOffered) {
         QString description;
     };
     const Expected expected[] = {
-        {"1K", "lab-1KiB.bin"},
-        {"3K", "lab-3000.bin"},
-        {"300K", "lab file with spaces.bin"},
+        {"1K", "lab-1KiB.bin"},     {"3K", "lab-3000.bin"},   {"300K", "lab file with spaces.bin"},
+        {"600K", "lab-600KiB.bin"}, {"20M", "lab-20MiB.bin"},
     };
     for (int row = 1; row <= packs; ++row) {
         const Expected& pack = expected[row - 1];

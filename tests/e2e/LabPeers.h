@@ -8,8 +8,9 @@
 #include "support/RealClient.h"
 
 // The real server and the real bots, started once for the whole end-to-end program and shared by
-// its tests: Debian's iroffer offers three generated files on #lab; iroffer-dinoex, when a binary
-// is given, offers four on #dino.
+// its tests: Debian's iroffer offers five generated files on #lab; iroffer-dinoex, when a binary
+// is given, offers five on #dino. New files go at the end, so that the pack numbers and contents
+// of the others stay.
 class LabPeers : public ::testing::Environment {
 public:
     static LabPeers* Instance();
@@ -31,6 +32,8 @@ public:
         {QStringLiteral("lab-1KiB.bin"), 1024},
         {QStringLiteral("lab-3000.bin"), 3000},
         {QStringLiteral("lab file with spaces.bin"), 300 * 1024},
+        {QStringLiteral("lab-600KiB.bin"), 600 * 1024},
+        {QStringLiteral("lab-20MiB.bin"), 20 * 1024 * 1024},
     };
     // The environment variable that names an iroffer-dinoex binary.
     static inline const char* kDinoexVariable = "GLEANER_DINOEX";
@@ -44,5 +47,6 @@ public:
         {QStringLiteral("lab-600KiB.bin"), 600 * 1024},
         {QStringLiteral("lab file with spaces.bin"), 300 * 1024},
         {QStringLiteral("l\u00e4b-\u00f1\u00e4m\u00e9-\u00fcber.bin"), 2048},
+        {QStringLiteral("lab-20MiB.bin"), 20 * 1024 * 1024},
     };
 };

@@ -220,10 +220,11 @@ namespace {
 // Bytes of a generated pack file: the same for every run.
 QByteArray PackBytes(qint64 size, int seed) {
     QByteArray bytes(size, '\0');
+    char* out = bytes.data();
     quint32 state = 2166136261u ^ static_cast<quint32>(seed);
     for (qint64 i = 0; i < size; ++i) {
         state = state * 16777619u + 0x9E3779B9u;
-        bytes[i] = static_cast<char>(state >> 24);
+        out[i] = static_cast<char>(state >> 24);
     }
     return bytes;
 }
@@ -253,6 +254,10 @@ QString XdccBot::Log() const {
     return FileText(QStringLiteral("iroffer.log")) + FileText(QStringLiteral("console.log"));
 }
 
+QString XdccBot::FilePath(const QString& name) const {
+    return dir_.filePath(name);
+}
+
 QString XdccBot::Config(quint16 serverPort, const QString& nick, const QString& channel) const {
     // The admin console is only the local FIFO; the password is a throwaway hash for this test
     // bot.
@@ -267,6 +272,7 @@ QString XdccBot::Config(quint16 serverPort, const QString& nick, const QString& 
                          "usenatip 127.0.0.1\n"
                          "tcprangestart %4\n"
                          "notifytime 1\n"
+                         "transfermaxspeed %5\n"
                          "downloadhost *!*@*\n"
                          "autoignore_exclude *!*@127.0.0.*\n"
                          "adminpass glsOMZ0tL5kII\n"
@@ -274,7 +280,8 @@ QString XdccBot::Config(quint16 serverPort, const QString& nick, const QString& 
                          .arg(dir_.path())
                          .arg(serverPort)
                          .arg(nick)
-                         .arg(FreeLoopbackPort());
+                         .arg(FreeLoopbackPort())
+                         .arg(kTransferMaxKiBPerSecond);
     if (kind_ == Kind::Iroffer) {
         return config + QStringLiteral(
                             "pidfile %1/bot.pid\n"

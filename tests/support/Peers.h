@@ -50,6 +50,12 @@ public:
     void Stop();
     // The bot's log file and its console output.
     QString Log() const;
+    // Where the bot keeps the file it offers under that name.
+    QString FilePath(const QString& name) const;
+    // The most each transfer sends a second, in KiB: from iroffer-dinoex a 20 MiB pack takes
+    // about two seconds, so that a test can stop it midway. (Debian's iroffer lists the limit but
+    // sends a 20 MiB pack in a fraction of a second regardless.)
+    static constexpr int kTransferMaxKiBPerSecond = 8192;
 
 private:
     QString Config(quint16 serverPort, const QString& nick, const QString& channel) const;

@@ -2,14 +2,75 @@
 
 #include "support/TestProfile.h"
 
+namespace {
+
+// A real socket that notes in the record what it carries: everything on the connection to the
+// server's port, and only the byte count on any other (a DCC transfer).
+class RecordingSocket final : public TcpSocket {
+public:
+    RecordingSocket(WireRecord& record, quint16 serverPort)
+        : record_(record), serverPort_(serverPort) {}
+
+    void Connect() override {
+        toServer_ = RemotePort == serverPort_;
+        if (!toServer_) {
+            record_.dccConnectionBytes.push_back(0);
+            dccConnection_ = record_.dccConnectionBytes.size() - 1;
+        }
+        TcpSocket::Connect();
+    }
+    void SendData(const QByteArray& bytes) override {
+        if (toServer_ && State() == sckConnected) {
+            record_.sentToServer += bytes;
+        }
+        TcpSocket::SendData(bytes);
+    }
+    QByteArray GetData(qint64 maxBytes = -1) override {
+        QByteArray bytes = TcpSocket::GetData(maxBytes);
+        if (toServer_) {
+            record_.receivedFromServer += bytes;
+        } else if (dccConnection_ < record_.dccConnectionBytes.size()) {
+            record_.dccConnectionBytes[dccConnection_] += bytes.size();
+        }
+        return bytes;
+    }
+
+private:
+    WireRecord& record_;
+    const quint16 serverPort_;
+    bool toServer_ = false;
+    size_t dccConnection_ = static_cast<size_t>(-1);
+};
+
+QStringList LinesWith(const QByteArray& bytes, const QString& text) {
+    QStringList found;
+    for (const QByteArray& line : bytes.split('\n')) {
+        const QString decoded = QString::fromUtf8(line).trimmed();
+        if (decoded.contains(text)) {
+            found << decoded;
+        }
+    }
+    return found;
+}
+
+}  // namespace
+
+QStringList WireRecord::ReceivedLinesWith(const QString& text) const {
+    return LinesWith(receivedFromServer, text);
+}
+
+QStringList WireRecord::SentLinesWith(const QString& text) const {
+    return LinesWith(sentToServer, text);
+}
+
 RealClient::RealClient(const QString& nick, quint16 port, const QString& channel) {
     const ClientEnvironment environment{
         .clock = clock,
         .notifier = notifier,
         .sounds = sounds,
         .dataFolder = dataDir.path(),
-        .downloadFolder = dataDir.path(),
-        .makeSocket = {},
+        .downloadFolder = downloadDir.path(),
+        .makeSocket = [this, port] { return std::make_unique<RecordingSocket>(wire, port); },
         .identPort = 0,
         .identAddress = QHostAddress::LocalHost,
         .webHost = kWebHost,

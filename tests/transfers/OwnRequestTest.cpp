@@ -1,0 +1,63 @@
+#include "transfers/TransferFixture.h"
+
+namespace {
+
+// A transfer of pack 1 whose connection is up. The bot reports pack 1 finished (or lost) before
+// the client's own ending runs, and the user asks for pack 2 at once: the ending of pack 1 must
+// leave that new request alone.
+class EndingWithTheNextRequestUnderWay : public TransferFixture {
+protected:
+    EndingWithTheNextRequestUnderWay() {
+        Offer("one.bin", 1024);
+        DataSocket().Open();
+    }
+    void RequestTheNextPack() {
+        ASSERT_FALSE(Pack(1).Queued) << "the bot's notice ended the request";
+        Request(2);
+        ASSERT_TRUE(Pack(2).Queued);
+        ASSERT_EQ(QueueRow(Pack(2).QueueRow)[3], "Unknown");
+    }
+    void ExpectTheNextRequestUntouched() {
+        EXPECT_TRUE(Pack(2).Queued);
+        EXPECT_EQ(QueueRow(Pack(2).QueueRow).mid(3, 3),
+                  (QStringList{"Unknown", "Unknown", "Unknown"}));
+    }
+};
+
+TEST_F(EndingWithTheNextRequestUnderWay, CompletionMarksOnlyItsOwnPack) {
+    DataSocket().Receive(Pattern(1024));
+    ASSERT_TRUE(Slot().FinishWait().isActive());
+    FromBot("** Transfer Completed (1 KB, 0.001 sec, 1000.0 KB/sec, md5sum: 0123)");
+    EXPECT_EQ(QueueRow(Pack(1).QueueRow)[3], "Transfer Completed");
+    RequestTheNextPack();
+
+    Slot().FinishWaitTick();
+    EXPECT_TRUE(LastLog().startsWith("Successfully downloaded one.bin at "));
+    EXPECT_FALSE(Slot().Slot.InUse);
+    ExpectTheNextRequestUntouched();
+    EXPECT_EQ(QueueRow(Pack(1).QueueRow)[3], "Transfer Completed");
+}
+
+TEST_F(EndingWithTheNextRequestUnderWay, CancelOfABrokenTransferLeavesTheNextRequest) {
+    DataSocket().Receive(Pattern(600));
+    DataSocket().PeerClose();
+    Slot().CPSTimerTick();
+    FromBot("** Closing Connection: Connection Lost (Connection reset by peer)");
+    RequestTheNextPack();
+
+    client->windowActions.CancelButtonClick(10);
+    EXPECT_EQ(LastLog(), "Cancelled one.bin");
+    EXPECT_FALSE(Slot().Slot.InUse);
+    ExpectTheNextRequestUntouched();
+}
+
+TEST_F(EndingWithTheNextRequestUnderWay, TimeoutLeavesTheNextRequest) {
+    FromBot("** Closing Connection: Connection Lost");
+    RequestTheNextPack();
+
+    Slot().ReceiveTimeoutTimerTick();
+    EXPECT_EQ(LastLog(), "Timeout receiving one.bin from XDCC|Bot");
+    ExpectTheNextRequestUntouched();
+}
+
+}  // namespace
