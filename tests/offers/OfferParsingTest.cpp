@@ -262,3 +262,32 @@ TEST_F(OfferParsingTest, NewServingBotSoundsOnlyOnceTheGateHasOpened) {
     ASSERT_EQ(client.sounds.played.size(), 1);
     EXPECT_TRUE(client.sounds.played[0].endsWith("/newbot.wav")) << client.sounds.played[0];
 }
+
+TEST_F(OfferParsingTest, TenBotsOrFewerNeverOpenTheGate) {
+    client.Feed(QStringLiteral(":irc.test 353 Tester = #lab :dcc1 dcc2 dcc3 dcc4 dcc5 dcc6 dcc7"));
+    ASSERT_LE(client->tables.BotTable.UpperBound(), 10);
+    for (int second = 0; second < 600; ++second) {
+        client->beepGate.ShouldIBeepTimerTick();
+    }
+    EXPECT_FALSE(client->beepGate.BeepAllowed());
+    EXPECT_TRUE(client->beepGate.ShouldIBeepTimer().isActive()) << "it keeps counting";
+}
+
+TEST_F(OfferParsingTest, WithSoundsOffAnOpenGatePlaysNothing) {
+    client.Feed(
+        QStringLiteral(":irc.test 353 Tester = #lab :dcc1 dcc2 dcc3 dcc4 dcc5 dcc6 dcc7 dcc8 "
+                       "dcc9 dcc10 dcc11"));
+    for (int second = 0; second < 5 * client->tables.BotTable.UpperBound(); ++second) {
+        client->beepGate.ShouldIBeepTimerTick();
+    }
+    ASSERT_TRUE(client->beepGate.BeepAllowed());
+    client->general.Settings.sounds = 0;
+    for (const QString& text :
+         {kSyntax, QStringLiteral("#1 [1K] a"), QStringLiteral("Total Offered: 1 KB")}) {
+        client.Feed(QStringLiteral(":DccBot!b@host NOTICE Tester :%1").arg(text));
+    }
+    const int bot = FindBot(client->tables.BotTable, QStringLiteral("DccBot"));
+    ASSERT_NE(bot, 0);
+    EXPECT_NE(client->tables.BotTable[bot].Packs[1].OfferRow, 0) << "the bot is serving";
+    EXPECT_TRUE(client.sounds.played.isEmpty());
+}

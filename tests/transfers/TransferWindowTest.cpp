@@ -123,3 +123,30 @@ TEST_F(TransferWindow, AKickstartRemindsASilentSender) {
 }
 
 }  // namespace
+
+// With sounds off, none of the three endings that have a sound plays one.
+class SoundsOff : public TransferWindow {
+protected:
+    SoundsOff() { client->general.Settings.sounds = 0; }
+    void TearDown() override {
+        EXPECT_TRUE(client.sounds.played.isEmpty()) << client.sounds.played.join(' ').toStdString();
+    }
+};
+
+TEST_F(SoundsOff, ABrokenConnection) {
+    DataSocket().Receive(Pattern(600));
+    DataSocket().PeerClose();
+    Slot().CPSTimerTick();
+    EXPECT_EQ(View().InfoCPS.Text(), "Error!");
+}
+
+TEST_F(SoundsOff, ATimeOut) {
+    Slot().ReceiveTimeoutTimerTick();
+    EXPECT_FALSE(Slot().Slot.InUse);
+}
+
+TEST_F(SoundsOff, ACompletedFile) {
+    DataSocket().Receive(Pattern(1024));
+    Slot().FinishWaitTick();
+    EXPECT_TRUE(client->view.LogList.Items().last().contains("Successfully downloaded"));
+}
