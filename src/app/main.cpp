@@ -25,13 +25,7 @@ QString DownloadFolder() {
 void WireWindows(Client& client, MainForm& mainForm) {
     ConnectMainForm(mainForm, client.link, client.prefsWindow, client.exitSequence);
     ConnectFindAndBotInfo(mainForm, client.offerSearch, client.botInfo);
-    // Loaded once; Help shows it again as it was left.
-    auto* help = new HelpForm(client.general, client.web.WebPage(), &mainForm);
-    QObject::connect(&mainForm, &MainForm::HelpClicked, help, [help] {
-        help->show();
-        help->raise();
-        help->activateWindow();
-    });
+    ConnectHelp(mainForm, *new HelpForm(client.general, client.web.WebPage(), &mainForm));
     QObject::connect(&client.exitSequence, &ExitSequence::ProgramEnded, qApp,
                      [] { QApplication::exit(0); });
 }

@@ -5,6 +5,7 @@
 #include "profiles/PreferencesController.h"
 #include "session/ExitSequence.h"
 #include "session/ServerLink.h"
+#include "ui/HelpForm.h"
 #include "ui/MainForm.h"
 
 void ConnectMainForm(MainForm& form, ServerLink& link, PreferencesController& preferences,
@@ -36,4 +37,12 @@ void ConnectFindAndBotInfo(MainForm& form, OfferSearch& search, BotInfo& botInfo
                      });
     QObject::connect(&form, &MainForm::BotInfoClicked, &form,
                      [&botInfo] { botInfo.btnBotInfoClick(); });
+}
+
+void ConnectHelp(MainForm& form, HelpForm& help) {
+    QObject::connect(&form, &MainForm::HelpClicked, &help, [&help] {
+        help.show();
+        help.raise();
+        help.activateWindow();
+    });
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 class BotInfo;
+class HelpForm;
 class ExitSequence;
 class MainForm;
 class OfferSearch;
@@ -13,3 +14,6 @@ void ConnectMainForm(MainForm& form, ServerLink& link, PreferencesController& pr
 
 // The Find frame and the bot information forwarded to the core.
 void ConnectFindAndBotInfo(MainForm& form, OfferSearch& search, BotInfo& botInfo);
+
+// The Help button shows the help window, which keeps its texts between showings.
+void ConnectHelp(MainForm& form, HelpForm& help);

@@ -6,7 +6,10 @@
 
 #include "session/General.h"
 #include "session/ProductNames.h"
+#include "support/TestClient.h"
 #include "ui/HelpForm.h"
+#include "ui/MainForm.h"
+#include "ui/MainFormWiring.h"
 
 TEST(HelpForm, NamesTheProductInItsTextsAndHidesOnOkay) {
     General general;
@@ -44,4 +47,17 @@ TEST(HelpForm, NamesTheProductInItsTextsAndHidesOnOkay) {
     EXPECT_FALSE(help.isVisible());
     help.show();
     EXPECT_EQ(help.lblIntroTitle->text(), general.AppVersionText) << "replaced once, still right";
+}
+
+TEST(HelpForm, TheMainWindowsHelpButtonShowsIt) {
+    TestClient client;
+    MainForm form(client->view, client->general.Settings);
+    HelpForm* help = new HelpForm(client->general, client->web.WebPage(), &form);
+    ConnectHelp(form, *help);
+    form.show();
+    EXPECT_FALSE(help->isVisible());
+    form.HelpButton->click();
+    EXPECT_TRUE(help->isVisible());
+    EXPECT_TRUE(form.isEnabled()) << "the main window stays usable";
+    EXPECT_EQ(help->Text1->text(), client->web.WebPage());
 }
