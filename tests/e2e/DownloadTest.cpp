@@ -3,10 +3,14 @@
 // RESUME and ACCEPT.
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QCryptographicHash>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QThread>
+#include <functional>
 #include <map>
 
 #include "e2e/LabPeers.h"
@@ -19,8 +23,8 @@ constexpr int kWaitMs = 150000;
 constexpr int kNoticeWaitMs = 30000;
 constexpr qint64 kMiB = 1024 * 1024;
 // Cancelled once this much has arrived: iroffer-dinoex sends 8 MiB a second at most, and Debian's
-// iroffer, at full speed, brings a few MiB between two looks, so the cancel meets the 20 MiB pack
-// midway.
+// iroffer, at full speed, brings at most a socket buffer between two looks, so the cancel meets
+// the 20 MiB pack midway.
 constexpr qint64 kCancelAfter = kMiB;
 
 const QString kSmall = QStringLiteral("lab-1KiB.bin");
@@ -34,6 +38,20 @@ QByteArray HashOf(const QString& path, QCryptographicHash::Algorithm algorithm) 
         return {};
     }
     return hash.result().toHex();
+}
+
+// Looks after every batch of events rather than every 20 ms, so that a fast sender has brought
+// little more than the mark when the condition is seen.
+bool WaitUntilClosely(const std::function<bool()>& condition, int timeoutMs) {
+    QDeadlineTimer deadline(timeoutMs);
+    while (!condition()) {
+        if (deadline.hasExpired()) {
+            return false;
+        }
+        QCoreApplication::processEvents();
+        QThread::usleep(200);
+    }
+    return true;
 }
 
 QByteArray Sha256Of(const QString& path) {
@@ -220,7 +238,7 @@ protected:
 
         d.Request(p);
         int i = 0;
-        ASSERT_TRUE(WaitUntil(
+        ASSERT_TRUE(WaitUntilClosely(
             [&] {
                 i = d.SlotOf(kLarge);
                 return i != 0 && client.transfers.Slot(i).Slot.Position >= kCancelAfter;
