@@ -86,17 +86,9 @@ TEST(IdentStartUpTest, APortInUseIsLoggedAndStartUpGoesOn) {
     ManualClock clock;
     RecordingNotifier notifier;
     RecordingSoundPlayer sounds;
-    Client client(ClientEnvironment{
-        .clock = clock,
-        .notifier = notifier,
-        .sounds = sounds,
-        .dataFolder = dataDir.path(),
-        .downloadFolder = dataDir.path(),
-        .makeSocket = {},
-        .identPort = holder.serverPort(),
-        .identAddress = QHostAddress::LocalHost,
-        .webHost = {},
-    });
+    ClientEnvironment environment = LocalTestEnvironment(clock, notifier, sounds, dataDir.path());
+    environment.identPort = holder.serverPort();
+    Client client(environment);
     client.StartUp();
     QStringList messages;
     for (const QString& line : client.view.LogList.Items()) {

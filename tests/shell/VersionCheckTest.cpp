@@ -17,6 +17,7 @@
 #include "support/QtPrinters.h"
 #include "support/RecordingNotifier.h"
 #include "support/RecordingSoundPlayer.h"
+#include "support/TestClient.h"
 
 namespace {
 
@@ -198,17 +199,9 @@ TEST(VersionCheckStartUpTest, RunsOnceShortlyAfterStartUpOnTheClientsHost) {
     const SystemClock clock;
     RecordingNotifier notifier;
     RecordingSoundPlayer sounds;
-    Client client(ClientEnvironment{
-        .clock = clock,
-        .notifier = notifier,
-        .sounds = sounds,
-        .dataFolder = dataDir.path(),
-        .downloadFolder = dataDir.path(),
-        .makeSocket = {},
-        .identPort = 0,
-        .identAddress = QHostAddress::LocalHost,
-        .webHost = http.Host(),
-    });
+    ClientEnvironment environment = LocalTestEnvironment(clock, notifier, sounds, dataDir.path());
+    environment.webHost = http.Host();
+    Client client(environment);
     QSignalSpy finished(&client.versionCheck, &VersionCheck::CheckFinished);
     client.StartUp();  // the default profile has the check on
     const QTimer& timer = client.versionCheck.VersionCheckTimer();

@@ -4,6 +4,21 @@
 
 #include "session/StripFormatting.h"
 
+ClientEnvironment LocalTestEnvironment(const Clock& clock, Notifier& notifier, SoundPlayer& sounds,
+                                       const QString& folder) {
+    return ClientEnvironment{
+        .clock = clock,
+        .notifier = notifier,
+        .sounds = sounds,
+        .dataFolder = folder,
+        .downloadFolder = folder,
+        .makeSocket = {},
+        .identPort = 0,
+        .identAddress = QHostAddress::LocalHost,
+        .webHost = {},
+    };
+}
+
 TestClient::TestClient(TransferSockets transferSockets) {
     const ClientEnvironment environment{
         .clock = clock,

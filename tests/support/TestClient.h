@@ -12,6 +12,11 @@
 #include "support/ScriptedSocket.h"
 #include "support/TestProfile.h"
 
+// The environment of a client built by a test itself: one folder for data and downloads, real
+// sockets, ident on a free port of 127.0.0.1, and no web host to ask.
+ClientEnvironment LocalTestEnvironment(const Clock& clock, Notifier& notifier, SoundPlayer& sounds,
+                                       const QString& folder);
+
 // A started client on a scripted server connection, with its own temporary folders, a manual
 // clock, recorded message boxes and recorded sounds. Transfers get scripted sockets too, or
 // real ones for tests that receive from a sender on 127.0.0.1.
