@@ -212,6 +212,11 @@ void QueueNotices::AddedToMainQueue(int b, int p, const QString& text) {
 
 void QueueNotices::QueuedForATime(int b, int p, const QString& text) {
     PackEntry& pack = tables_.BotTable[b].Packs[static_cast<size_t>(p)];
+    // A bot that reminds its queue every minute can send the reminder just after it began sending
+    // the pack; the pack has left the queue, and its row keeps the figures of the transfer.
+    if (pack.QueueStatus == QueueStatuses::ReceivingFile) {
+        return;
+    }
     const QRegularExpressionMatch queued = QueuedForm().match(text);
     if (queued.hasMatch()) {
         ReadNumber(queued.captured(2), pack.QueuePlace);

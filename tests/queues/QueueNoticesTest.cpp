@@ -169,6 +169,18 @@ TEST_F(QueueNoticesTest, AQueueFullRequestWaitsInTheTableAndIsReleasedWhenQueued
     EXPECT_EQ(LastLog(), "Ignoring. Already requested a pack from XDCC|Bot");
 }
 
+// iroffer-dinoex's minute reminder of the queue can follow its "Sending you" notice.
+TEST_F(QueueNoticesTest, AQueueReminderAfterTheSendingBeganLeavesTheRowAlone) {
+    Request(2);
+    FromBot("** Sending you queued pack #2 (\"two.bin\"), which is 1KB. (resume supported)");
+    const QString sending = StateOf(Pack(2));
+    ASSERT_TRUE(sending.startsWith("Receiving File | 0 | 0 | 0 hr 0 min")) << sending;
+    FromBot("Queued 0h0m for \"two.bin\", in position 1 of 1. 0h0m or more remaining.");
+    EXPECT_EQ(StateOf(Pack(2)), sending);
+    EXPECT_EQ(QueueRow(Pack(2).QueueRow)[4], "0 hr 0 min");
+    EXPECT_EQ(QueueRow(Pack(2).QueueRow)[6], "0");
+}
+
 // A download the user cancelled keeps its status when the bot then reports the connection.
 TEST_F(QueueNoticesTest, CancelledSurvivesConnectionLostAndDccTimeout) {
     Request(1);
