@@ -64,7 +64,8 @@ std::optional<QString> Cut(const QString& text, const QString& start, const QStr
     return std::nullopt;
 }
 
-// iroffer's own form of N2: Queued 0h1m for "x.bin", in position 2 of 2. 0h17m or more remaining.
+// iroffer's own form of the queue reminder: Queued 0h1m for "x.bin", in position 2 of 2. 0h17m or
+// more remaining.
 const QRegularExpression& QueuedForm() {
     static const QRegularExpression form(
         QStringLiteral("^Queued (\\S+) for .*, in position (\\S+) of (\\S+) (.*) or "
@@ -83,7 +84,8 @@ struct QueueNotices::NoticeRow {
 
 const std::vector<QueueNotices::NoticeRow>& QueueNotices::NoticeTable() {
     static const std::vector<NoticeRow> rows = {
-        // N1; the real bots also say "You can only have 1 transfer at a time, Added you ...",
+        // Added to the main queue; the real bots also say "You can only have 1 transfer at a time,
+        // Added you ...",
         // and iroffer-dinoex names the pack before "in position".
         {[](const QString& t) {
              return HasNotice(t,
@@ -93,7 +95,8 @@ const std::vector<QueueNotices::NoticeRow>& QueueNotices::NoticeTable() {
                      t.contains(QLatin1String(" in position ")));
          },
          &QueueNotices::AddedToMainQueue},
-        // N2, and the bots' "Queued 0h1m for ..., in position 2 of 2. 0h17m or more remaining."
+        // The queue reminder, and the bots' "Queued 0h1m for ..., in position 2 of 2. 0h17m or more
+        // remaining."
         {[](const QString& t) {
              return t.contains(QLatin1String("You have been queued for ")) ||
                     QueuedForm().match(t).hasMatch();
@@ -101,7 +104,7 @@ const std::vector<QueueNotices::NoticeRow>& QueueNotices::NoticeTable() {
          &QueueNotices::QueuedForATime},
         {[](const QString& t) { return HasNotice(t, QStringLiteral("*** Transfer Completed")); },
          &QueueNotices::TransferCompleted},
-        // N4, and the bots' direct and queued sends in their own capitals.
+        // Sending you, and the bots' direct and queued sends in their own capitals.
         {[](const QString& t) {
              return t.contains(QLatin1String("Sending You")) ||
                     t.contains(QLatin1String("** Sending you pack #")) ||
@@ -112,14 +115,15 @@ const std::vector<QueueNotices::NoticeRow>& QueueNotices::NoticeTable() {
              return t.contains(QLatin1String("You already have that item queued"));
          },
          &QueueNotices::AlreadyQueued},
-        // N6, and "You can only have 1 transfer at a time, Main queue of size 3 is Full".
+        // The main queue full, and "You can only have 1 transfer at a time, Main queue of size 3 is
+        // Full".
         {[](const QString& t) {
              return HasNotice(t, QStringLiteral("*** All Slots Full, Main queue of size ")) ||
                     (t.contains(QLatin1String(", Main queue of size ")) &&
                      t.contains(QLatin1String(" is Full")));
          },
          &QueueNotices::MainQueueFull},
-        // N7, and the bots' "Unable to transfer data" for the same loss.
+        // The connection lost, and the bots' "Unable to transfer data" for the same loss.
         {[](const QString& t) {
              return HasNotice(t, QStringLiteral("*** Closing Connection: Connection Lost")) ||
                     t.contains(QLatin1String("** Closing Connection: Unable to transfer data"));
@@ -130,7 +134,8 @@ const std::vector<QueueNotices::NoticeRow>& QueueNotices::NoticeTable() {
                  t, QStringLiteral("*** Closing Connection: Under Min Speed Requirement"));
          },
          &QueueNotices::UnderMinSpeed},
-        // N9, also after "You can only have 1 transfer at a time, ".
+        // The denial for too many queued items, also after "You can only have 1 transfer at a time,
+        // ".
         {[](const QString& t) {
              return (HasNotice(t,
                                QStringLiteral("*** All Slots Full, Denied, You already have ")) ||
@@ -146,7 +151,8 @@ const std::vector<QueueNotices::NoticeRow>& QueueNotices::NoticeTable() {
              return t.contains(QLatin1String("You Don't Appear To Be In A Queue"));
          },
          &QueueNotices::NotInAQueue},
-        // N12, and iroffer-dinoex's "** Removed From Queue: You are no longer on a known channel".
+        // Removed from the queue, and iroffer-dinoex's "** Removed From Queue: You are no longer on
+        // a known channel".
         {[](const QString& t) {
              return t.contains(QLatin1String("Removed you from the queue for ")) ||
                     t.contains(QLatin1String("** Removed From Queue: "));
@@ -242,6 +248,11 @@ void QueueNotices::QueuedForATime(int b, int p, const QString& text) {
 
 void QueueNotices::TransferCompleted(int b, int p, const QString&) {
     PackEntry& pack = tables_.BotTable[b].Packs[static_cast<size_t>(p)];
+    // The bot reports the end of a send only after it began one. A bot can report the pack before
+    // once the next one is asked for; that request stays as it is and is still found under way.
+    if (pack.QueueStatus != QueueStatuses::ReceivingFile) {
+        return;
+    }
     pack.QueueStatus = QueueStatuses::TransferCompleted;
     pack.Queued = false;
     Update(b, p);

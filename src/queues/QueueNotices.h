@@ -22,22 +22,22 @@ public:
 private:
     struct NoticeRow;
     // The notice table: each row's test and what it does to the bot's request under way, in
-    // order; N9 reads no pack and has no effect here.
+    // order; the denial for too many queued items reads no pack and has no effect here.
     static const std::vector<NoticeRow>& NoticeTable();
 
     // The rows' effects on pack p of bot b.
-    void AddedToMainQueue(int b, int p, const QString& text);       // N1
-    void QueuedForATime(int b, int p, const QString& text);         // N2
-    void TransferCompleted(int b, int p, const QString& text);      // N3
-    void SendingYou(int b, int p, const QString& text);             // N4
-    void AlreadyQueued(int b, int p, const QString& text);          // N5
-    void MainQueueFull(int b, int p, const QString& text);          // N6
-    void ConnectionLost(int b, int p, const QString& text);         // N7
-    void UnderMinSpeed(int b, int p, const QString& text);          // N8
-    void DccTimeout(int b, int p, const QString& text);             // N10
-    void NotInAQueue(int b, int p, const QString& text);            // N11
-    void RemovedFromQueue(int b, int p, const QString& text);       // N12
-    void MustBeOnAKnownChannel(int b, int p, const QString& text);  // N13
+    void AddedToMainQueue(int b, int p, const QString& text);
+    void QueuedForATime(int b, int p, const QString& text);
+    void TransferCompleted(int b, int p, const QString& text);
+    void SendingYou(int b, int p, const QString& text);
+    void AlreadyQueued(int b, int p, const QString& text);
+    void MainQueueFull(int b, int p, const QString& text);
+    void ConnectionLost(int b, int p, const QString& text);
+    void UnderMinSpeed(int b, int p, const QString& text);
+    void DccTimeout(int b, int p, const QString& text);
+    void NotInAQueue(int b, int p, const QString& text);
+    void RemovedFromQueue(int b, int p, const QString& text);
+    void MustBeOnAKnownChannel(int b, int p, const QString& text);
     void Update(int b, int p);
     void Release(int b, int p);
 

@@ -82,19 +82,20 @@ TEST(RealBotLists, ListLinesOfEveryBotFillTheSameFields) {
         QString expected;
     };
     const Case cases[] = {
-        {"spec", "** To request a file type: \"/msg XDCC|Bot xdcc send #x\" **", method, "msg"},
+        {"classic", "** To request a file type: \"/msg XDCC|Bot xdcc send #x\" **", method, "msg"},
         {"iroffer", "** To request a file, type \"/msg XDCC|Bot xdcc send #x\" **", method, "msg"},
         {"dinoex", "** To request a file, type \"/MSG XDCC|Bot XDCC SEND x\" **", method, "msg"},
-        {"spec", "** To request a file type: \"/ctcp XDCC|Bot xdcc send #x\" **", method, "ctcp"},
+        {"classic", "** To request a file type: \"/ctcp XDCC|Bot xdcc send #x\" **", method,
+         "ctcp"},
         {"capitals", "** To request a file type: \"/CTCP XDCC|Bot XDCC SEND #x\" **", method,
          "ctcp"},
-        {"spec", "** 3 packs **  2 of 3 slots open", slotCounts, "2/3"},
+        {"classic", "** 3 packs **  2 of 3 slots open", slotCounts, "2/3"},
         {"iroffer", "** 5 packs **  1 of 1 slot open", slotCounts, "1/1"},
         {"iroffer", "** 3 packs **  2 of 2 slots open, Min: 20.0KB/s", slotCounts, "2/2"},
         {"dinoex", "** 6 packs **  1 of 1 slot open, Record: 933741.8kB/s", slotCounts, "1/1"},
         {"dinoex", "** 6 packs **  0 of 1 slot open, Queue: 2/3, Record: 191401.9kB/s", slotCounts,
          "0/1"},
-        {"spec", "#1 0x [1K] a.bin", pack, "#1 [1K] a.bin"},
+        {"classic", "#1 0x [1K] a.bin", pack, "#1 [1K] a.bin"},
         {"iroffer", "#1  0x [  1K] lab-1KiB.bin", pack, "#1 [1K] lab-1KiB.bin"},
         {"dinoex", "#1 17x [  1K] lab-1KiB.bin", pack, "#1 [1K] lab-1KiB.bin"},
         {"dinoex", "#2  6x [600K] lab-600KiB.bin", pack, "#2 [600K] lab-600KiB.bin"},
@@ -105,7 +106,7 @@ TEST(RealBotLists, ListLinesOfEveryBotFillTheSameFields) {
         {"dinoex", "** To request details, type \"/MSG XDCC|Bot XDCC INFO x\" **", ad, ""},
         {"dinoex", "** To stop this listing, type \"/MSG XDCC|Bot XDCC STOP\" **", ad, ""},
         {"dinoex help", "** Cancel download:   \"/MSG XDCC|Bot XDCC CANCEL\" **", ad, ""},
-        {"spec", "** Brand new files daily **", ad, "Brand new files daily"},
+        {"classic", "** Brand new files daily **", ad, "Brand new files daily"},
         {"dinoex", "** Gleaner lab bot 3 headline **", ad, "Gleaner lab bot 3 headline"},
         // Lines that carry nothing for the tables.
         {"iroffer", "** Bandwidth Usage ** Current: 0.0KB/s,", ad, ""},

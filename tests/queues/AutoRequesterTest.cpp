@@ -32,6 +32,7 @@ TEST_F(AutoRequesterTest, ALocallyQueuedPackIsRequestedOnceItsBotIsFree) {
     client.TakeSent();
     EXPECT_EQ(TicksToNextTurn(), 31);
     EXPECT_TRUE(client.TakeSent().isEmpty()) << "the bot still has pack 1 under way";
+    FromBot(QStringLiteral("** Sending you pack #1 (\"one.bin\"), which is 1KB"));
     FromBot(QStringLiteral("** Transfer Completed"));
     TicksToNextTurn();
     EXPECT_EQ(client.TakeSent(), QStringList{"privmsg XDCC|Bot :xdcc send #2"});

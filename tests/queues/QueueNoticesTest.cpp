@@ -22,21 +22,23 @@ public:
     void TestBody() override {}
 };
 
-// Each notice as the first texts read it and as the real bots word it, on a request just sent.
+// Each notice as the first texts read it and as the real bots word it, on a request just sent or,
+// where a case says so, on one in another state.
 TEST_F(QueueNoticesTest, NoticesOfEveryBotMoveTheRequestState) {
     struct Case {
         const char* who;
         QString text;
         QString state;
         bool freesTheSlot = false;
+        QString from = {};  // the status before the notice; empty for a request just sent
     };
     const QString t = QStringLiteral("0 hr 0 min");
     const Case cases[] = {
-        // N1
-        {"spec",
+        // Added to the main queue
+        {"classic",
          "*** All Slots Full, Added you to the main queue in position 7. To Remove yourself",
          "Queued on Bot | 7 | 7 | Unknown | Unknown | queued", true},
-        {"spec", "*** All Slots Full, Added you to the main queue in position 7",
+        {"classic", "*** All Slots Full, Added you to the main queue in position 7",
          "Queued on Bot | 0 | 0 | Unknown | Unknown | queued", true},
         {"iroffer",
          "** All Slots Full, Added you to the main queue in position 1. To Remove youself at a "
@@ -57,12 +59,12 @@ TEST_F(QueueNoticesTest, NoticesOfEveryBotMoveTheRequestState) {
          "** All Slots Full, Added you to the main queue for pack 1 (\"in position 9.bin\") in "
          "position 2. To Remove yourself",
          "Queued on Bot | 2 | 2 | Unknown | Unknown | queued", true},
-        // N2
-        {"spec",
+        // Queued for a time
+        {"classic",
          "You have been queued for 1 hr 5 min, currently in main queue position 3 of 12. "
          "Estimated remaining time is 2 hr 10 min or less.",
          "Unknown | 3 | 12 | 1 hr 5 min | 2 hr 10 min | queued"},
-        {"spec without its remaining phrase",
+        {"classic without its remaining phrase",
          "You have been queued for 1 hr 5 min, currently in main queue position 3 of 12. 2 hr or "
          "less.",
          "Unknown | 3 | 12 | 1 hr 5 min | Unknown | queued"},
@@ -76,13 +78,19 @@ TEST_F(QueueNoticesTest, NoticesOfEveryBotMoveTheRequestState) {
         {"dinoex",
          "Queued 0h1m for \"x.bin\", in position 2 of 2. 0h17m or less remaining. (at 12:00)",
          "Unknown | 2 | 2 | 0h1m | 0h17m | queued"},
-        // N3
-        {"spec", "*** Transfer Completed (1 KB, 0.001 sec)",
-         "Transfer Completed | 999 | 0 | Unknown | Unknown | settled"},
+        // Transfer completed, only for a pack being received: a late report of the pack before
+        // leaves a new
+        // request waiting for its own.
+        {"classic", "*** Transfer Completed (1 KB, 0.001 sec)",
+         "Transfer Completed | 999 | 0 | Unknown | Unknown | settled", false, "Receiving File"},
         {"dinoex", "** Transfer Completed (1 kB, 0.001 sec, 1000.0 kB/sec, md5sum: cec3)",
-         "Transfer Completed | 999 | 0 | Unknown | Unknown | settled"},
-        // N4
-        {"spec", "** Sending You Your Queued Pack Which Is 600KB. (Resume Supported)",
+         "Transfer Completed | 999 | 0 | Unknown | Unknown | settled", false, "Receiving File"},
+        {"iroffer, the pack before", "** Transfer Completed (600 KB, 0.001 sec)",
+         "Unknown | 999 | 0 | Unknown | Unknown | queued"},
+        {"dinoex, the pack before", "** Transfer Completed (600 kB, 0.048 sec, md5sum: 9ef3)",
+         "Queued on Bot | 999 | 0 | Unknown | Unknown | queued", false, "Queued on Bot"},
+        // Sending you
+        {"classic", "** Sending You Your Queued Pack Which Is 600KB. (Resume Supported)",
          "Receiving File | 0 | 0 | " + t + " | " + t + " | queued", true},
         {"iroffer", "** Sending you pack #1 (\"lab-1KiB.bin\"), which is 1KB (resume supported)",
          "Receiving File | 0 | 0 | " + t + " | " + t + " | queued", true},
@@ -91,49 +99,49 @@ TEST_F(QueueNoticesTest, NoticesOfEveryBotMoveTheRequestState) {
          "Receiving File | 0 | 0 | " + t + " | " + t + " | queued", true},
         {"other capitals", "sending you your queued pack",
          "Unknown | 999 | 0 | Unknown | Unknown | queued"},
-        // N5
+        // Already queued
         {"both", "** All Slots Full, Denied, You already have that item queued.",
          "Already Queued | 999 | 0 | Unknown | Unknown | queued", true},
-        // N6
-        {"spec", "*** All Slots Full, Main queue of size 10 is Full, Try Again Later",
+        // Main queue full
+        {"classic", "*** All Slots Full, Main queue of size 10 is Full, Try Again Later",
          "Queue Full | 999 | 10 | Unknown | Unknown | queued"},
         {"iroffer", "** All Slots Full, Main queue of size 2 is Full, Try Again Later",
          "Queue Full | 999 | 2 | Unknown | Unknown | queued"},
         {"dinoex",
          "** You can only have 1 transfer at a time, Main queue of size 3 is Full, Try Again Later",
          "Queue Full | 999 | 3 | Unknown | Unknown | queued"},
-        // N7
-        {"spec", "*** Closing Connection: Connection Lost (Connection reset by peer)",
+        // Connection lost
+        {"classic", "*** Closing Connection: Connection Lost (Connection reset by peer)",
          "Connection Lost | 999 | 0 | Unknown | Unknown | settled"},
         {"iroffer", "** Closing Connection: Unable to transfer data (Connection reset by peer)",
          "Connection Lost | 999 | 0 | Unknown | Unknown | settled"},
-        // N8
-        {"spec",
+        // Under the minimum speed
+        {"classic",
          "*** Closing Connection: Under Min Speed Requirement, 5.3K/sec is less than 20.0K/sec",
          "< 20.0K/sec | 999 | 0 | Unknown | Unknown | settled", true},
         {"iroffer",
          "** Closing Connection: Under Min Speed Requirement, 5.3K/sec is less than 20.0K/sec",
          "< 20.0K/sec | 999 | 0 | Unknown | Unknown | settled", true},
-        {"spec, cut short", "*** Closing Connection: Under Min Speed Requirement",
+        {"classic, cut short", "*** Closing Connection: Under Min Speed Requirement",
          "< %error% | 999 | 0 | Unknown | Unknown | settled", true},
-        // N10
+        // DCC time-out
         {"both", "** Closing Connection: DCC Timeout (180 Sec Timeout)",
          "Timeout | 999 | 999 | Unknown | Unknown | settled"},
-        // N11
+        // Not in a queue
         {"both", "You Don't Appear To Be In A Queue",
          "Cancelled | 999 | 0 | Unknown | Unknown | settled"},
-        // N12
+        // Removed from the queue
         {"both", "Removed you from the queue for \"lab-1KiB.bin\", you waited 1 minute.",
          "Removed | 999 | 999 | Removed | Removed | settled"},
         {"dinoex", "** Removed From Queue: You are no longer on a known channel",
          "Removed | 999 | 999 | Removed | Removed | settled"},
-        // N13
+        // Must be on a known channel
         {"both", "** XDCC SEND denied, you must be on a known channel to request a pack",
          "Misconfigured | 999 | 999 | Unknown | Unknown | settled", true},
-        // Several notices in one line, in the table's order: N3 settles the request, so N4 finds
-        // none under way.
+        // Several notices in one line, in the table's order: the completion settles the request,
+        // so "Sending You" finds none under way.
         {"two", "** Sending You Your Queued Pack *** Transfer Completed",
-         "Transfer Completed | 999 | 0 | Unknown | Unknown | settled"},
+         "Transfer Completed | 999 | 0 | Unknown | Unknown | settled", false, "Receiving File"},
         {"two",
          "*** All Slots Full, Added you to the main queue in position 3. *** All Slots "
          "Full, Main queue of size 4 is Full",
@@ -142,6 +150,10 @@ TEST_F(QueueNoticesTest, NoticesOfEveryBotMoveTheRequestState) {
     for (const Case& c : cases) {
         QueueNoticesTest fresh;
         fresh.Request(1);
+        if (!c.from.isEmpty()) {
+            fresh.Pack(1).QueueStatus = c.from;
+            fresh.client->queueTable.UpdateQueueRow(fresh.BotIndex(), 1);
+        }
         // A slot of the request's, as a full queue leaves it.
         QueueEntry& slot = fresh.client->queueTable.Entry(0);
         slot = QueueEntry{1, QStringLiteral("XDCC|Bot"), false, true, true};

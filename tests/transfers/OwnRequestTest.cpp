@@ -8,6 +8,7 @@ namespace {
 class EndingWithTheNextRequestUnderWay : public TransferFixture {
 protected:
     EndingWithTheNextRequestUnderWay() {
+        FromBot("** Sending you pack #1 (\"one.bin\"), which is 1KB (resume supported)");
         Offer("one.bin", 1024);
         DataSocket().Open();
     }
