@@ -22,16 +22,21 @@ private:
     QElapsedTimer started_;
 };
 
-// A clock that only moves when told to; for tests.
+// A clock that only moves when told to; for tests. Setting the wall clock leaves the monotonic
+// one alone, as a clock set back by the user or the network does.
 class ManualClock final : public Clock {
 public:
     explicit ManualClock(QDateTime start = QDateTime(QDate(2026, 12, 15), QTime(13, 5, 9)))
         : now_(std::move(start)) {}
     QDateTime Now() const override { return now_; }
-    qint64 MonotonicMs() const override { return now_.toMSecsSinceEpoch(); }
+    qint64 MonotonicMs() const override { return monotonicMs_; }
     void Set(const QDateTime& now) { now_ = now; }
-    void AdvanceMs(qint64 ms) { now_ = now_.addMSecs(ms); }
+    void AdvanceMs(qint64 ms) {
+        now_ = now_.addMSecs(ms);
+        monotonicMs_ += ms;
+    }
 
 private:
     QDateTime now_;
+    qint64 monotonicMs_ = 1'000'000;
 };

@@ -46,6 +46,10 @@ quint16 TcpSocket::LocalPort() const {
     return localPort_;
 }
 
+QHostAddress TcpSocket::LocalAddress() const {
+    return socket_ ? socket_->localAddress() : QHostAddress();
+}
+
 QString TcpSocket::LocalHostName() const {
     return QHostInfo::localHostName();
 }

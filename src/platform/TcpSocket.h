@@ -49,6 +49,8 @@ public:
     virtual quint16 LocalPort() const;
     void SetLocalPort(quint16 port) { localPort_ = port; }
     virtual QString LocalHostName() const;
+    // The address of our end of an open connection; null when there is none.
+    virtual QHostAddress LocalAddress() const;
     // Local address an outgoing connection binds to (loopback tests use distinct sources).
     QHostAddress BindAddress;
     // Address Listen() binds to.

@@ -12,6 +12,9 @@ QStringList DefaultProfileLines(const QString& downloadFolder) {
     QStringList lines;
     for (const SettingRow& row : kSettingRows) {
         const QString key = QLatin1String(row.key);
+        if (row.kind == SettingKind::Optional) {
+            continue;
+        }
         if (row.kind == SettingKind::Channel) {
             for (const char* channel : kDefaultChannels) {
                 lines << key + QLatin1String(channel) + QLatin1Char(' ') + kDefaultFilter;

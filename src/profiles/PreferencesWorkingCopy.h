@@ -29,6 +29,9 @@ struct PreferencesWorkingCopy {
     std::int16_t chkPassive = 0;
     std::int16_t chkCheckForNewVersion = 0;
     std::int16_t chkTrayMinimise = 0;
+    // Passive DCC: the address to announce and the ports to listen on; empty for the defaults.
+    QString DCCAddressText;
+    QString DCCPortsText;
     // Channel names; their filter texts are General::ChannelBotTexts, entry for entry.
     QStringList ChannelList;
 

@@ -101,7 +101,10 @@ QStringList Profiles::SavedLines() const {
             continue;
         }
         if (row.kind != SettingKind::Channel) {
-            lines << Line(row, SavedValue(row, prefs_, geometry));
+            const QString value = SavedValue(row, prefs_, geometry);
+            if (row.kind != SettingKind::Optional || !value.isEmpty()) {
+                lines << Line(row, value);
+            }
             continue;
         }
         for (qsizetype i = 0; i < prefs_.ChannelList.size(); ++i) {
@@ -135,6 +138,12 @@ void Profiles::LoadProfile() {
 void Profiles::ReadLines(const QStringList& lines) {
     MainViewState::Geometry geometry = view_.WindowGeometry();
     bool geometryRead = false;
+    // A profile without a key added later means that key's default.
+    for (const SettingRow& row : kSettingRows) {
+        if (row.kind == SettingKind::Optional) {
+            ReadSetting(row, {}, prefs_, geometry);
+        }
+    }
     for (const QString& text : lines) {
         const std::optional<ProfileLine> line = SplitProfileLine(text);
         const SettingRow* row = line ? FindSettingRow(line->key) : nullptr;

@@ -13,7 +13,7 @@ using K = SettingKind;
 using S = Settings;
 using G = WindowGeometry;
 
-const std::array<SettingRow, 27> kSettingRows{{
+const std::array<SettingRow, 29> kSettingRows{{
     {"channel=", nullptr, K::Channel, "ChannelList", {}, {}},
     {"msgoption=", "True", K::Truth, "UseMSGOption", &Prefs::UseMSGOption, &S::msgoption},
     {"ctcpoption=", "False", K::Truth, "UseCTCPOption", &Prefs::UseCTCPOption, &S::ctcpoption},
@@ -45,6 +45,8 @@ const std::array<SettingRow, 27> kSettingRows{{
     {"checkfornewversion=", "1", K::Check, "chkCheckForNewVersion", &Prefs::chkCheckForNewVersion,
      &S::checkfornewversion},
     {"trayminimise=", "1", K::Check, "chkTrayMinimise", &Prefs::chkTrayMinimise, &S::trayminimise},
+    {"dccaddress=", "", K::Optional, "DCCAddressText", &Prefs::DCCAddressText, &S::dccaddress},
+    {"dccports=", "", K::Optional, "DCCPortsText", &Prefs::DCCPortsText, &S::dccports},
 }};
 
 namespace {
@@ -125,6 +127,7 @@ void ReadSetting(const SettingRow& row, const QString& value, Prefs& prefs,
             }
             return;
         case K::Text:
+        case K::Optional:
         case K::Host:
         case K::Port:
         case K::Nickname:
@@ -194,6 +197,7 @@ void ApplySetting(const SettingRow& row, const Prefs& prefs, Settings& settings)
             settings.*std::get<bool S::*>(row.setting) = prefs.*std::get<bool Prefs::*>(row.field);
             return;
         case K::Text:
+        case K::Optional:
         case K::Host:
         case K::Folder:
         case K::Nickname:
@@ -226,6 +230,7 @@ QString SavedValue(const SettingRow& row, const Prefs& prefs, const WindowGeomet
         case K::Truth:
             return TruthText(prefs.*std::get<bool Prefs::*>(row.field));
         case K::Text:
+        case K::Optional:
         case K::Host:
         case K::Port:
         case K::Folder:

@@ -28,6 +28,8 @@ enum class SettingKind {
     CheckOn,    // a check value, applied as a truth value: on unless 0
     Geometry,   // the main window's position or size in twips; no field of its own
     Ignored,    // in the default profile only: never read, never saved
+    Optional,   // text added after the first profiles: saved only when not empty, and not in the
+                // default profile, so that profiles without it stay as they were
 };
 
 using WindowGeometry = MainViewState::Geometry;
@@ -53,7 +55,7 @@ struct SettingRow {
 
 // In file order: the default profile's lines in this order; a saved profile leaves out the
 // ignored keys.
-extern const std::array<SettingRow, 27> kSettingRows;
+extern const std::array<SettingRow, 29> kSettingRows;
 
 // The row of a key (with its "=", any letter case); null when the key is unknown.
 const SettingRow* FindSettingRow(const QString& key);

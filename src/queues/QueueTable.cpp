@@ -1,5 +1,7 @@
 #include "queues/QueueTable.h"
 
+#include <QColor>
+
 #include "offers/GridColumns.h"
 #include "offers/Tables.h"
 #include "platform/Grid.h"
@@ -70,6 +72,8 @@ void QueueTable::UpdateQueueRow(int b, int p) {
         AddQueueRow(pack);
     }
     const int row = pack.QueueRow;
+    // A request asked for anew no longer shows the colour of a damaged file.
+    msgQueues_.SetCellForeColor(row, QueueColumn::Status, QColor());
     msgQueues_.WriteCell(row, QueueColumn::Name, bot.Nick);
     msgQueues_.WriteCell(row, QueueColumn::Size, pack.Size);
     msgQueues_.WriteCell(row, QueueColumn::Description, pack.Description);
@@ -87,6 +91,18 @@ void QueueTable::WriteQueueStatusCells(PackEntry& pack) {
     msgQueues_.WriteCell(pack.QueueRow, QueueColumn::Status, pack.QueueStatus);
     msgQueues_.WriteCell(pack.QueueRow, QueueColumn::QueuedFor, pack.QueuedFor);
     msgQueues_.WriteCell(pack.QueueRow, QueueColumn::Remaining, pack.Remaining);
+}
+
+void QueueTable::MarkStatusCellRed(int row) {
+    if (row >= 1 && row < msgQueues_.Rows()) {
+        msgQueues_.SetCellForeColor(row, QueueColumn::Status, QColor(255, 0, 0));
+    }
+}
+
+bool QueueTable::RowShows(int row, const QString& botNick, const QString& description) const {
+    return row >= 1 && row < msgQueues_.Rows() &&
+           msgQueues_.CellText(row, QueueColumn::Name).compare(botNick, Qt::CaseInsensitive) == 0 &&
+           msgQueues_.CellText(row, QueueColumn::Description) == description;
 }
 
 void QueueTable::WriteStatusCell(int row, const QString& status) {

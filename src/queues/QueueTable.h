@@ -27,6 +27,12 @@ inline const QString Cancelled = QStringLiteral("Cancelled");
 inline const QString RemoveRequested = QStringLiteral("Remove Requested");
 inline const QString NonStarter = QStringLiteral("Non-Starter");
 inline const QString AutoResuming = QStringLiteral("Auto-Resuming");
+// The transfer could not go on: its file could not be written, or the bot sent what it had not
+// offered.
+inline const QString Failed = QStringLiteral("Failed");
+// The received file is whole but its sum is not the one the bot or the name gave.
+inline const QString CorruptMd5 = QStringLiteral("Corrupt (MD5 mismatch)");
+inline const QString CorruptCrc32 = QStringLiteral("Corrupt (CRC32 mismatch)");
 }  // namespace QueueStatuses
 
 // One slot of the automatic requester's work list.
@@ -73,6 +79,11 @@ public:
     void WriteQueueStatusCells(PackEntry& pack);
     // Writes a status into the Status cell of a row as it stands.
     void WriteStatusCell(int row, const QString& status);
+    // Shows the Status cell of the row in red, for a file that arrived damaged.
+    void MarkStatusCellRed(int row);
+    // The row still shows that bot's (any case) request of the pack so described: a row kept
+    // elsewhere is only written while it does.
+    bool RowShows(int row, const QString& botNick, const QString& description) const;
 
 private:
     const Settings& settings_;

@@ -27,6 +27,10 @@ struct Settings {
     std::int16_t passive = 0;
     std::int16_t checkfornewversion = 0;
     std::int16_t trayminimise = 0;
+    // Passive DCC: the address a bot is told to connect to (empty: our end of the server
+    // connection), and the ports to listen on ("first-last"; empty: any).
+    QString dccaddress;
+    QString dccports;
     QStringList ChannelNames;
 };
 

@@ -42,11 +42,15 @@ Client::Client(const ClientEnvironment& environment)
       queueNotices(log, general.Settings, tables, queueTable),
       removals(log, commands, tables, queueTable, view.msgQueues),
       autoRequester(log, commands, general.Settings, tables, queueTable, *serverConnection_),
-      transfers(clock, general.Settings, environment.makeSocket),
-      dccOffers(log, commands, general, tables, transfers, diskSpace),
-      endings(log, general, tables, queueTable, transfers, environment.sounds),
-      windowActions(log, general.Settings, tables, queueTable, transfers, notifier),
-      autoResume(log, commands, tables, queueTable, *serverConnection_, windowActions),
+      downloads(environment.dataFolder.isEmpty() ? QString()
+                                                 : QDir::cleanPath(environment.dataFolder)),
+      transfers(clock, general.Settings, environment.makeSocket, downloads),
+      checks(log, tables, queueTable, transfers, clock),
+      dccOffers(log, commands, general, tables, transfers, diskSpace, downloads,
+                *serverConnection_),
+      endings(log, general, tables, queueTable, environment.sounds, downloads, checks),
+      windowActions(log, general.Settings, tables, queueTable, transfers, notifier, downloads),
+      autoResume(log, commands, tables, queueTable, transfers, *serverConnection_, windowActions),
       router_({link, registration, replies, ctcp, channels, botDetection, offerParsing, dccOffers}),
       dispatcher(log, commands, general.Settings, clock, router_),
       intake(*serverConnection_, log, dispatcher, clock),
@@ -101,6 +105,7 @@ void Client::Wire() {
     QObject::connect(&offerParsing, &OfferParsing::QueueNoticeReceived, &offerParsing,
                      [this](int botIndex, const QString& text) {
                          queueNotices.HandleQueueNotice(botIndex, text);
+                         checks.HandleBotNotice(botIndex, text);
                      });
 }
 
@@ -108,10 +113,9 @@ void Client::WireTransfer(Transfer& transfer) {
     QObject::connect(&transfer, &Transfer::Completed, &endings, &TransferEndings::FinishTransfer);
     QObject::connect(&transfer, &Transfer::TimedOut, &endings, &TransferEndings::HandleTimeout);
     QObject::connect(&transfer, &Transfer::Broken, &endings, &TransferEndings::HandleBroken);
-    QObject::connect(&transfer, &Transfer::WriteFailed, &endings,
-                     &TransferEndings::HandleWriteFailure);
+    QObject::connect(&transfer, &Transfer::Failed, &endings, &TransferEndings::HandleFailure);
     QObject::connect(&transfer, &Transfer::AutoResumeDue, &transfer,
-                     [this, &transfer] { autoResume.tmrAutoResumeTick(transfer); });
+                     [this](Transfer& due) { autoResume.tmrAutoResumeTick(due); });
 }
 
 void Client::StartUp() {

@@ -39,6 +39,8 @@
 #include "transfers/AutoResume.h"
 #include "transfers/DccOffers.h"
 #include "transfers/DiskSpace.h"
+#include "transfers/DownloadRecord.h"
+#include "transfers/TransferChecks.h"
 #include "transfers/TransferEndings.h"
 #include "transfers/TransferTable.h"
 #include "transfers/TransferWindowActions.h"
@@ -117,8 +119,10 @@ public:
     QueueNotices queueNotices;
     Removals removals;
     AutoRequester autoRequester;
+    DownloadRecord downloads;
     TransferTable transfers;
     DiskSpaceWarning diskSpace;
+    TransferChecks checks;
     DccOffers dccOffers;
     TransferEndings endings;
     TransferWindowActions windowActions;

@@ -6,16 +6,17 @@
 #include "queues/RequestLines.h"
 #include "session/AppLog.h"
 #include "session/CommandRoads.h"
-#include "transfers/Transfer.h"
+#include "transfers/TransferTable.h"
 #include "transfers/TransferWindowActions.h"
 
 AutoResume::AutoResume(AppLog& log, CommandRoads& commands, OfferTables& tables,
-                       QueueTable& queueTable, const TcpSocket& serverConnection,
-                       TransferWindowActions& windowActions)
+                       QueueTable& queueTable, TransferTable& transfers,
+                       const TcpSocket& serverConnection, TransferWindowActions& windowActions)
     : log_(log),
       commands_(commands),
       tables_(tables),
       queueTable_(queueTable),
+      transfers_(transfers),
       serverConnection_(serverConnection),
       windowActions_(windowActions) {}
 
@@ -23,55 +24,84 @@ void AutoResume::tmrAutoResumeTick(Transfer& transfer) {
     if (serverConnection_.State() != TcpSocket::sckConnected) {
         return;
     }
-    const TransferSlot& slot = transfer.Slot;
+    const TransferRecord& r = transfer.Record;
     // Without a bot, or without a pack of its to name (the offer came unasked), there is nothing
     // to request again.
-    if (slot.Nick.isEmpty() || slot.PackIndex == 0) {
+    if (r.Nick.isEmpty() || r.PackIndex == 0) {
         transfer.StopAutoResume();
         return;
     }
-    const int b = FindBot(tables_.BotTable, slot.Nick);
+    // One writer per file: the pack already comes in another transfer, which the bot's new offer
+    // would only meet.
+    if (ArrivingElsewhere(transfer)) {
+        log_.AddToLog(r.OfferedName + QStringLiteral(" is already arriving from ") + r.Nick);
+        transfer.Release();
+        return;
+    }
+    const int b = FindBot(tables_.BotTable, r.Nick);
     if (b == 0 || !tables_.BotTable[b].Present) {
         return;
     }
     // A rebuilt bot table may give the bot its old index back without the pack listed yet: that
     // entry is relinked too.
-    if (slot.BotIndex != b || tables_.BotTable[b].PacksUpperBound() < slot.PackIndex) {
+    if (r.BotIndex != b || tables_.BotTable[b].PacksUpperBound() < r.PackIndex) {
         ReRequestPackRelinked(transfer, b);
     } else {
         ReRequestPack(transfer, b);
     }
 }
 
+bool AutoResume::ArrivingElsewhere(const Transfer& transfer) const {
+    for (int i = TransferTable::kFirstSlot; i <= transfers_.UpperBound(); ++i) {
+        const Transfer& other = transfers_.TransferAt(i);
+        const bool arriving = other.Live() || other.Phase() == TransferPhase::Complete;
+        if (&other != &transfer && arriving &&
+            other.Record.Nick.compare(transfer.Record.Nick, Qt::CaseInsensitive) == 0 &&
+            other.Record.OfferedName == transfer.Record.OfferedName) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// The broken transfer's row, while it still shows that request: after a reconnect the row may
+// belong to another request by now.
+void AutoResume::MarkOldRow(const Transfer& transfer) {
+    const TransferRecord& r = transfer.Record;
+    if (queueTable_.RowShows(r.QueueRow, r.Nick, r.PackName)) {
+        queueTable_.WriteStatusCell(r.QueueRow, QueueStatuses::AutoResuming);
+    }
+}
+
 void AutoResume::ReRequestPack(Transfer& transfer, int b) {
-    const TransferSlot& slot = transfer.Slot;
-    queueTable_.WriteStatusCell(slot.QueueRow, QueueStatuses::AutoResuming);
+    MarkOldRow(transfer);
     BotEntry& bot = tables_.BotTable[b];
-    bot.Packs[static_cast<size_t>(slot.PackIndex)].Queued = true;
+    bot.Packs[static_cast<size_t>(transfer.Record.PackIndex)].Queued = true;
     bot.Requested = true;
     RequestAgain(transfer, b);
 }
 
 void AutoResume::ReRequestPackRelinked(Transfer& transfer, int b) {
-    const TransferSlot& slot = transfer.Slot;
-    queueTable_.WriteStatusCell(slot.QueueRow, QueueStatuses::AutoResuming);
+    MarkOldRow(transfer);
+    const TransferRecord& r = transfer.Record;
     BotEntry& bot = tables_.BotTable[b];
-    const int n = slot.PackIndex;
+    const int n = r.PackIndex;
     if (bot.PacksUpperBound() < n) {
         bot.Packs.resize(static_cast<size_t>(n) + 1);
     }
     PackEntry& pack = bot.Packs[static_cast<size_t>(n)];
     pack.Number = static_cast<std::int16_t>(n);
-    pack.Description = slot.PackName;
-    // The request's row is the one the broken transfer had.
-    pack.QueueRow = slot.QueueRow;
+    pack.Description = r.PackName;
+    // The request's row is the one the broken transfer had, while it still shows this request;
+    // else it gets a row of its own.
+    pack.QueueRow = queueTable_.RowShows(r.QueueRow, r.Nick, r.PackName) ? r.QueueRow : 0;
     pack.Queued = true;
     bot.Requested = true;
     RequestAgain(transfer, b);
 }
 
 void AutoResume::RequestAgain(Transfer& transfer, int b) {
-    const int n = transfer.Slot.PackIndex;
+    const int n = transfer.Record.PackIndex;
     BotEntry& bot = tables_.BotTable[b];
     PackEntry& pack = bot.Packs[static_cast<size_t>(n)];
     commands_.SendServerCommand(RequestLine(bot, n));
@@ -83,6 +113,5 @@ void AutoResume::RequestAgain(Transfer& transfer, int b) {
     pack.QueuePlace = 999;
     pack.QueueLength = bot.FreeSlots < 1 ? 999 : 0;
     queueTable_.UpdateQueueRow(b, n);
-    transfer.StopAutoResume();
-    windowActions_.CancelButtonClick(transfer.Index);
+    windowActions_.CancelButtonClick(transfer.Ticket());
 }

@@ -1,187 +1,248 @@
 #include "transfers/DccOffers.h"
 
-#include <QFileInfo>
-#include <QStringList>
-#include <cmath>
+#include <QHostAddress>
+#include <optional>
 
 #include "offers/Tables.h"
-#include "platform/FileProbes.h"
-#include "platform/NumberText.h"
+#include "platform/TcpSocket.h"
 #include "queues/QueueTable.h"
 #include "session/AppLog.h"
 #include "session/CommandRoads.h"
 #include "session/General.h"
 #include "session/GetWord.h"
 #include "session/LineParts.h"
+#include "transfers/DccLine.h"
 #include "transfers/DiskSpace.h"
 #include "transfers/FileNames.h"
+#include "transfers/LocalFiles.h"
 #include "transfers/TransferTable.h"
 
 namespace {
 
-// A port as a rounded leading number; 0 when it does not fit.
-int PortOf(const QString& word) {
-    const double value = std::nearbyint(LeadingNumber(word));
-    return value >= 0 && value <= 2147483647.0 ? static_cast<int>(value) : 0;
+bool IsChannel(const QString& target) {
+    return !target.isEmpty() && QStringLiteral("#&+!").contains(target.at(0));
 }
 
-// A size as a whole byte count; anything that is no size reads as 0.
-qint64 SizeOf(const QString& word) {
-    const double value = LeadingNumber(word);
-    return value >= 0 && value < 9.2e18 ? static_cast<qint64>(value) : 0;
+// Loopback, unspecified or link-local: an address that names a machine only from nearby.
+bool NearbyOnly(const QHostAddress& address) {
+    return address.isLoopback() || address.isLinkLocal() ||
+           address.isEqual(QHostAddress::AnyIPv4) || address.isEqual(QHostAddress::AnyIPv6);
 }
 
-qint64 LengthOf(const QString& path) {
-    return QFileInfo(path).size();
+// The host of the line's sender, after its "@".
+QString SenderHost(const QString& line) {
+    const QString prefix = GetWord(line, 1);
+    const qsizetype at = prefix.lastIndexOf(QLatin1Char('@'));
+    return at < 0 ? QString() : prefix.mid(at + 1);
 }
 
 }  // namespace
 
-QString NumberToDottedAddress(const QString& text) {
-    QString digits = text;
-    digits.remove(QLatin1Char('(')).remove(QLatin1Char(')'));
-    // Worked in floating point as the number is read: a dotted address given in its place reads
-    // as "1.2" and keeps its fraction in the last part, so it names no host and is not reached.
-    double n = LeadingNumber(digits);
-    const double a = std::trunc(n / 16777216);
-    n -= a * 16777216;
-    const double b = std::trunc(n / 65536);
-    n -= b * 65536;
-    const double c = std::trunc(n / 256);
-    const double d = n - c * 256;
-    return QStringList{QString::number(a, 'g', 16), QString::number(b, 'g', 16),
-                       QString::number(c, 'g', 16), QString::number(d, 'g', 16)}
-        .join(QLatin1Char('.'));
-}
-
 DccOffers::DccOffers(AppLog& log, CommandRoads& commands, const General& general,
-                     OfferTables& tables, TransferTable& transfers, DiskSpaceWarning& diskSpace)
+                     OfferTables& tables, TransferTable& transfers, DiskSpaceWarning& diskSpace,
+                     const DownloadRecord& downloads, const TcpSocket& serverConnection)
     : log_(log),
       commands_(commands),
       general_(general),
       tables_(tables),
       transfers_(transfers),
-      diskSpace_(diskSpace) {}
+      diskSpace_(diskSpace),
+      downloads_(downloads),
+      serverConnection_(serverConnection) {}
 
 void DccOffers::RequestSend(const QString& line) {
-    QString fileName;
     if (!line.contains(QLatin1Char('!'))) {
-        log_.AddToLog(QStringLiteral("Error in RequestSend - (") + fileName +
-                      QStringLiteral(") \"the line names no sender\""));
+        log_.AddToLog(QStringLiteral("Error in RequestSend - () \"the line names no sender\""));
     }
     const QString nick = SenderNick(line);
     if (nick.isEmpty() || FindBot(tables_.BotTable, nick) == 0) {
         log_.AddToLog(QStringLiteral("Unauthorised DCC send detected from ") + nick);
         return;
     }
-    const QString type = GetWord(line, 5).toUpper();
-    if (type == QLatin1String("SEND")) {
-        TakeOffer(nick, line, fileName);
-    } else if (type == QLatin1String("ACCEPT")) {
-        Accept(nick, line);
-    } else if (type == QLatin1String("CHAT")) {
+    const DccLine dcc = ParseDccLine(TrailingText(line));
+    if (dcc.Type == QLatin1String("SEND")) {
+        Offer(line, nick, dcc);
+    } else if (dcc.Type == QLatin1String("ACCEPT")) {
+        Accept(nick, dcc);
+    } else if (dcc.Type == QLatin1String("CHAT")) {
         log_.AddToLog(QStringLiteral("Unauthorised DCC chat detected from ") + nick);
     } else {
         log_.AddToLog(QStringLiteral("DCC Error from ") + nick);
     }
 }
 
-void DccOffers::TakeOffer(const QString& nick, const QString& line, QString& fileName) {
-    const Settings& settings = general_.Settings;
-    fileName = SanitisedFileName(GetWord(line, 6));
-    const QString address = NumberToDottedAddress(GetWord(line, 7));
-    const int port = PortOf(GetWord(line, 8));
-    qint64 size = SizeOf(GetWord(line, 9));
-    if (size == 0) {
-        size = 1;
-    }
-    if (settings.dccrelay == 1) {
-        Relay(nick, fileName, line);
+void DccOffers::Offer(const QString& line, const QString& nick, const DccLine& dcc) {
+    const QString target = GetWord(line, 3);
+    if (IsChannel(target)) {
+        log_.AddToLog(QStringLiteral("Ignored DCC offer from ") + nick + QStringLiteral(" to ") +
+                      target);
         return;
     }
-
-    const int i = transfers_.AllocateTransferSlot();
-    Transfer& transfer = transfers_.Slot(i);
-    TransferSlot& slot = transfer.Slot;
-    slot.Nick = nick;
-    slot.FileName = fileName;
-    slot.Address = address;
-    slot.Port = port;
-    slot.FileSize = size;
-    slot.InUse = true;
-    slot.StartTime = transfer.Now();
-    slot.BotIndex = FindBot(tables_.BotTable, nick);
-    const BotEntry& bot = tables_.BotTable[slot.BotIndex];
-    slot.PackIndex = static_cast<std::int16_t>(FindQueuedPack(bot));
-    slot.PackName = bot.Packs[static_cast<size_t>(slot.PackIndex)].Description;
-    slot.QueueRow = bot.Packs[static_cast<size_t>(slot.PackIndex)].QueueRow;
-
-    const QString path = settings.path + slot.FileName;
-    if (FileExists(path) && settings.dccresume == 1 && LengthOf(path) < slot.FileSize) {
-        log_.AddToLog(QStringLiteral("Requesting resume of ") + slot.FileName);
-        const qint64 length = LengthOf(path);
-        commands_.SendServerCommand(QStringLiteral("PRIVMSG ") + nick + QStringLiteral(" :") +
-                                    CtcpQuoted(QStringLiteral("DCC RESUME %1 %2 %3")
-                                                   .arg(slot.FileName)
-                                                   .arg(slot.Port)
-                                                   .arg(length)));
-        slot.Resuming = true;
-        if (!FileExists(path)) {
-            log_.AddToLog(slot.FileName + QStringLiteral(" does not exist to be resumed."));
-            return;
-        }
-        slot.Position = length;
-        slot.ConnectionBytes = 0;
-    } else {
-        slot.Resuming = false;
-        slot.Position = 0;
-        slot.ConnectionBytes = 0;
+    const QString fileName = SanitisedFileName(dcc.FileName);
+    if (!dcc.Refusal.isEmpty()) {
+        log_.AddToLog(QStringLiteral("Error in RequestSend - (") + fileName +
+                      QStringLiteral(") \"") + dcc.Refusal + QLatin1Char('"'));
+        return;
     }
-
-    TransferView& view = transfer.View;
-    slot.SizeText = FormatSize(slot.FileSize);
-    view.Caption.SetText(QStringLiteral("0% ") + slot.FileName + QStringLiteral(" (") +
-                         slot.SizeText + QLatin1Char(')'));
-    view.SetProgress(slot.FileSize > 0 ? slot.FileSize : 1000000, view.ProgressValue());
-    view.InfoReceivedBytes.SetText(FormatSize(slot.Position));
-    view.StatusBar1.SetText(QStringLiteral("Requesting connection..."));
-
-    const qint64 outstanding = transfers_.OutstandingBytes();
-    const qint64 freeSpace = GetFreeDiskSpace(settings.path);
-    if (outstanding > freeSpace) {
-        diskSpace_.Show(outstanding, freeSpace);
+    const Settings& settings = general_.Settings;
+    if (settings.dccrelay == 1) {
+        Relay(nick, dcc, fileName);
+        return;
     }
-    if (slot.Resuming) {
-        return;  // the bot's ACCEPT connects it
+    // A bot repeats an offer that was not taken at once; the transfer for it is under way.
+    if (transfers_.SameOfferLive(nick, dcc.FileName, dcc.Port, dcc.Size)) {
+        return;
     }
-    view.Show();
-    transfer.ConnectTransfer(slot.Address, slot.Port);
+    if (const QString refusal = Refusal(line, nick, dcc); !refusal.isEmpty()) {
+        log_.AddToLog(QStringLiteral("Refused DCC offer of ") + fileName +
+                      QStringLiteral(" from ") + nick + QStringLiteral(": ") + refusal);
+        return;
+    }
+    const OfferedFile offered{settings.path, fileName, nick, dcc.FileName, dcc.Size};
+    const std::optional<ResumableFile> partial =
+        settings.dccresume == 1 ? FindResumable(offered, downloads_, transfers_) : std::nullopt;
+
+    const int b = FindBot(tables_.BotTable, nick);
+    const BotEntry& bot = tables_.BotTable[b];
+    const int p = FindQueuedPack(bot);
+    const PackEntry& pack = bot.Packs[static_cast<size_t>(p)];
+    TransferStart start{nick,
+                        dcc.FileName,
+                        fileName,
+                        settings.path,
+                        dcc.Address,
+                        dcc.Port,
+                        dcc.Size,
+                        dcc.Token,
+                        {},
+                        0,
+                        b,
+                        p,
+                        pack.Description,
+                        pack.QueueRow};
+    if (partial) {
+        start.FileName = partial->Name;
+        start.ResumePath = partial->Path;
+        start.ResumePosition = partial->Length;
+    }
+    Transfer& transfer = transfers_.TransferAt(transfers_.AllocateTransferSlot());
+    transfer.Begin(start);
+    WarnOfDiskSpace();
+    if (partial) {
+        AskResume(transfer);
+    } else if (dcc.Passive()) {
+        AnswerPassive(transfer);
+    }
 }
 
-void DccOffers::Relay(const QString& nick, const QString& fileName, const QString& line) {
+// Why an offer is not taken; empty when it is.
+QString DccOffers::Refusal(const QString& line, const QString& nick, const DccLine& dcc) const {
+    // A bot far away offering the user's own machine (or its neighbours) points the client at
+    // services that are not the bot's; a bot on such an address itself may.
+    if (!dcc.Passive() && NearbyOnly(QHostAddress(dcc.Address))) {
+        const QString host = SenderHost(line);
+        const bool botNearby = host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0 ||
+                               NearbyOnly(QHostAddress(host));
+        if (!botNearby) {
+            return QStringLiteral("the address ") + dcc.Address +
+                   QStringLiteral(" is a local one, and the bot is not");
+        }
+    }
+    if (transfers_.LiveCount(nick) >= kMostPerBot) {
+        return QString::number(kMostPerBot) +
+               QStringLiteral(" transfers from this bot are already under way");
+    }
+    if (transfers_.LiveCount() >= kMostLive) {
+        return QString::number(kMostLive) + QStringLiteral(" transfers are already under way");
+    }
+    return {};
+}
+
+void DccOffers::Relay(const QString& nick, const DccLine& dcc, const QString& fileName) {
     const QString& relayNick = general_.Settings.dccrelaynick;
-    commands_.SendServerCommand(QStringLiteral("PRIVMSG ") + relayNick + QStringLiteral(" :") +
-                                kCtcpDelimiter + QStringLiteral("DCC SEND ") + fileName +
-                                QLatin1Char(' ') + GetWord(line, 7) + QLatin1Char(' ') +
-                                GetWord(line, 8) + QLatin1Char(' ') + GetWord(line, 9));
+    SendCtcp(relayNick,
+             QStringLiteral("DCC SEND ") + DccName(fileName) + QLatin1Char(' ') + dcc.Tail);
     commands_.SendServerCommand(QStringLiteral("notice ") + relayNick +
                                 QStringLiteral(" :DCC relaying from ") + nick);
     log_.AddToLog(fileName + QStringLiteral(" from ") + nick +
                   QStringLiteral(" auto-forwarded to ") + relayNick);
 }
 
-void DccOffers::Accept(const QString& nick, const QString& line) {
-    const QString fileName = GetWord(line, 6);
-    const int port = PortOf(GetWord(line, 7));
+// The resume request names the file as the bot offered it, so that the bot finds its offer.
+void DccOffers::AskResume(const Transfer& transfer) {
+    const TransferRecord& r = transfer.Record;
+    log_.AddToLog(QStringLiteral("Requesting resume of ") + r.FileName);
+    QString text = QStringLiteral("DCC RESUME ") + DccName(r.OfferedName) + QLatin1Char(' ') +
+                   QString::number(r.Port) + QLatin1Char(' ') + QString::number(r.ResumePosition);
+    if (!r.Token.isEmpty()) {
+        text += QLatin1Char(' ') + r.Token;
+    }
+    SendCtcp(r.Nick, text);
+}
+
+// A passive bot connects to us: it is told where the transfer listens.
+void DccOffers::AnswerPassive(const Transfer& transfer) {
+    const quint16 port = transfer.ListeningPort();
+    if (port == 0) {
+        return;  // nowhere to listen: the window says so, and the time-out ends it
+    }
+    const TransferRecord& r = transfer.Record;
+    SendCtcp(r.Nick, QStringLiteral("DCC SEND ") + DccName(r.OfferedName) + QLatin1Char(' ') +
+                         OurAddress() + QLatin1Char(' ') + QString::number(port) +
+                         QLatin1Char(' ') + QString::number(r.FileSize) + QLatin1Char(' ') +
+                         r.Token);
+}
+
+// The address a passive bot is to connect to, as DCC writes it: IPv4 as one number, IPv6 as
+// text. The setting names it; else it is our end of the server connection.
+QString DccOffers::OurAddress() const {
+    QHostAddress address(general_.Settings.dccaddress.trimmed());
+    if (address.isNull()) {
+        address = serverConnection_.LocalAddress();
+    }
+    bool isIpv4 = false;
+    const quint32 number = address.toIPv4Address(&isIpv4);
+    return isIpv4 ? QString::number(number) : address.toString();
+}
+
+void DccOffers::Accept(const QString& nick, const DccLine& dcc) {
+    if (!dcc.Refusal.isEmpty()) {
+        return;
+    }
     for (int i = TransferTable::kFirstSlot; i <= transfers_.UpperBound(); ++i) {
-        Transfer& transfer = transfers_.Slot(i);
-        const TransferSlot& slot = transfer.Slot;
-        // Only a slot that asked for this resume and waits for its answer may be connected.
-        const bool waiting = slot.InUse && slot.Resuming && !transfer.SocketLoaded();
-        if (waiting && slot.Nick == nick && slot.FileName == fileName && slot.Port == port) {
-            transfer.View.Show();
-            transfer.ConnectTransfer(slot.Address, slot.Port);
+        Transfer& transfer = transfers_.TransferAt(i);
+        const TransferRecord& r = transfer.Record;
+        // Only a transfer that asked for this resume and waits for its answer may connect.
+        const bool asked = transfer.Phase() == TransferPhase::AwaitingAccept && r.Nick == nick &&
+                           r.OfferedName == dcc.FileName && r.Port == dcc.Port &&
+                           r.Token == dcc.Token;
+        if (!asked) {
+            continue;
+        }
+        if (dcc.Size != r.ResumePosition) {
+            transfer.Refuse(QStringLiteral("Resume of ") + r.FileName +
+                            QStringLiteral(" refused: ") + nick +
+                            QStringLiteral(" accepted it at ") + QString::number(dcc.Size) +
+                            QStringLiteral(", not at ") + QString::number(r.ResumePosition));
             return;
         }
+        transfer.Accept();
+        if (!r.Token.isEmpty()) {
+            AnswerPassive(transfer);
+        }
+        return;
     }
+}
+
+void DccOffers::WarnOfDiskSpace() {
+    const qint64 outstanding = transfers_.OutstandingBytes();
+    const qint64 freeSpace = GetFreeDiskSpace(general_.Settings.path);
+    if (outstanding > freeSpace) {
+        diskSpace_.Show(outstanding, freeSpace);
+    }
+}
+
+void DccOffers::SendCtcp(const QString& nick, const QString& text) {
+    commands_.SendServerCommand(QStringLiteral("PRIVMSG ") + nick + QStringLiteral(" :") +
+                                CtcpQuoted(text));
 }

@@ -5,24 +5,40 @@
 class AppLog;
 class CommandRoads;
 class DiskSpaceWarning;
+class DownloadRecord;
+class TcpSocket;
+class Transfer;
 class TransferTable;
+struct DccLine;
 struct General;
 struct OfferTables;
 
-// DCC offers from bots: a SEND is relayed, resumed or taken at once into a transfer slot; an
-// ACCEPT connects the slot that asked for the resume; a CHAT is refused. Only known offer bots
-// may send.
+// DCC offers from bots, and the policy of taking them: only known offer bots may offer, only to
+// us and not to a channel, only so many at a time, never to a local address from afar. A SEND
+// is relayed, or taken into a transfer that resumes a partial (through RESUME and ACCEPT) or
+// writes a new file; an ACCEPT lets the transfer that asked for it connect; a CHAT is refused.
 class DccOffers {
 public:
     DccOffers(AppLog& log, CommandRoads& commands, const General& general, OfferTables& tables,
-              TransferTable& transfers, DiskSpaceWarning& diskSpace);
+              TransferTable& transfers, DiskSpaceWarning& diskSpace,
+              const DownloadRecord& downloads, const TcpSocket& serverConnection);
+
+    // Transfers of one bot that may connect, wait for ACCEPT or receive at once, and of all.
+    static constexpr int kMostPerBot = 4;
+    static constexpr int kMostLive = 50;
 
     void RequestSend(const QString& line);
 
 private:
-    void TakeOffer(const QString& nick, const QString& line, QString& fileName);
-    void Relay(const QString& nick, const QString& fileName, const QString& line);
-    void Accept(const QString& nick, const QString& line);
+    void Offer(const QString& line, const QString& nick, const DccLine& dcc);
+    QString Refusal(const QString& line, const QString& nick, const DccLine& dcc) const;
+    void Relay(const QString& nick, const DccLine& dcc, const QString& fileName);
+    void Accept(const QString& nick, const DccLine& dcc);
+    void AskResume(const Transfer& transfer);
+    void AnswerPassive(const Transfer& transfer);
+    QString OurAddress() const;
+    void WarnOfDiskSpace();
+    void SendCtcp(const QString& nick, const QString& text);
 
     AppLog& log_;
     CommandRoads& commands_;
@@ -30,7 +46,6 @@ private:
     OfferTables& tables_;
     TransferTable& transfers_;
     DiskSpaceWarning& diskSpace_;
+    const DownloadRecord& downloads_;
+    const TcpSocket& serverConnection_;
 };
-
-// The DCC address number as a dotted IPv4 address ("(" and ")" are ignored).
-QString NumberToDottedAddress(const QString& text);

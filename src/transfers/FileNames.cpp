@@ -46,10 +46,26 @@ QString SanitisedFileName(const QString& offered) {
             c = QLatin1Char('_');
         }
     }
-    if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String("..")) {
+    // Some file systems drop trailing dots and blanks ("movie.mkv." is "movie.mkv" on FAT), so
+    // such a name would meet another file; a leading dot hides a file, a leading dash reads as an
+    // option to the user's tools.
+    while (name.endsWith(QLatin1Char('.')) || name.endsWith(QLatin1Char(' '))) {
+        name.chop(1);
+    }
+    if (name.startsWith(QLatin1Char('.')) || name.startsWith(QLatin1Char('-'))) {
+        name[0] = QLatin1Char('_');
+    }
+    if (name.isEmpty()) {
         return QStringLiteral("_");
     }
     return Shortened(name);
+}
+
+QString FolderProblem(const QString& folder) {
+    if (!QFileInfo(folder).isDir()) {
+        return QStringLiteral("the download folder ") + folder + QStringLiteral(" does not exist");
+    }
+    return QStringLiteral("the name leads outside the download folder");
 }
 
 QString PathInsideFolder(const QString& folder, const QString& name) {

@@ -2,9 +2,9 @@
 
 #include "offers/Tables.h"
 #include "queues/QueueTable.h"
-#include "transfers/TransferSlot.h"
+#include "transfers/TransferRecord.h"
 
-std::pair<int, int> FindOwnQueuedPack(const OfferTables& tables, const TransferSlot& slot) {
+std::pair<int, int> FindOwnQueuedPack(const OfferTables& tables, const TransferRecord& slot) {
     const int b = FindBot(tables.BotTable, slot.Nick);
     if (b == 0) {
         return {0, 0};

@@ -3,16 +3,23 @@
 #include <QHostAddress>
 #include <QLocale>
 #include <QtEndian>
+#include <algorithm>
+#include <limits>
 
 #include "platform/Clock.h"
 #include "platform/UniqueFileName.h"
 #include "session/General.h"
 #include "transfers/DiskSpace.h"
+#include "transfers/DownloadRecord.h"
 #include "transfers/FileNames.h"
 
 namespace {
 
 constexpr qint64 kFastCps = 100000;
+// Names tried for a fresh file before giving up: others may be creating files there too.
+constexpr int kMostNameAttempts = 100;
+// Ports tried for a passive transfer.
+constexpr int kMostListenAttempts = 200;
 
 QString WithThousands(qint64 value) {
     // Thousands grouped, and 0 shown as nothing.
@@ -24,11 +31,31 @@ QString WithThousands(qint64 value) {
     return locale.toString(value);
 }
 
+// The ports a passive transfer may listen on: "first-last", one port, or empty for any port
+// the system gives.
+std::pair<int, int> ListenPorts(const QString& setting) {
+    const QStringList parts = setting.trimmed().split(QLatin1Char('-'));
+    bool firstRead = false;
+    bool lastRead = false;
+    const int first = parts.value(0).trimmed().toInt(&firstRead);
+    const int last = parts.size() > 1 ? parts.value(1).trimmed().toInt(&lastRead) : first;
+    lastRead = parts.size() > 1 ? lastRead : firstRead;
+    if (!firstRead || !lastRead || parts.size() > 2 || first < 1 || last < first || last > 65535) {
+        return {0, 0};
+    }
+    return {first, last};
+}
+
 }  // namespace
 
 Transfer::Transfer(int index, const Clock& clock, const Settings& settings,
-                   const SocketFactory& makeSocket)
-    : Index(index), View(index), clock_(clock), settings_(settings), makeSocket_(makeSocket) {
+                   const SocketFactory& makeSocket, DownloadRecord& downloads)
+    : Index(index),
+      View(index),
+      clock_(clock),
+      settings_(settings),
+      makeSocket_(makeSocket),
+      downloads_(downloads) {
     MakeTimer(receiveTimeoutTimer_, kTimeoutMs, &Transfer::ReceiveTimeoutTimerTick);
     MakeTimer(cpsTimer_, kCpsIntervalMs, &Transfer::CPSTimerTick);
     MakeTimer(kickstartTimer_, kKickstartIntervalMs, &Transfer::KickstartTimerTick);
@@ -42,92 +69,235 @@ void Transfer::MakeTimer(QTimer& timer, int intervalMs, void (Transfer::*tick)()
     connect(&timer, &QTimer::timeout, this, tick);
 }
 
-QDateTime Transfer::Now() const {
-    return clock_.Now();
+bool Transfer::Live() const {
+    return phase_ == TransferPhase::AwaitingAccept || phase_ == TransferPhase::Connecting ||
+           phase_ == TransferPhase::Listening || phase_ == TransferPhase::Receiving;
 }
 
 int Transfer::SocketState() const {
     return socketLoaded_ ? socket_->State() : TcpSocket::sckClosed;
 }
 
-void Transfer::ConnectTransfer(const QString& address, int port) {
-    const QHostAddress host(address);
-    if (socketLoaded_ || host.isNull() || port < 1 || port > 65535) {
-        for (ViewText* label : {&View.InfoTimeRemaining, &View.InfoReceivedBytes, &View.InfoCPS}) {
-            label->SetText(QStringLiteral("Bad Details!"));
-        }
-        return;
-    }
+quint16 Transfer::ListeningPort() const {
+    return phase_ == TransferPhase::Listening && socketLoaded_ ? socket_->LocalPort() : 0;
+}
+
+FileIdentity Transfer::WrittenFile() const {
+    return file_ ? file_->Identity() : FileIdentity{};
+}
+
+TcpSocket& Transfer::Socket() {
     if (!socket_) {
         socket_ = makeSocket_ ? makeSocket_() : std::make_unique<TcpSocket>();
         connect(socket_.get(), &TcpSocket::Connected, this, &Transfer::OnConnect);
+        connect(socket_.get(), &TcpSocket::ConnectionRequest, this, &Transfer::OnConnectionRequest);
         connect(socket_.get(), &TcpSocket::DataArrival, this, &Transfer::OnDataArrival);
         connect(socket_.get(), &TcpSocket::Closed, this, &Transfer::OnClose);
     }
-    socketLoaded_ = true;
+    return *socket_;
+}
+
+void Transfer::Begin(const TransferStart& start) {
+    TransferRecord& r = Record;
+    r.Nick = start.Nick;
+    r.OfferedName = start.OfferedName;
+    r.FileName = start.FileName;
+    r.Folder = start.Folder;
+    r.Address = start.Address;
+    r.Port = start.Port;
+    r.FileSize = start.Size;
+    r.Token = start.Token;
+    r.StartTime = clock_.Now();
+    r.BotIndex = start.BotIndex;
+    r.PackIndex = static_cast<std::int16_t>(start.PackIndex);
+    r.PackName = start.PackName;
+    r.QueueRow = start.QueueRow;
+    r.Resuming = !start.ResumePath.isEmpty();
+    r.LocalPath = start.ResumePath;
+    r.ResumePosition = start.ResumePosition;
+    r.Position = r.Resuming ? start.ResumePosition : 0;
+    r.ConnectionBytes = 0;
+    r.BotMd5.clear();
+    r.SizeText = FormatSize(r.FileSize);
+    file_.reset();
+
+    ShowCaption(0);
+    View.SetProgress(r.FileSize, 0);
+    View.InfoReceivedBytes.SetText(FormatSize(r.Position));
+    View.StatusBar1.SetText(QStringLiteral("Requesting connection..."));
+    View.Show();
+    if (r.Resuming) {
+        // A bot that never answers ends as a non-starter, like one that never connects.
+        phase_ = TransferPhase::AwaitingAccept;
+        receiveTimeoutTimer_.start();
+        return;
+    }
+    StartConnection();
+}
+
+void Transfer::Accept() {
+    if (phase_ == TransferPhase::AwaitingAccept) {
+        StartConnection();
+    }
+}
+
+void Transfer::StartConnection() {
     receiveTimeoutTimer_.start();
-    socket_->RemoteHost = host.toString();
-    socket_->RemotePort = static_cast<quint16>(port);
-    socket_->Connect();
+    if (!Record.Token.isEmpty()) {
+        Listen();
+        return;
+    }
+    phase_ = TransferPhase::Connecting;
+    const QHostAddress host(Record.Address);
+    if (socketLoaded_ || host.isNull() || Record.Port < 1 || Record.Port > 65535) {
+        ShowBadDetails();
+        return;
+    }
+    TcpSocket& socket = Socket();
+    socketLoaded_ = true;
+    socket.RemoteHost = host.toString();
+    socket.RemotePort = static_cast<quint16>(Record.Port);
+    socket.Connect();
+}
+
+bool Transfer::Listen() {
+    phase_ = TransferPhase::Listening;
+    const auto [first, last] = ListenPorts(settings_.dccports);
+    TcpSocket& socket = Socket();
+    socket.ListenAddress = QHostAddress::Any;
+    for (int port = first, attempt = 0; port <= last && attempt < kMostListenAttempts;
+         ++port, ++attempt) {
+        socket.SetLocalPort(static_cast<quint16>(port));
+        if (socket.Listen() == 0) {
+            socketLoaded_ = true;
+            return true;
+        }
+    }
+    ShowBadDetails();
+    return false;
+}
+
+// The time-out, already running, ends such a transfer as a non-starter.
+void Transfer::ShowBadDetails() {
+    for (ViewText* label : {&View.InfoTimeRemaining, &View.InfoReceivedBytes, &View.InfoCPS}) {
+        label->SetText(QStringLiteral("Bad Details!"));
+    }
+}
+
+void Transfer::OnConnectionRequest() {
+    if (phase_ == TransferPhase::Listening && socket_->Accept()) {
+        OnConnect();
+    }
 }
 
 void Transfer::OnConnect() {
-    TransferSlot& slot = Slot;
-    slot.StartTime = clock_.Now();
-    if (!slot.Resuming) {
-        slot.FileName = MakeUniqueFileName(settings_.path, slot.FileName);
+    if (phase_ != TransferPhase::Connecting && phase_ != TransferPhase::Listening) {
+        return;
     }
-    View.Caption.SetText(QStringLiteral("0% ") + slot.FileName + QStringLiteral(" (") +
-                         slot.SizeText + QLatin1Char(')'));
+    TransferRecord& r = Record;
+    r.StartTime = clock_.Now();
+    r.StartMs = clock_.MonotonicMs();
+    if (!OpenFile()) {
+        return;
+    }
+    phase_ = TransferPhase::Receiving;
+    ShowCaption(0);
     cpsTimer_.start();
     kickstartTimer_.start();
     View.StatusBar1.SetText(
-        QStringLiteral("Download from ") + slot.Nick +
-        (slot.Resuming ? QStringLiteral(" resumed at ") : QStringLiteral(" initiated at ")) +
-        QLocale().toString(slot.StartTime, QLocale::ShortFormat));
-    // The name came from the bot: it is opened only where it lies inside the download folder.
-    const QString path = PathInsideFolder(settings_.path, slot.FileName);
-    if (path.isEmpty()) {
-        emit WriteFailed(Index, QStringLiteral("the name leads outside the download folder"));
-        return;
+        QStringLiteral("Download from ") + r.Nick +
+        (r.Resuming ? QStringLiteral(" resumed at ") : QStringLiteral(" initiated at ")) +
+        QLocale().toString(r.StartTime, QLocale::ShortFormat));
+}
+
+bool Transfer::OpenFile() {
+    TransferRecord& r = Record;
+    file_ = std::make_unique<OutputFile>();
+    if (r.Resuming) {
+        // The partial is checked again now: it must still be the file of the length asked for.
+        if (!file_->OpenPartial(r.LocalPath, r.ResumePosition)) {
+            Fail(QStringLiteral("Resume of ") + r.FileName + QStringLiteral(" refused: ") +
+                 file_->ErrorString());
+            return false;
+        }
+    } else if (!CreateFreshFile()) {
+        return false;
     }
-    file_.setFileName(path);
-    // Opened for writing without truncating what a resumed file already holds.
-    if (!file_.open(QIODevice::ReadWrite)) {
-        emit WriteFailed(Index, file_.errorString());
+    downloads_.Began({r.LocalPath, r.Nick, r.OfferedName, r.FileSize, false});
+    return true;
+}
+
+bool Transfer::CreateFreshFile() {
+    TransferRecord& r = Record;
+    for (int attempt = 0; attempt < kMostNameAttempts; ++attempt) {
+        const QString name = MakeUniqueFileName(r.Folder, r.FileName);
+        const QString path = PathInsideFolder(r.Folder, name);
+        if (path.isEmpty()) {
+            Fail(QStringLiteral("Error writing ") + name + QStringLiteral(": ") +
+                 FolderProblem(r.Folder));
+            return false;
+        }
+        switch (file_->CreateNew(path)) {
+            case OutputFile::Created::Yes:
+                r.FileName = name;
+                r.LocalPath = path;
+                return true;
+            case OutputFile::Created::NameTaken:
+                continue;  // made meanwhile: the next name
+            case OutputFile::Created::Failed:
+                Fail(QStringLiteral("Error writing ") + name + QStringLiteral(": ") +
+                     file_->ErrorString());
+                return false;
+        }
     }
+    Fail(QStringLiteral("Error writing ") + r.FileName +
+         QStringLiteral(": no free name for it in the download folder"));
+    return false;
+}
+
+void Transfer::Fail(const QString& logLine) {
+    emit Failed(*this, logLine);
 }
 
 void Transfer::OnDataArrival(qint64) {
-    if (!socketLoaded_) {
+    if (!socketLoaded_ ||
+        (phase_ != TransferPhase::Receiving && phase_ != TransferPhase::Complete)) {
         return;
     }
     const QByteArray block = socket_->GetData();
     if (block.isEmpty()) {
         return;
     }
-    TransferSlot& slot = Slot;
-    if (!file_.isOpen() || !file_.seek(slot.Position) || file_.write(block) != block.size()) {
-        emit WriteFailed(
-            Index, file_.isOpen() ? file_.errorString() : QStringLiteral("the file is not open"));
+    TransferRecord& r = Record;
+    // Nothing is written past the offered size: such a bot sends something else than it offered.
+    if (block.size() > r.FileSize - r.Position) {
+        Fail(r.Nick + QStringLiteral(" sent more than the offered ") + QString::number(r.FileSize) +
+             QStringLiteral(" bytes of ") + r.FileName +
+             QStringLiteral("; the transfer is closed"));
         return;
     }
-    slot.Position += block.size();
-    slot.ConnectionBytes += block.size();
-    slot.LastDataTime = clock_.Now();
-    View.SetProgress(std::max(View.ProgressMax(), slot.Position), slot.Position);
-    View.InfoReceivedBytes.SetText(FormatSize(slot.Position));
-    socket_->SendData(Acknowledgement());
-    if (slot.Position == slot.FileSize && !finishWait_.isActive()) {
+    if (!file_->WriteAt(block.constData(), block.size(), r.Position)) {
+        Fail(QStringLiteral("Error writing ") + r.FileName + QStringLiteral(": ") +
+             file_->ErrorString());
+        return;
+    }
+    r.Position += block.size();
+    r.ConnectionBytes += block.size();
+    r.LastDataTime = clock_.MonotonicMs();
+    View.SetProgress(std::max(View.ProgressMax(), r.Position), r.Position);
+    View.InfoReceivedBytes.SetText(FormatSize(r.Position));
+    SendAcknowledgement();
+    if (r.Position == r.FileSize) {
+        phase_ = TransferPhase::Complete;
         finishWait_.start();
     }
 }
 
-QByteArray Transfer::Acknowledgement() const {
-    // The file's length, most significant byte first; from 4 GiB on it wraps around, as the
-    // senders expect.
-    const quint32 length = qToBigEndian(static_cast<quint32>(file_.size() & 0xFFFFFFFFu));
-    return QByteArray(reinterpret_cast<const char*>(&length), sizeof length);
+// What has been written, most significant byte first; from 4 GiB on it wraps around, as the
+// senders expect.
+void Transfer::SendAcknowledgement() {
+    const quint32 length = qToBigEndian(static_cast<quint32>(Record.Position & 0xFFFFFFFFu));
+    socket_->SendData(QByteArray(reinterpret_cast<const char*>(&length), sizeof length));
 }
 
 void Transfer::OnClose() {
@@ -137,33 +307,59 @@ void Transfer::OnClose() {
 }
 
 void Transfer::FinishWaitTick() {
-    if (Slot.InUse) {
-        emit Completed(Index);
+    if (phase_ == TransferPhase::Complete) {
+        emit Completed(*this);
     }
 }
 
-void Transfer::CPSTimerTick() {
-    TransferSlot& slot = Slot;
-    if (slot.Position > 0) {
-        const qint64 elapsed = slot.StartTime.secsTo(clock_.Now());
-        slot.CPS = static_cast<std::int32_t>(slot.ConnectionBytes / (elapsed + 1));
-        ShowSpeed(slot.CPS);
-        const qint64 percent = slot.FileSize > 0 ? slot.Position * 100 / slot.FileSize : 0;
-        View.Caption.SetText(QString::number(percent) + QStringLiteral("% ") + slot.FileName +
-                             QStringLiteral(" (") + slot.SizeText + QLatin1Char(')'));
-        ShowTimeLeft(slot.CPS);
+bool Transfer::FinishFile(QString* reason) {
+    if (!file_ || !file_->IsOpen()) {
+        *reason = QStringLiteral("the file is not open");
+        return false;
     }
-    const bool broken = slot.Position != slot.FileSize && slot.InUse && slot.Position > 0 &&
-                        SocketState() != TcpSocket::sckConnected;
+    const qint64 length = file_->SyncedLength();
+    if (length < 0) {
+        *reason = file_->ErrorString();
+        return false;
+    }
+    if (length != Record.FileSize) {
+        *reason = QStringLiteral("the file holds %1 bytes, not the %2 offered")
+                      .arg(length)
+                      .arg(Record.FileSize);
+        return false;
+    }
+    file_->Close();
+    return true;
+}
+
+void Transfer::CPSTimerTick() {
+    TransferRecord& r = Record;
+    if (r.Position > 0) {
+        // Counted on the monotonic clock: a wall clock set back changes nothing here.
+        const qint64 elapsed = std::max<qint64>(0, (clock_.MonotonicMs() - r.StartMs) / 1000);
+        r.CPS = static_cast<std::int32_t>(std::min<qint64>(r.ConnectionBytes / (elapsed + 1),
+                                                           std::numeric_limits<qint32>::max()));
+        ShowSpeed(r.CPS);
+        ShowCaption(r.FileSize > 0 ? r.Position * 100 / r.FileSize : 0);
+        ShowTimeLeft(r.CPS);
+    }
+    const bool broken = phase_ == TransferPhase::Receiving && r.Position != r.FileSize &&
+                        r.Position > 0 && SocketState() != TcpSocket::sckConnected;
     if (!broken) {
         return;
     }
+    phase_ = TransferPhase::Broken;
     cpsTimer_.stop();
     ShowBroken();
     if (settings_.autoresume == 1) {
         tmrAutoResume_.start();
     }
-    emit Broken(Index);
+    emit Broken(*this);
+}
+
+void Transfer::ShowCaption(qint64 percent) {
+    View.Caption.SetText(QString::number(percent) + QStringLiteral("% ") + Record.FileName +
+                         QStringLiteral(" (") + Record.SizeText + QLatin1Char(')'));
 }
 
 void Transfer::ShowSpeed(qint64 cps) {
@@ -176,7 +372,7 @@ void Transfer::ShowSpeed(qint64 cps) {
 }
 
 void Transfer::ShowTimeLeft(qint64 cps) {
-    const qint64 secs = cps >= 1 ? (Slot.FileSize - Slot.Position) / cps : 0;
+    const qint64 secs = cps >= 1 ? (Record.FileSize - Record.Position) / cps : 0;
     const qint64 hours = secs / 3600;
     if (hours < 1) {
         View.InfoTimeRemaining.SetText(QStringLiteral("%1m %2s").arg(secs / 60).arg(secs % 60));
@@ -192,29 +388,29 @@ void Transfer::ShowBroken() {
 }
 
 void Transfer::KickstartTimerTick() {
-    const TransferSlot& slot = Slot;
-    const qint64 quiet = slot.LastDataTime.isValid() ? slot.LastDataTime.secsTo(clock_.Now()) : 0;
-    if (slot.Position <= 0 || quiet <= 2) {
+    const TransferRecord& r = Record;
+    const qint64 quiet = r.LastDataTime != 0 ? (clock_.MonotonicMs() - r.LastDataTime) / 1000 : 0;
+    if (r.Position <= 0 || quiet <= 2) {
         return;
     }
     View.KickstartDot.SetText(View.KickstartDot.Text() == QLatin1String(".") ? QStringLiteral(" ")
                                                                              : QStringLiteral("."));
     // A silent sender is reminded of the last acknowledgement.
     if (SocketState() == TcpSocket::sckConnected) {
-        socket_->SendData(Acknowledgement());
+        SendAcknowledgement();
     }
 }
 
 void Transfer::ReceiveTimeoutTimerTick() {
     receiveTimeoutTimer_.stop();
-    if (Slot.ConnectionBytes != 0) {
+    if (Record.ConnectionBytes != 0) {
         return;
     }
-    emit TimedOut(Index);
+    emit TimedOut(*this);
 }
 
 void Transfer::tmrAutoResumeTick() {
-    emit AutoResumeDue(Index);
+    emit AutoResumeDue(*this);
 }
 
 void Transfer::CloseConnection() {
@@ -225,17 +421,11 @@ void Transfer::CloseConnection() {
     receiveTimeoutTimer_.stop();
 }
 
-void Transfer::StopWindowTimers() {
-    cpsTimer_.stop();
-    kickstartTimer_.stop();
-    finishWait_.stop();
-}
-
 void Transfer::ResetCounters() {
-    Slot.CPS = 0;
-    Slot.Position = 0;
-    Slot.ConnectionBytes = 0;
-    Slot.Resuming = false;
+    Record.CPS = 0;
+    Record.Position = 0;
+    Record.ConnectionBytes = 0;
+    Record.Resuming = false;
 }
 
 void Transfer::ResetLabels() {
@@ -243,4 +433,22 @@ void Transfer::ResetLabels() {
     View.InfoReceivedBytes.SetText(QStringLiteral("0"));
     View.InfoCPS.SetText(QStringLiteral("Unknown"));
     View.SetProgress(View.ProgressMax(), 0);
+}
+
+void Transfer::Release() {
+    CloseConnection();
+    cpsTimer_.stop();
+    kickstartTimer_.stop();
+    finishWait_.stop();
+    // A resume waiting on this transfer has nothing left to act on.
+    tmrAutoResume_.stop();
+    if (file_) {
+        file_->Close();
+    }
+    View.Hide();
+    View.SetColours(false);
+    ResetCounters();
+    ResetLabels();
+    Record.InUse = false;
+    phase_ = TransferPhase::Free;
 }

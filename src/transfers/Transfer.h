@@ -1,30 +1,73 @@
 #pragma once
 
-#include <QFile>
 #include <QObject>
 #include <QTimer>
 #include <memory>
 
+#include "platform/OutputFile.h"
 #include "platform/TcpSocket.h"
-#include "transfers/TransferSlot.h"
+#include "transfers/TransferRecord.h"
 #include "transfers/TransferView.h"
 
 class Clock;
+class DownloadRecord;
 struct Settings;
 
-// One transfer slot as an object: the record, the window's view state, and what the slot owns:
-// its socket (made by the program's socket factory), its output file and its timers. A slot is
-// made on first use and afterwards reused, never destroyed, so nothing is deleted inside its own
-// events. It receives the file and runs its window; the endings that reach other subsystems (the
-// queues grid, the log, sounds) are done by the procedures its signals lead to.
+// A transfer as its window's buttons and answers name it: the slot and which transfer of that
+// slot. The slot is reused; the serial is not.
+struct TransferTicket {
+    int Index = 0;
+    quint64 Serial = 0;
+};
+
+// Where a transfer stands.
+enum class TransferPhase {
+    Free,
+    // A resume was asked for; the bot's ACCEPT is awaited.
+    AwaitingAccept,
+    Connecting,
+    // Passive DCC: the client listens for the bot.
+    Listening,
+    Receiving,
+    // Every byte is in; the wait after the last one runs.
+    Complete,
+    // The connection broke after data; the window shows the error.
+    Broken,
+};
+
+// What a transfer begins with: the bot's offer as the client takes it.
+struct TransferStart {
+    QString Nick;
+    QString OfferedName;
+    // The local name: the offered one made safe, or the partial's that is resumed.
+    QString FileName;
+    QString Folder;
+    QString Address;
+    int Port = 0;
+    qint64 Size = 0;
+    QString Token;
+    // The partial to resume and its length; empty for a fresh file.
+    QString ResumePath;
+    qint64 ResumePosition = 0;
+    int BotIndex = 0;
+    int PackIndex = 0;
+    QString PackName;
+    int QueueRow = 0;
+};
+
+// One DCC receive, the object that runs its own life: it fills its record and window from the
+// offer (Begin), connects or listens, creates or reopens its file, writes and acknowledges each
+// block, and frees everything it holds in one place (Release). A slot is made on first use and
+// afterwards reused, never destroyed, so nothing is deleted inside its own events. The endings
+// that reach other subsystems (the queues grid, the log, sounds) are done where its signals lead.
 class Transfer : public QObject {
     Q_OBJECT
 public:
     Transfer(int index, const Clock& clock, const Settings& settings,
-             const SocketFactory& makeSocket);
+             const SocketFactory& makeSocket, DownloadRecord& downloads);
 
     const int Index;
-    TransferSlot Slot;
+    TransferRecord Record;
     TransferView View;
 
     static constexpr int kTimeoutMs = 60000;
@@ -34,14 +77,21 @@ public:
     // The wait after the last block, so that the sender sees the last acknowledgement.
     static constexpr int kFinishWaitMs = 5000;
 
-    // Loads the socket and the time-out timer and starts the connection; "Bad Details!" in the
-    // window when that cannot be done.
-    void ConnectTransfer(const QString& address, int port);
-
-    // The socket's events.
-    void OnConnect();
-    void OnDataArrival(qint64 bytes);
-    void OnClose();
+    // Takes the offer (the slot is already allocated): a resume waits for the bot's ACCEPT, a
+    // fresh file connects, or listens for a passive bot, at once.
+    void Begin(const TransferStart& start);
+    // The bot accepted the resume.
+    void Accept();
+    // The transfer is not to go on; the line says why, for the log (as Failed).
+    void Refuse(const QString& logLine) { emit Failed(*this, logLine); }
+    // The data is on the disk and the file as long as offered: the file is closed. Else false,
+    // with the reason.
+    bool FinishFile(QString* reason);
+    // The broken transfer is left to the user: no automatic resume.
+    void StopAutoResume() { tmrAutoResume_.stop(); }
+    // Ends the transfer, whatever it was doing: connection, timers and file closed, window
+    // hidden, counters and labels back to their start.
+    void Release();
 
     // Tick handlers.
     void CPSTimerTick();
@@ -50,26 +100,15 @@ public:
     void tmrAutoResumeTick();
     void FinishWaitTick();
 
-    // The steps that end a transfer, each on this slot alone.
-    // Closes the connection and unloads the socket and the time-out timer.
-    void CloseConnection();
-    // Stops the window's timers (speed, kick-start, the wait after the last block).
-    void StopWindowTimers();
-    void StartAutoResume() { tmrAutoResume_.start(); }
-    void StopAutoResume() { tmrAutoResume_.stop(); }
-    void CloseFile() { file_.close(); }
-    // CPS, Position, ConnectionBytes and Resuming back to 0.
-    void ResetCounters();
-    // The three labels and the progress value back to their starting texts.
-    void ResetLabels();
-    // The window's labels after a broken connection.
-    void ShowBroken();
-
-    bool SocketLoaded() const { return socketLoaded_; }
-    QDateTime Now() const;
+    TransferPhase Phase() const { return phase_; }
+    // Connecting, waiting for ACCEPT, listening or receiving: what counts against the limits.
+    bool Live() const;
+    TransferTicket Ticket() const { return {Index, Record.Serial}; }
     int SocketState() const;
-    // The output file's path, when one is open.
-    QString FilePath() const { return file_.fileName(); }
+    // The port a passive transfer listens on; 0 when it does not.
+    quint16 ListeningPort() const;
+    // The file this transfer created or reopened; unknown before it did.
+    FileIdentity WrittenFile() const;
     const QTimer& CPSTimer() const { return cpsTimer_; }
     const QTimer& KickstartTimer() const { return kickstartTimer_; }
     const QTimer& ReceiveTimeoutTimer() const { return receiveTimeoutTimer_; }
@@ -78,27 +117,46 @@ public:
 
 signals:
     // The file is complete and the wait after it is over: the finishing steps are due.
-    void Completed(int slot);
+    void Completed(Transfer& transfer);
     // The speed timer found the connection broken after data.
-    void Broken(int slot);
+    void Broken(Transfer& transfer);
     // The time-out found no data over the connection.
-    void TimedOut(int slot);
-    void AutoResumeDue(int slot);
-    // The output file could not be opened or written.
-    void WriteFailed(int slot, const QString& reason);
+    void TimedOut(Transfer& transfer);
+    void AutoResumeDue(Transfer& transfer);
+    // The transfer cannot go on (its file could not be written, the bot sent more than it
+    // offered, the partial changed); the line says why, for the log.
+    void Failed(Transfer& transfer, const QString& logLine);
 
 private:
-    QByteArray Acknowledgement() const;
+    void MakeTimer(QTimer& timer, int intervalMs, void (Transfer::*tick)());
+    TcpSocket& Socket();
+    void StartConnection();
+    bool Listen();
+    void ShowBadDetails();
+    void OnConnect();
+    void OnConnectionRequest();
+    void OnDataArrival(qint64 bytes);
+    void OnClose();
+    bool OpenFile();
+    bool CreateFreshFile();
+    void Fail(const QString& logLine);
+    void SendAcknowledgement();
     void ShowSpeed(qint64 cps);
     void ShowTimeLeft(qint64 cps);
-    void MakeTimer(QTimer& timer, int intervalMs, void (Transfer::*tick)());
+    void ShowBroken();
+    void ShowCaption(qint64 percent);
+    void CloseConnection();
+    void ResetCounters();
+    void ResetLabels();
 
     const Clock& clock_;
     const Settings& settings_;
     const SocketFactory& makeSocket_;
+    DownloadRecord& downloads_;
+    TransferPhase phase_ = TransferPhase::Free;
     std::unique_ptr<TcpSocket> socket_;
     bool socketLoaded_ = false;
-    QFile file_;
+    std::unique_ptr<OutputFile> file_;
     QTimer receiveTimeoutTimer_;
     QTimer cpsTimer_;
     QTimer kickstartTimer_;

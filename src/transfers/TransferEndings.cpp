@@ -1,23 +1,25 @@
 #include "transfers/TransferEndings.h"
 
-#include "offers/GridColumns.h"
 #include "offers/Tables.h"
 #include "platform/SoundPlayer.h"
 #include "queues/QueueTable.h"
 #include "session/AppLog.h"
 #include "session/General.h"
+#include "transfers/DownloadRecord.h"
 #include "transfers/OwnRequest.h"
-#include "transfers/TransferTable.h"
+#include "transfers/Transfer.h"
+#include "transfers/TransferChecks.h"
 
 TransferEndings::TransferEndings(AppLog& log, const General& general, OfferTables& tables,
-                                 QueueTable& queueTable, TransferTable& transfers,
-                                 SoundPlayer& sounds)
+                                 QueueTable& queueTable, SoundPlayer& sounds,
+                                 DownloadRecord& downloads, TransferChecks& checks)
     : log_(log),
       general_(general),
       tables_(tables),
       queueTable_(queueTable),
-      transfers_(transfers),
-      sounds_(sounds) {}
+      sounds_(sounds),
+      downloads_(downloads),
+      checks_(checks) {}
 
 void TransferEndings::PlaySound(const QString& fileName) {
     if (general_.Settings.sounds == 1) {
@@ -25,24 +27,17 @@ void TransferEndings::PlaySound(const QString& fileName) {
     }
 }
 
-// What every ending does to the slot itself: nothing of it keeps running.
-void TransferEndings::EndSlot(int i) {
-    Transfer& transfer = transfers_.Slot(i);
-    transfer.CloseConnection();
-    transfer.View.Hide();
-    transfer.Slot.InUse = false;
-    transfer.StopWindowTimers();
-    // A resume that was waiting has no transfer left to act on.
-    transfer.StopAutoResume();
-    transfer.CloseFile();
-}
-
-void TransferEndings::FinishTransfer(int i) {
-    Transfer& transfer = transfers_.Slot(i);
-    TransferSlot& slot = transfer.Slot;
-    transfer.CloseConnection();
+void TransferEndings::FinishTransfer(Transfer& transfer) {
+    QString reason;
+    if (!transfer.FinishFile(&reason)) {
+        HandleFailure(transfer, QStringLiteral("Error writing ") + transfer.Record.FileName +
+                                    QStringLiteral(": ") + reason);
+        return;
+    }
+    const TransferRecord done = transfer.Record;
+    downloads_.Finished(done.LocalPath);
     if (general_.Settings.trackqueues == 1) {
-        const auto [b, p] = FindOwnQueuedPack(tables_, slot);
+        const auto [b, p] = FindOwnQueuedPack(tables_, done);
         if (p != 0) {
             PackEntry& pack = tables_.BotTable[b].Packs[static_cast<size_t>(p)];
             pack.QueueStatus = QueueStatuses::TransferCompleted;
@@ -50,46 +45,46 @@ void TransferEndings::FinishTransfer(int i) {
             queueTable_.UpdateQueueRow(b, p);
         }
     }
-    EndSlot(i);
-    log_.AddToLog(QStringLiteral("Successfully downloaded ") + slot.FileName +
-                  QStringLiteral(" at ") + QString::number(slot.CPS) + QStringLiteral(" CPS"));
-    PlaySound(QStringLiteral("finish.wav"));
-    transfer.ResetCounters();
-    transfer.ResetLabels();
+    transfer.Release();
+    checks_.Check(done, [this, done] {
+        log_.AddToLog(QStringLiteral("Successfully downloaded ") + done.FileName +
+                      QStringLiteral(" at ") + QString::number(done.CPS) + QStringLiteral(" CPS"));
+        PlaySound(QStringLiteral("finish.wav"));
+    });
 }
 
-void TransferEndings::HandleTimeout(int i) {
-    Transfer& transfer = transfers_.Slot(i);
-    const TransferSlot& slot = transfer.Slot;
-    EndSlot(i);
-    log_.AddToLog(QStringLiteral("Timeout receiving ") + slot.FileName + QStringLiteral(" from ") +
-                  slot.Nick);
+void TransferEndings::HandleTimeout(Transfer& transfer) {
+    const TransferRecord ended = transfer.Record;
+    transfer.Release();
+    log_.AddToLog(QStringLiteral("Timeout receiving ") + ended.FileName + QStringLiteral(" from ") +
+                  ended.Nick);
     PlaySound(QStringLiteral("error.wav"));
-    const auto [b, p] = FindOwnQueuedPack(tables_, slot);
-    if (p != 0) {
-        BotEntry& bot = tables_.BotTable[b];
-        PackEntry& pack = bot.Packs[static_cast<size_t>(p)];
-        pack.QueueStatus = QueueStatuses::NonStarter;
-        pack.QueuedFor = QueueStatuses::NonStarter;
-        pack.Remaining = QueueStatuses::NonStarter;
-        // Written whatever the tracking setting, into a row of the pack's own.
-        queueTable_.WriteQueueStatusCells(pack);
-        queueTable_.ReleaseQueueEntry(bot.Nick, p);
-    }
-    transfer.ResetCounters();
-    transfer.ResetLabels();
+    EndOwnRequest(ended, QueueStatuses::NonStarter);
 }
 
-void TransferEndings::HandleBroken(int) {
+void TransferEndings::HandleBroken(Transfer&) {
     emit MainWindowWanted();
     PlaySound(QStringLiteral("error.wav"));
 }
 
-void TransferEndings::HandleWriteFailure(int i, const QString& reason) {
-    Transfer& transfer = transfers_.Slot(i);
-    log_.AddToLog(QStringLiteral("Error writing ") + transfer.Slot.FileName + QStringLiteral(": ") +
-                  reason);
-    EndSlot(i);
-    transfer.ResetCounters();
-    transfer.ResetLabels();
+void TransferEndings::HandleFailure(Transfer& transfer, const QString& logLine) {
+    const TransferRecord ended = transfer.Record;
+    transfer.Release();
+    log_.AddToLog(logLine);
+    EndOwnRequest(ended, QueueStatuses::Failed);
+}
+
+void TransferEndings::EndOwnRequest(const TransferRecord& record, const QString& status) {
+    const auto [b, p] = FindOwnQueuedPack(tables_, record);
+    if (p == 0) {
+        return;
+    }
+    BotEntry& bot = tables_.BotTable[b];
+    PackEntry& pack = bot.Packs[static_cast<size_t>(p)];
+    pack.QueueStatus = status;
+    pack.QueuedFor = status;
+    pack.Remaining = status;
+    // Written whatever the tracking setting, into a row of the pack's own.
+    queueTable_.WriteQueueStatusCells(pack);
+    queueTable_.ReleaseQueueEntry(bot.Nick, p);
 }

@@ -4,29 +4,35 @@
 #include <QString>
 
 class AppLog;
+class DownloadRecord;
 class QueueTable;
 class SoundPlayer;
-class TransferTable;
+class Transfer;
+class TransferChecks;
 struct General;
 struct OfferTables;
+struct TransferRecord;
 
 // How a transfer ends on its own: completed, timed out without data, broken after data, or
-// unable to write its file. Each ending frees what the slot held and tells the queues grid and
-// the log.
+// failed (its file could not be written, the bot sent what it had not offered, a resume did not
+// hold). Each ending tells the queues grid and the log, and the transfer releases what it held.
 class TransferEndings : public QObject {
     Q_OBJECT
 public:
     TransferEndings(AppLog& log, const General& general, OfferTables& tables,
-                    QueueTable& queueTable, TransferTable& transfers, SoundPlayer& sounds);
+                    QueueTable& queueTable, SoundPlayer& sounds, DownloadRecord& downloads,
+                    TransferChecks& checks);
 
-    // The finishing steps of a completed file, after the wait that follows its last block.
-    void FinishTransfer(int i);
+    // The finishing steps of a completed file, after the wait that follows its last block: the
+    // file flushed to the disk and as long as offered, then checked, then "Successfully
+    // downloaded".
+    void FinishTransfer(Transfer& transfer);
     // The time-out found no data over the connection: a non-starter.
-    void HandleTimeout(int i);
+    void HandleTimeout(Transfer& transfer);
     // The speed timer found the connection broken after data.
-    void HandleBroken(int i);
-    // The output file could not be opened or written: the transfer ends, the others go on.
-    void HandleWriteFailure(int i, const QString& reason);
+    void HandleBroken(Transfer& transfer);
+    // The transfer cannot go on; its partial stays, as the record has it, for a later resume.
+    void HandleFailure(Transfer& transfer, const QString& logLine);
 
 signals:
     // The main window should come to the front.
@@ -34,12 +40,14 @@ signals:
 
 private:
     void PlaySound(const QString& fileName);
-    void EndSlot(int i);
+    // Marks the transfer's own request with the status, whatever the tracking setting.
+    void EndOwnRequest(const TransferRecord& record, const QString& status);
 
     AppLog& log_;
     const General& general_;
     OfferTables& tables_;
     QueueTable& queueTable_;
-    TransferTable& transfers_;
     SoundPlayer& sounds_;
+    DownloadRecord& downloads_;
+    TransferChecks& checks_;
 };

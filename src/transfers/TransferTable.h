@@ -8,29 +8,43 @@
 #include "transfers/Transfer.h"
 
 class Clock;
+class DownloadRecord;
 struct Settings;
 
-// The transfer slots, indexed from 0. Slots are only taken from index 10 upward; 0 to 9 stay
-// empty. Each slot's window view goes with it (ReceiveWindows), and slot i's number selects its
-// socket, time-out timer and file. The table never shrinks.
+// The transfers, one per slot, indexed from 0. Slots are only taken from index 10 upward; 0 to 9
+// stay empty. Each slot's window view goes with it (ReceiveWindows), and slot i's number selects
+// its socket, time-out timer and file. The table never shrinks.
 class TransferTable : public QObject {
     Q_OBJECT
 public:
-    TransferTable(const Clock& clock, const Settings& settings, SocketFactory makeSocket);
+    TransferTable(const Clock& clock, const Settings& settings, SocketFactory makeSocket,
+                  DownloadRecord& downloads);
 
     static constexpr int kFirstSlot = 10;
 
     // Start-up: slots 0 to 10, keeping what they hold.
     void SizeAtStartUp();
     // Takes the lowest free slot from 10 up, growing the table when every one is taken; the slot
-    // is marked in use and its other fields are left for the caller.
+    // is marked in use with a serial of its own, and its other fields are left to Begin.
     int AllocateTransferSlot();
 
     int UpperBound() const { return static_cast<int>(slots_.size()) - 1; }
-    Transfer& Slot(int i) { return *slots_[static_cast<size_t>(i)]; }
-    const Transfer& Slot(int i) const { return *slots_[static_cast<size_t>(i)]; }
+    Transfer& TransferAt(int i) { return *slots_[static_cast<size_t>(i)]; }
+    const Transfer& TransferAt(int i) const { return *slots_[static_cast<size_t>(i)]; }
+    // The transfer the ticket names, while it is still that one; null once it has ended.
+    Transfer* Find(const TransferTicket& ticket);
     // What the live transfers still have to receive: FileSize - Position over the slots in use.
     qint64 OutstandingBytes() const;
+
+    // Transfers connecting, waiting for ACCEPT, listening or receiving; of one bot (any case)
+    // when a nick is given.
+    int LiveCount(const QString& nick = {}) const;
+    // A transfer in use writes, or is about to resume, the file at the path.
+    bool Writing(const QString& path) const;
+    // A live transfer of the same offer (bot in any case, name, port and size): a bot repeats an
+    // offer that was not taken at once.
+    bool SameOfferLive(const QString& nick, const QString& offeredName, int port,
+                       qint64 size) const;
 
 signals:
     // A new slot exists: its events are to be wired, its window made when it first shows.
@@ -42,5 +56,7 @@ private:
     const Clock& clock_;
     const Settings& settings_;
     const SocketFactory makeSocket_;
+    DownloadRecord& downloads_;
     std::vector<std::unique_ptr<Transfer>> slots_;
+    quint64 lastSerial_ = 0;
 };

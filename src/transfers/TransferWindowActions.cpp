@@ -1,31 +1,32 @@
 #include "transfers/TransferWindowActions.h"
 
-#include <QFile>
 #include <QFileInfo>
 
 #include "offers/Tables.h"
-#include "platform/FileProbes.h"
 #include "platform/Notifier.h"
+#include "platform/OutputFile.h"
 #include "queues/QueueTable.h"
 #include "session/AppLog.h"
 #include "session/General.h"
+#include "transfers/DownloadRecord.h"
 #include "transfers/OwnRequest.h"
 #include "transfers/TransferTable.h"
 
 TransferWindowActions::TransferWindowActions(AppLog& log, const Settings& settings,
                                              OfferTables& tables, QueueTable& queueTable,
-                                             TransferTable& transfers, Notifier& notifier)
+                                             TransferTable& transfers, Notifier& notifier,
+                                             DownloadRecord& downloads)
     : log_(log),
       settings_(settings),
       tables_(tables),
       queueTable_(queueTable),
       transfers_(transfers),
-      notifier_(notifier) {}
+      notifier_(notifier),
+      downloads_(downloads) {}
 
-void TransferWindowActions::StopTransfer(int i) {
-    Transfer& transfer = transfers_.Slot(i);
+void TransferWindowActions::StopTransfer(Transfer& transfer) {
     if (settings_.trackqueues == 1) {
-        const auto [b, p] = FindOwnQueuedPack(tables_, transfer.Slot);
+        const auto [b, p] = FindOwnQueuedPack(tables_, transfer.Record);
         if (p != 0) {
             BotEntry& bot = tables_.BotTable[b];
             PackEntry& pack = bot.Packs[static_cast<size_t>(p)];
@@ -40,53 +41,56 @@ void TransferWindowActions::StopTransfer(int i) {
             }
         }
     }
-    transfer.CloseConnection();
-    transfer.StopWindowTimers();
-    // A resume waiting on this transfer has nothing left to act on.
-    transfer.StopAutoResume();
-    transfer.View.Hide();
-    transfer.View.SetColours(false);
-    transfer.CloseFile();
-    transfer.ResetCounters();
-    transfer.ResetLabels();
-    transfer.Slot.InUse = false;
+    transfer.Release();
 }
 
-void TransferWindowActions::CancelButtonClick(int i) {
-    StopTransfer(i);
-    const TransferSlot& slot = transfers_.Slot(i).Slot;
-    const auto [b, p] = FindOwnQueuedPack(tables_, slot);
+void TransferWindowActions::CancelButtonClick(const TransferTicket& ticket) {
+    Transfer* transfer = transfers_.Find(ticket);
+    if (!transfer) {
+        return;
+    }
+    StopTransfer(*transfer);
+    const TransferRecord& record = transfer->Record;
+    const auto [b, p] = FindOwnQueuedPack(tables_, record);
     const bool autoResuming =
         p != 0 && tables_.BotTable[b].Packs[static_cast<size_t>(p)].QueueStatus ==
                       QueueStatuses::AutoResuming;
     if (!autoResuming) {
-        log_.AddToLog(QStringLiteral("Cancelled ") + slot.FileName);
+        log_.AddToLog(QStringLiteral("Cancelled ") + record.FileName);
     }
 }
 
-void TransferWindowActions::CancelAndDeleteButtonClick(int i) {
+void TransferWindowActions::CancelAndDeleteButtonClick(const TransferTicket& ticket) {
     notifier_.AskYesNo(QStringLiteral("This will delete the file, continue?"),
                        MessageIcon::Exclamation, QStringLiteral("Cancel and Delete"),
-                       [this, i](bool yes) {
+                       [this, ticket](bool yes) {
                            if (yes) {
-                               CancelAndDelete(i);
+                               CancelAndDelete(ticket);
                            }
                        });
 }
 
-void TransferWindowActions::CancelAndDelete(int i) {
-    // The answer may come after the transfer ended another way: a free slot holds nothing to stop
+// Deletes only the file this transfer created or resumed, where it wrote it: never a file that
+// merely bears the offered name.
+void TransferWindowActions::CancelAndDelete(const TransferTicket& ticket) {
+    // The answer may come after the transfer ended another way: then there is nothing to stop
     // or delete.
-    if (!transfers_.Slot(i).Slot.InUse) {
+    Transfer* transfer = transfers_.Find(ticket);
+    if (!transfer) {
         return;
     }
-    StopTransfer(i);
-    const QString& name = transfers_.Slot(i).Slot.FileName;
-    const QString path = settings_.path + name;
-    const QFileInfo file(path);
-    const bool deletable = ReadFileAttributes(path) != kNoFileAttributes && !file.isDir() &&
-                           file.isWritable() && !file.isSymLink();
-    if (deletable && QFile::remove(path)) {
+    const QString name = transfer->Record.FileName;
+    const QString path = transfer->Record.LocalPath;
+    const FileIdentity written = transfer->WrittenFile();
+    StopTransfer(*transfer);
+    if (!written.Known) {
+        log_.AddToLog(QStringLiteral("Cancelled ") + name);
+        return;
+    }
+    QString error;
+    const bool deleted = QFileInfo(path).isWritable() && RemoveSameFile(path, written, &error);
+    if (deleted) {
+        downloads_.Forget(path);
         log_.AddToLog(QStringLiteral("Cancelled and Deleted ") + name);
     } else {
         log_.AddToLog(QStringLiteral("Cancelled. Error deleting ") + name);

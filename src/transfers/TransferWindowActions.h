@@ -3,26 +3,31 @@
 #include <QString>
 
 class AppLog;
+class DownloadRecord;
 class Notifier;
 class QueueTable;
+class Transfer;
 class TransferTable;
 struct OfferTables;
 struct Settings;
+struct TransferTicket;
 
 // The transfer window's buttons: Cancel, and Cancel and Delete with its question, both through
-// StopTransfer, which the automatic resume uses too.
+// StopTransfer, which the automatic resume uses too. The buttons name the transfer by its
+// ticket: once that transfer has ended, a late click or answer acts on nothing.
 class TransferWindowActions {
 public:
     TransferWindowActions(AppLog& log, const Settings& settings, OfferTables& tables,
-                          QueueTable& queueTable, TransferTable& transfers, Notifier& notifier);
+                          QueueTable& queueTable, TransferTable& transfers, Notifier& notifier,
+                          DownloadRecord& downloads);
 
-    void StopTransfer(int i);
-    void CancelButtonClick(int i);
+    void StopTransfer(Transfer& transfer);
+    void CancelButtonClick(const TransferTicket& ticket);
     // Asks first; the transfer runs on until the answer is Yes.
-    void CancelAndDeleteButtonClick(int i);
+    void CancelAndDeleteButtonClick(const TransferTicket& ticket);
 
 private:
-    void CancelAndDelete(int i);
+    void CancelAndDelete(const TransferTicket& ticket);
 
     AppLog& log_;
     const Settings& settings_;
@@ -30,4 +35,5 @@ private:
     QueueTable& queueTable_;
     TransferTable& transfers_;
     Notifier& notifier_;
+    DownloadRecord& downloads_;
 };

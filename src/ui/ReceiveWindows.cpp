@@ -8,7 +8,7 @@ ReceiveWindows::ReceiveWindows(TransferTable& transfers, TransferWindowActions& 
                                QWidget* mainWindow)
     : actions_(actions), mainWindow_(mainWindow) {
     for (int i = 0; i <= transfers.UpperBound(); ++i) {
-        Watch(transfers.Slot(i));
+        Watch(transfers.TransferAt(i));
     }
     connect(&transfers, &TransferTable::SlotCreated, this, &ReceiveWindows::Watch);
 }
@@ -31,10 +31,11 @@ ReceiveBoxForm& ReceiveWindows::Window(Transfer& transfer) {
     auto& window = windows_[transfer.Index];
     if (!window) {
         window = new ReceiveBoxForm(transfer.View, mainWindow_);
+        // The click names the transfer the window shows at that moment.
         connect(window, &ReceiveBoxForm::CancelClicked, this,
-                [this](int slot) { actions_.CancelButtonClick(slot); });
+                [this, &transfer] { actions_.CancelButtonClick(transfer.Ticket()); });
         connect(window, &ReceiveBoxForm::CancelAndDeleteClicked, this,
-                [this](int slot) { actions_.CancelAndDeleteButtonClick(slot); });
+                [this, &transfer] { actions_.CancelAndDeleteButtonClick(transfer.Ticket()); });
     }
     return *window;
 }

@@ -123,14 +123,14 @@ public:
     bool Arrived(const QString& fileName) {
         const int i = SlotOf(fileName);
         return Downloaded(fileName) ||
-               (i != 0 && client().transfers.Slot(i).Slot.Position == SizeOf(fileName));
+               (i != 0 && client().transfers.TransferAt(i).Record.Position == SizeOf(fileName));
     }
 
     // The live transfer receiving the file, 0 when there is none.
     int SlotOf(const QString& fileName) {
         TransferTable& transfers = client().transfers;
         for (int i = TransferTable::kFirstSlot; i <= transfers.UpperBound(); ++i) {
-            const TransferSlot& slot = transfers.Slot(i).Slot;
+            const TransferRecord& slot = transfers.TransferAt(i).Record;
             if (slot.InUse && slot.FileName == fileName) {
                 return i;
             }
@@ -241,19 +241,20 @@ protected:
         ASSERT_TRUE(WaitUntilClosely(
             [&] {
                 i = d.SlotOf(kLarge);
-                return i != 0 && client.transfers.Slot(i).Slot.Position >= kCancelAfter;
+                return i != 0 && client.transfers.TransferAt(i).Record.Position >= kCancelAfter;
             },
             kWaitMs))
             << d.Diagnostics();
-        ASSERT_LT(client.transfers.Slot(i).Slot.Position, size) << "complete before the cancel";
-        client.windowActions.CancelButtonClick(i);
+        ASSERT_LT(client.transfers.TransferAt(i).Record.Position, size)
+            << "complete before the cancel";
+        client.windowActions.CancelButtonClick(client.transfers.TransferAt(i).Ticket());
 
         const qint64 partial = QFileInfo(received).size();
         EXPECT_GE(partial, kCancelAfter);
         EXPECT_LT(partial, size);
         EXPECT_TRUE(d.gleaner().LogHas(QStringLiteral("Cancelled ") + kLarge));
         EXPECT_EQ(d.Status(p), "Cancelled");
-        EXPECT_FALSE(client.transfers.Slot(i).Slot.InUse);
+        EXPECT_FALSE(client.transfers.TransferAt(i).Record.InUse);
         // The bot reports the lost connection; only then is the pack free to be asked for again.
         ASSERT_TRUE(WaitUntil([&] { return !d.Pack(p).Queued; }, kWaitMs)) << d.Diagnostics();
 

@@ -128,16 +128,25 @@ TEST(SettingsTable, ChannelsSurviveASaveAndALoadWithTheirFilters) {
     EXPECT_EQ(client->general.Settings.ChannelNames, (QStringList{"#one", "#two"}));
 }
 
+// Keys added after the first profiles are written only when set, so that the default profile
+// and every profile saved without them stay as they were.
 TEST(SettingsTable, TheDefaultProfileHasEveryKeyAndASavedOneAllButTheIgnored) {
     TestClient client;
     const QString path = client->profiles.ProfilePath("Default EFNet.ini");
     const QByteArray written = ReadBytes(path);
     ASSERT_TRUE(client->profiles.SaveProfile("Default EFNet.ini"));
     const QByteArray saved = ReadBytes(path);
+    client->prefs.DCCAddressText = "192.0.2.7";
+    client->prefs.DCCPortsText = "40000-40010";
+    ASSERT_TRUE(client->profiles.SaveProfile("Set.ini"));
+    const QByteArray set = ReadBytes(client->profiles.ProfilePath("Set.ini"));
     for (const SettingRow& row : kSettingRows) {
         const QByteArray line = "\r\n" + QByteArray(row.key);
-        EXPECT_TRUE(("\r\n" + written).contains(line)) << row.key;
-        EXPECT_EQ(("\r\n" + saved).contains(line), row.kind != SettingKind::Ignored) << row.key;
+        const bool optional = row.kind == SettingKind::Optional;
+        EXPECT_EQ(("\r\n" + written).contains(line), !optional) << row.key;
+        EXPECT_EQ(("\r\n" + saved).contains(line), row.kind != SettingKind::Ignored && !optional)
+            << row.key;
+        EXPECT_EQ(("\r\n" + set).contains(line), row.kind != SettingKind::Ignored) << row.key;
     }
 }
 

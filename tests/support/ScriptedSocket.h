@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QHostAddress>
 #include <QStringList>
 #include <algorithm>
 
@@ -14,6 +15,22 @@ public:
     int State() const override { return state; }
     quint16 LocalPort() const override { return 1025; }
     QString LocalHostName() const override { return QStringLiteral("testhost"); }
+    QHostAddress LocalAddress() const override { return QHostAddress(QHostAddress::LocalHost); }
+    int Listen() override {
+        ++listenCalls;
+        if (refuseListen) {
+            return kAddressInUse;
+        }
+        state = sckListening;
+        return 0;
+    }
+    bool Accept() override {
+        if (state != sckConnectionPending) {
+            return false;
+        }
+        state = sckConnected;
+        return true;
+    }
     void Connect() override {
         ++connectCalls;
         state = sckConnecting;
@@ -36,6 +53,14 @@ public:
     }
 
     // The peer's side.
+    // A peer connects to the listening socket.
+    void PeerConnects() {
+        if (state != sckListening) {
+            return;
+        }
+        state = sckConnectionPending;
+        emit ConnectionRequest();
+    }
     void Open() {
         if (state == sckClosed) {
             return;
@@ -78,6 +103,8 @@ public:
 
     int state = sckClosed;
     int connectCalls = 0;
+    int listenCalls = 0;
+    bool refuseListen = false;
     QByteArray sent;
     QByteArray incoming;
 };

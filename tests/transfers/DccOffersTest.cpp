@@ -3,6 +3,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
+#include "transfers/DccLine.h"
 #include "transfers/DccOffers.h"
 #include "transfers/TransferFixture.h"
 
@@ -12,7 +13,7 @@ using DccOffers = TransferFixture;
 
 TEST_F(DccOffers, AKnownBotsOfferTakesSlotTenAndConnects) {
     Offer("file.zip", 1024, 5000, "3232235777");
-    const TransferSlot& slot = Slot().Slot;
+    const TransferRecord& slot = Slot().Record;
     EXPECT_TRUE(slot.InUse);
     EXPECT_EQ(slot.Nick, "XDCC|Bot");
     EXPECT_EQ(slot.Address, "192.168.1.1");
@@ -33,7 +34,7 @@ TEST_F(DccOffers, AKnownBotsOfferTakesSlotTenAndConnects) {
     EXPECT_TRUE(Slot().ReceiveTimeoutTimer().isActive());
 
     Offer("second.zip", 5'000'000'000);
-    EXPECT_EQ(Slot(11).Slot.FileSize, 5'000'000'000) << "sizes above 4 GiB are kept exactly";
+    EXPECT_EQ(Slot(11).Record.FileSize, 5'000'000'000) << "sizes above 4 GiB are kept exactly";
     EXPECT_EQ(Slot(11).View.Caption.Text(), "0% second.zip (5000.00 MB)");
 }
 
@@ -61,7 +62,7 @@ TEST_F(DccOffers, SendersOtherThanKnownBotsAndChatsAreRefused) {
     for (const auto& c : cases) {
         client.Feed(c.line);
         EXPECT_EQ(LastLog(), c.log) << c.line;
-        EXPECT_FALSE(Slot().Slot.InUse) << c.line;
+        EXPECT_FALSE(Slot().Record.InUse) << c.line;
     }
     client.Feed(cases[4].line);
     const QStringList log = client.LogMessages();
@@ -69,20 +70,28 @@ TEST_F(DccOffers, SendersOtherThanKnownBotsAndChatsAreRefused) {
     EXPECT_TRUE(client.transferSockets.empty());
 }
 
+// The words are read as DCC lines are written, not split blindly: a line that cannot be an
+// offer is refused before it takes a slot.
 TEST_F(DccOffers, TheOfferedWordsAreReadAsTheBotWroteThem) {
     Offer("empty.bin", 0);
-    EXPECT_EQ(Slot(10).Slot.FileSize, 1) << "a size of 0 is stored as 1";
+    EXPECT_EQ(LastLog(),
+              "Error in RequestSend - (empty.bin) \"the size 0 is not a whole number "
+              "above 0\"");
+    EXPECT_FALSE(Taken(10)) << "a size of 0 is no offer";
     Offer("x", 10, 5000, "(3232235777)");
-    EXPECT_EQ(Slot(11).Slot.Address, "192.168.1.1");
+    EXPECT_EQ(Slot(10).Record.Address, "192.168.1.1");
     Offer("q", 10, 5000, "1.2.3.4");
-    EXPECT_EQ(Slot(12).Slot.Address, "0.0.0.1.2") << "a dotted address is not understood";
-    EXPECT_EQ(Slot(12).View.InfoCPS.Text(), "Bad Details!");
-    EXPECT_EQ(Slot(12).View.InfoTimeRemaining.Text(), "Bad Details!");
-    EXPECT_EQ(Slot(12).View.InfoReceivedBytes.Text(), "Bad Details!");
-    EXPECT_TRUE(Slot(12).Slot.InUse) << "the slot stays taken";
+    EXPECT_EQ(Slot(11).Record.Address, "1.2.3.4") << "a dotted address is understood";
+    EXPECT_NE(Slot(11).View.InfoCPS.Text(), "Bad Details!");
+    EXPECT_EQ(client.transferSockets.back()->RemoteHost, "1.2.3.4");
     Ctcp("DCC SEND C:\\temp\\a*b?.zip 2130706433 4999.5 10");
-    EXPECT_EQ(Slot(13).Slot.FileName, "a_b_.zip");
-    EXPECT_EQ(Slot(13).Slot.Port, 5000) << "halves round to even";
+    EXPECT_EQ(LastLog(),
+              "Error in RequestSend - (a_b_.zip) \"the port 4999.5 is not a number "
+              "from 1 to 65535\"");
+    EXPECT_FALSE(Taken(12)) << "a port is a whole number";
+    Ctcp("DCC SEND C:\\temp\\a*b?.zip 2130706433 5000 10");
+    EXPECT_EQ(Slot(12).Record.FileName, "a_b_.zip");
+    EXPECT_EQ(Slot(12).Record.Port, 5000);
 }
 
 TEST_F(DccOffers, RelayForwardsTheOfferAndTakesNoSlot) {
@@ -93,7 +102,7 @@ TEST_F(DccOffers, RelayForwardsTheOfferAndTakesNoSlot) {
                                               "DCC SEND a_b.zip 3232235777 5000 1024\x01",
                                               "notice Friend :DCC relaying from XDCC|Bot"}));
     EXPECT_EQ(LastLog(), "a_b.zip from XDCC|Bot auto-forwarded to Friend");
-    EXPECT_FALSE(Slot().Slot.InUse);
+    EXPECT_FALSE(Slot().Record.InUse);
 }
 
 TEST_F(DccOffers, APartialFileIsResumedOnlyWhenTheBotAcceptsExactly) {
@@ -103,9 +112,10 @@ TEST_F(DccOffers, APartialFileIsResumedOnlyWhenTheBotAcceptsExactly) {
     EXPECT_EQ(LastLog(), "Requesting resume of file.zip");
     EXPECT_EQ(client.TakeSent(), QStringList{"PRIVMSG XDCC|Bot :\x01"
                                              "DCC RESUME file.zip 5000 600\x01"});
-    EXPECT_TRUE(Slot().Slot.Resuming);
-    EXPECT_EQ(Slot().Slot.Position, 600);
-    EXPECT_FALSE(Slot().View.Visible()) << "no window before the bot accepts";
+    EXPECT_TRUE(Slot().Record.Resuming);
+    EXPECT_EQ(Slot().Record.Position, 600);
+    EXPECT_TRUE(Slot().View.Visible()) << "the window shows the wait for the bot's answer";
+    EXPECT_TRUE(Slot().ReceiveTimeoutTimer().isActive()) << "a bot that never answers times out";
     EXPECT_TRUE(client.transferSockets.empty());
 
     for (const QString wrong : {"DCC ACCEPT file.zip 5001 600", "DCC ACCEPT File.zip 5000 600"}) {
@@ -119,11 +129,11 @@ TEST_F(DccOffers, APartialFileIsResumedOnlyWhenTheBotAcceptsExactly) {
     ASSERT_EQ(client.transferSockets.size(), 1u);
     EXPECT_EQ(DataSocket().State(), TcpSocket::sckConnecting);
     Ctcp("DCC ACCEPT file.zip 5000 600");
-    EXPECT_EQ(DataSocket().connectCalls, 1) << "a slot already connecting is left alone";
+    EXPECT_EQ(DataSocket().connectCalls, 1) << "a transfer already connecting is left alone";
     EXPECT_NE(Slot().View.InfoCPS.Text(), "Bad Details!");
 
     DataSocket().Open();
-    EXPECT_EQ(Slot().Slot.FileName, "file.zip") << "a resumed file keeps its name";
+    EXPECT_EQ(Slot().Record.FileName, "file.zip") << "a resumed file keeps its name";
     EXPECT_TRUE(Slot().View.StatusBar1.Text().startsWith("Download from XDCC|Bot resumed at "));
 }
 
@@ -132,9 +142,9 @@ TEST_F(DccOffers, AFileAsLongAsTheOfferIsNeverOverwritten) {
     WriteFile("FILE.zip", Pattern(1024));
     Offer("file.zip", 1024);
     EXPECT_TRUE(client.TakeSent().isEmpty()) << "no resume request";
-    EXPECT_FALSE(Slot().Slot.Resuming);
+    EXPECT_FALSE(Slot().Record.Resuming);
     DataSocket().Open();
-    EXPECT_EQ(Slot().Slot.FileName, "duplicate_1_of_file.zip");
+    EXPECT_EQ(Slot().Record.FileName, "duplicate_1_of_file.zip");
     EXPECT_EQ(Slot().View.Caption.Text(), "0% duplicate_1_of_file.zip (1 K)");
     EXPECT_TRUE(Slot().View.StatusBar1.Text().startsWith("Download from XDCC|Bot initiated at "));
     DataSocket().Receive("new");
@@ -156,6 +166,91 @@ TEST_F(DccOffers, TheDiskSpaceWarningShowsTheLatestOfferAndStopsNothing) {
     EXPECT_EQ(client.transferSockets.back()->State(), TcpSocket::sckConnecting);
     client->diskSpace.OKButtonClick();
     EXPECT_FALSE(client->diskSpace.Visible());
+}
+
+// What the client takes, and how many: offers meant for a channel, repeated offers, offers
+// beyond the limits and offers that point at the user's own machine take no slot.
+TEST_F(DccOffers, OffersAreTakenOnlyToUsAndWithinTheLimits) {
+    client.Feed(
+        ":XDCC|Bot!~bot@127.0.0.1 PRIVMSG #lab :\x01"
+        "DCC SEND chan.bin 2130706433 5000 10\x01");
+    EXPECT_EQ(LastLog(), "Ignored DCC offer from XDCC|Bot to #lab");
+    EXPECT_FALSE(Taken());
+
+    Offer("a.bin", 10, 5001);
+    Offer("a.bin", 10, 5001);
+    EXPECT_FALSE(Taken(11)) << "a repeated offer is the transfer under way";
+    for (const int port : {5002, 5003, 5004}) {
+        Offer(QStringLiteral("b%1.bin").arg(port), 10, port);
+    }
+    ASSERT_TRUE(Slot(13).Record.InUse);
+    Offer("fifth.bin", 10, 5005);
+    EXPECT_EQ(LastLog(),
+              "Refused DCC offer of fifth.bin from XDCC|Bot: 4 transfers from this "
+              "bot are already under way");
+    EXPECT_FALSE(Taken(14));
+
+    // A file whose every byte is in waits out its last seconds: the bot's next offer is taken.
+    client.transferSockets[0]->Open();
+    client.transferSockets[0]->Receive(Pattern(10));
+    ASSERT_EQ(Slot(10).Phase(), TransferPhase::Complete);
+    Offer("fifth.bin", 10, 5005);
+    EXPECT_TRUE(Taken(14));
+}
+
+TEST_F(DccOffers, FiftyTransfersAtMostInAll) {
+    QString names;
+    for (int b = 1; b <= 13; ++b) {
+        names += QStringLiteral(" XDCC|B%1").arg(b);
+    }
+    client.Feed(":irc.test 353 Tester = #lab :" + names.trimmed());
+    for (int n = 0; n < 51; ++n) {
+        Ctcp(QStringLiteral("DCC SEND f%1.bin 2130706433 %2 10").arg(n).arg(6000 + n),
+             QStringLiteral("XDCC|B%1").arg(n / 4 + 1));
+    }
+    int live = 0;
+    for (int i = TransferTable::kFirstSlot; i <= client->transfers.UpperBound(); ++i) {
+        live += Slot(i).Live() ? 1 : 0;
+    }
+    EXPECT_EQ(live, 50);
+    EXPECT_EQ(LastLog(),
+              "Refused DCC offer of f50.bin from XDCC|B13: 50 transfers are already "
+              "under way");
+}
+
+TEST_F(DccOffers, ABotAfarMayNotOfferTheUsersOwnMachine) {
+    const auto offerFrom = [this](const QString& host, const QString& address) {
+        client.Feed(QStringLiteral(":XDCC|Bot!~bot@%1 PRIVMSG Tester :\x01"
+                                   "DCC SEND f.bin %2 5000 10\x01")
+                        .arg(host, address));
+    };
+    const struct {
+        QString host, address;
+        bool taken;
+    } cases[] = {
+        {"bots.example.net", "2130706433", false},   // 127.0.0.1
+        {"bots.example.net", "0", false},            // 0.0.0.0
+        {"bots.example.net", "169.254.1.1", false},  // link-local
+        {"bots.example.net", "::1", false},
+        {"bots.example.net", "fe80::1", false},
+        {"bots.example.net", "3232235777", true},  // 192.168.1.1: a bot on the user's network
+        {"203.0.113.9", "203.0.113.9", true},
+        {"127.0.0.1", "2130706433", true},  // a bot on this machine
+        {"localhost", "::1", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE((c.host + " " + c.address).toStdString());
+        offerFrom(c.host, c.address);
+        EXPECT_EQ(Taken(), c.taken) << LastLog().toStdString();
+        if (!c.taken) {
+            EXPECT_TRUE(
+                LastLog().startsWith("Refused DCC offer of f.bin from XDCC|Bot: the "
+                                     "address "));
+        }
+        if (Taken()) {
+            client->windowActions.StopTransfer(Slot());
+        }
+    }
 }
 
 TEST(NumberToDottedAddress, ReadsTheNumberInEachForm) {
@@ -231,12 +326,12 @@ TEST_F(HostileNames, ALinkInTheDownloadFolderIsNotFollowed) {
     }
     ASSERT_TRUE(QFile::link(target, Folder() + "evil.bin"));
     Offer("evil.bin", 1024);
+    EXPECT_TRUE(client.TakeSent().isEmpty()) << "a link is never resumed";
     Ctcp("DCC ACCEPT evil.bin 5000 4");
     DataSocket().Open();
     DataSocket().Receive("overwritten");
-    EXPECT_EQ(LastLog(), "Error writing evil.bin: the name leads outside the download folder");
-    EXPECT_FALSE(Slot().Slot.InUse);
-    EXPECT_EQ(DataSocket().State(), TcpSocket::sckClosed);
+    EXPECT_EQ(Slot().Record.FileName, "duplicate_1_of_evil.bin") << "a new file of its own";
+    EXPECT_EQ(ReadFile("duplicate_1_of_evil.bin"), "overwritten");
     QFile file(target);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), "keep");
@@ -250,13 +345,13 @@ TEST_F(DccOffers, AnUnwritableFolderEndsThatTransferAlone) {
     Offer("bad.bin", 1024);
     DataSocket().Open();
     EXPECT_TRUE(LastLog().startsWith("Error writing bad.bin: ")) << LastLog();
-    EXPECT_FALSE(Slot(11).Slot.InUse);
+    EXPECT_FALSE(Slot(11).Record.InUse);
     EXPECT_FALSE(Slot(11).View.Visible());
     EXPECT_EQ(DataSocket().State(), TcpSocket::sckClosed);
 
     good.Receive("still going");
-    EXPECT_TRUE(Slot(10).Slot.InUse);
-    EXPECT_EQ(Slot(10).Slot.Position, 11);
+    EXPECT_TRUE(Slot(10).Record.InUse);
+    EXPECT_EQ(Slot(10).Record.Position, 11);
 }
 
 }  // namespace

@@ -34,7 +34,7 @@ TEST_F(EndingWithTheNextRequestUnderWay, CompletionMarksOnlyItsOwnPack) {
 
     Slot().FinishWaitTick();
     EXPECT_TRUE(LastLog().startsWith("Successfully downloaded one.bin at "));
-    EXPECT_FALSE(Slot().Slot.InUse);
+    EXPECT_FALSE(Slot().Record.InUse);
     ExpectTheNextRequestUntouched();
     EXPECT_EQ(QueueRow(Pack(1).QueueRow)[3], "Transfer Completed");
 }
@@ -46,9 +46,9 @@ TEST_F(EndingWithTheNextRequestUnderWay, CancelOfABrokenTransferLeavesTheNextReq
     FromBot("** Closing Connection: Connection Lost (Connection reset by peer)");
     RequestTheNextPack();
 
-    client->windowActions.CancelButtonClick(10);
+    client->windowActions.CancelButtonClick(Slot().Ticket());
     EXPECT_EQ(LastLog(), "Cancelled one.bin");
-    EXPECT_FALSE(Slot().Slot.InUse);
+    EXPECT_FALSE(Slot().Record.InUse);
     ExpectTheNextRequestUntouched();
 }
 

@@ -59,7 +59,7 @@ TEST_F(Receiving, BlocksAreWrittenAndAcknowledgedWithTheFilesLength) {
     WriteFile("file.bin", "an older file of the same name");
     const QByteArray data = Pattern(1024);
     OfferAndConnect("file.bin", 1024);
-    EXPECT_EQ(Slot().Slot.FileName, "duplicate_1_of_file.bin");
+    EXPECT_EQ(Slot().Record.FileName, "duplicate_1_of_file.bin");
 
     ASSERT_TRUE(sender.Send(data.left(600), 1));
     EXPECT_FALSE(Slot().FinishWait().isActive());
@@ -72,7 +72,7 @@ TEST_F(Receiving, BlocksAreWrittenAndAcknowledgedWithTheFilesLength) {
     EXPECT_TRUE(LastLog().endsWith(" CPS"));
     EXPECT_EQ(ReadFile("duplicate_1_of_file.bin"), data);
     EXPECT_EQ(ReadFile("file.bin"), "an older file of the same name");
-    EXPECT_FALSE(Slot().Slot.InUse);
+    EXPECT_FALSE(Slot().Record.InUse);
     EXPECT_FALSE(Slot().View.Visible());
     EXPECT_EQ(QueueRow(Pack(1).QueueRow)[3], "Transfer Completed");
 }
@@ -94,14 +94,24 @@ TEST_F(Receiving, AResumedFileContinuesAtItsEnd) {
     EXPECT_EQ(FolderEntries(), QStringList{"file.bin"});
 }
 
+// A bot that sends more than it offered sends something else: nothing past the offered size is
+// written, the transfer is closed, and it is not requested again.
 TEST_F(Receiving, MoreBytesThanOfferedNeverComplete) {
+    client->general.Settings.autoresume = 1;
     OfferAndConnect("file.bin", 1024);
     ASSERT_TRUE(sender.Send(Pattern(600), 1));
-    ASSERT_TRUE(sender.Send(Pattern(430), 2));
-    EXPECT_EQ(sender.acks.toHex(' '), "00 00 02 58 00 00 04 06");
-    EXPECT_EQ(Slot().Slot.Position, 1030);
+    sender.peer->write(Pattern(430));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !Slot().Record.InUse; }, InTestSender::kWaitMs));
+    EXPECT_EQ(LastLog(),
+              "XDCC|Bot sent more than the offered 1024 bytes of file.bin; the "
+              "transfer is closed");
+    sender.acks += sender.peer->readAll();
+    EXPECT_EQ(sender.acks.toHex(' '), "00 00 02 58") << "the block past the end is not taken";
+    EXPECT_EQ(ReadFile("file.bin"), Pattern(600));
+    EXPECT_FALSE(Slot().tmrAutoResume().isActive());
     EXPECT_FALSE(Slot().FinishWait().isActive());
-    EXPECT_TRUE(Slot().Slot.InUse);
+    EXPECT_EQ(QueueRow(Pack(1).QueueRow)[3], "Failed");
+    EXPECT_FALSE(client.LogMessages().join('\n').contains("Successfully downloaded"));
 }
 
 }  // namespace

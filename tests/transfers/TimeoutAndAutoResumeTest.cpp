@@ -20,12 +20,12 @@ protected:
 
 TEST_F(TimeoutAndAutoResume, ASilentSenderIsANonStarter) {
     DataSocket().PeerClose();
-    EXPECT_TRUE(Slot().Slot.InUse) << "a close without data changes nothing";
+    EXPECT_TRUE(Slot().Record.InUse) << "a close without data changes nothing";
     Slot().ReceiveTimeoutTimerTick();
     EXPECT_EQ(LastLog(), "Timeout receiving file.zip from XDCC|Bot");
     EXPECT_EQ(QueueRow(Pack(1).QueueRow).mid(3, 3),
               (QStringList{"Non-Starter", "Non-Starter", "Non-Starter"}));
-    EXPECT_FALSE(Slot().Slot.InUse);
+    EXPECT_FALSE(Slot().Record.InUse);
     EXPECT_FALSE(Slot().View.Visible());
     EXPECT_EQ(DataSocket().State(), TcpSocket::sckClosed);
     EXPECT_FALSE(Slot().ReceiveTimeoutTimer().isActive());
@@ -36,10 +36,10 @@ TEST_F(TimeoutAndAutoResume, DataInTheFirstMinuteOnlyStopsTheTimeOut) {
     DataSocket().Receive(Pattern(100));
     Slot().ReceiveTimeoutTimerTick();
     EXPECT_FALSE(Slot().ReceiveTimeoutTimer().isActive());
-    EXPECT_TRUE(Slot().Slot.InUse);
+    EXPECT_TRUE(Slot().Record.InUse);
     client.clock.AdvanceMs(120000);
     Slot().CPSTimerTick();
-    EXPECT_TRUE(Slot().Slot.InUse) << "a later silence does not end the transfer";
+    EXPECT_TRUE(Slot().Record.InUse) << "a later silence does not end the transfer";
     EXPECT_EQ(Slot().View.InfoCPS.Text(), "");
 }
 
@@ -52,7 +52,7 @@ TEST_F(TimeoutAndAutoResume, ABrokenDownloadIsRequestedAgainAndResumed) {
     EXPECT_EQ(client.TakeSent(), QStringList{"privmsg XDCC|Bot :xdcc send #1"});
     EXPECT_EQ(LastLog(), "Auto-Resuming one.bin") << "the auto-resume's cancel logs nothing";
     EXPECT_EQ(QueueRow(Pack(1).QueueRow)[3], "Auto-Resuming");
-    EXPECT_FALSE(Slot().Slot.InUse);
+    EXPECT_FALSE(Slot().Record.InUse);
     EXPECT_FALSE(Slot().tmrAutoResume().isActive());
     EXPECT_EQ(ReadFile("file.zip"), Pattern(600));
 
@@ -103,10 +103,10 @@ TEST_F(TimeoutAndAutoResume, AWaitingResumeStopsWhenTheTransferEndsOtherwise) {
     client->general.Settings.autoresume = 1;
     Break();
     ASSERT_TRUE(Slot().tmrAutoResume().isActive());
-    client->windowActions.CancelButtonClick(10);
+    client->windowActions.CancelButtonClick(Slot().Ticket());
     EXPECT_FALSE(Slot().tmrAutoResume().isActive());
     Offer("other.bin", 10);
-    EXPECT_TRUE(Slot().Slot.InUse) << "slot 10 now holds another transfer, left alone";
+    EXPECT_TRUE(Slot().Record.InUse) << "slot 10 now holds another transfer, left alone";
 }
 
 }  // namespace

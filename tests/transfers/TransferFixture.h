@@ -25,7 +25,9 @@ public:
                const QString& address = QStringLiteral("2130706433")) {
         Ctcp(QStringLiteral("DCC SEND %1 %2 %3 %4").arg(name, address).arg(port).arg(size));
     }
-    Transfer& Slot(int i = 10) { return client->transfers.Slot(i); }
+    Transfer& Slot(int i = 10) { return client->transfers.TransferAt(i); }
+    // The slot exists and holds a transfer.
+    bool Taken(int i = 10) { return i <= client->transfers.UpperBound() && Slot(i).Record.InUse; }
     ScriptedSocket& DataSocket() { return *client.transferSockets.back(); }
     QString Folder() { return client->general.Settings.path; }
     void WriteFile(const QString& name, const QByteArray& bytes) {

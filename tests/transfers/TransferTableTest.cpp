@@ -2,6 +2,7 @@
 
 #include "platform/Clock.h"
 #include "session/General.h"
+#include "transfers/DownloadRecord.h"
 #include "transfers/TransferTable.h"
 
 namespace {
@@ -9,22 +10,23 @@ namespace {
 class TransferTableTest : public ::testing::Test {
 protected:
     TransferTableTest() { table.SizeAtStartUp(); }
-    void Release(int i) { table.Slot(i).Slot.InUse = false; }
+    void Release(int i) { table.TransferAt(i).Record.InUse = false; }
 
     ManualClock clock;
     Settings settings;
-    TransferTable table{clock, settings, nullptr};
+    DownloadRecord downloads{QString()};
+    TransferTable table{clock, settings, nullptr, downloads};
 };
 
 TEST_F(TransferTableTest, SlotsAreTakenFromTenUpwardAndTheLowestFreeOneIsReused) {
     EXPECT_EQ(table.UpperBound(), 10) << "start-up makes slots 0 to 10";
-    Transfer* first = &table.Slot(10);
+    Transfer* first = &table.TransferAt(10);
     EXPECT_EQ(table.AllocateTransferSlot(), 10);
     EXPECT_EQ(table.AllocateTransferSlot(), 11);
     EXPECT_EQ(table.UpperBound(), 11);
     Release(10);
     EXPECT_EQ(table.AllocateTransferSlot(), 10);
-    EXPECT_EQ(&table.Slot(10), first) << "the slot, and so its window, is the same one";
+    EXPECT_EQ(&table.TransferAt(10), first) << "the slot, and so its window, is the same one";
 
     EXPECT_EQ(table.AllocateTransferSlot(), 12);
     Release(11);
@@ -41,16 +43,16 @@ TEST_F(TransferTableTest, SlotsBelowTenAreNeverTaken) {
         }
     }
     for (int i = 0; i < 10; ++i) {
-        EXPECT_FALSE(table.Slot(i).Slot.InUse) << i;
+        EXPECT_FALSE(table.TransferAt(i).Record.InUse) << i;
     }
 }
 
 TEST_F(TransferTableTest, OutstandingBytesCountLiveTransfersOnly) {
     const int a = table.AllocateTransferSlot();
-    table.Slot(a).Slot.FileSize = 5'000'000'000;  // above 4 GiB, kept exactly
-    table.Slot(a).Slot.Position = 600;
+    table.TransferAt(a).Record.FileSize = 5'000'000'000;  // above 4 GiB, kept exactly
+    table.TransferAt(a).Record.Position = 600;
     const int b = table.AllocateTransferSlot();
-    table.Slot(b).Slot.FileSize = 1000;
+    table.TransferAt(b).Record.FileSize = 1000;
     Release(b);
     EXPECT_EQ(table.OutstandingBytes(), 4'999'999'400);
 }

@@ -17,12 +17,12 @@ protected:
     }
     // The slot as if it had received so many bytes over a connection made seconds ago.
     void Progress(qint64 fileSize, qint64 position, qint64 connectionBytes, int seconds) {
-        TransferSlot& slot = Slot().Slot;
-        slot.FileSize = fileSize;
-        slot.SizeText = FormatSize(fileSize);
-        slot.Position = position;
-        slot.ConnectionBytes = connectionBytes;
-        slot.StartTime = client.clock.Now().addSecs(-seconds);
+        TransferRecord& record = Slot().Record;
+        record.FileSize = fileSize;
+        record.SizeText = FormatSize(fileSize);
+        record.Position = position;
+        record.ConnectionBytes = connectionBytes;
+        record.StartMs = client.clock.MonotonicMs() - seconds * 1000;
     }
     TransferView& View() { return Slot().View; }
 };
@@ -76,14 +76,14 @@ TEST_F(TransferWindow, APeerCloseAfterDataShowsTheErrorAtTheNextTick) {
     EXPECT_TRUE(client.sounds.played[0].endsWith("/error.wav"));
     EXPECT_FALSE(Slot().CPSTimer().isActive());
     EXPECT_FALSE(Slot().tmrAutoResume().isActive()) << "automatic resuming is off";
-    EXPECT_TRUE(Slot().Slot.InUse) << "the window waits for the user";
+    EXPECT_TRUE(Slot().Record.InUse) << "the window waits for the user";
 }
 
 TEST_F(TransferWindow, CancelEndsTheTransferAndSaysSo) {
     DataSocket().Receive(Pattern(600));
-    client->windowActions.CancelButtonClick(10);
+    client->windowActions.CancelButtonClick(Slot().Ticket());
     EXPECT_EQ(LastLog(), "Cancelled file.zip");
-    EXPECT_FALSE(Slot().Slot.InUse);
+    EXPECT_FALSE(Slot().Record.InUse);
     EXPECT_FALSE(View().Visible());
     EXPECT_EQ(DataSocket().State(), TcpSocket::sckClosed);
     EXPECT_EQ(QueueRow(Pack(1).QueueRow).mid(3, 3),
@@ -93,19 +93,19 @@ TEST_F(TransferWindow, CancelEndsTheTransferAndSaysSo) {
 
 TEST_F(TransferWindow, CancelAndDeleteAsksFirst) {
     DataSocket().Receive(Pattern(600));
-    client->windowActions.CancelAndDeleteButtonClick(10);
+    client->windowActions.CancelAndDeleteButtonClick(Slot().Ticket());
     ASSERT_EQ(client.notifier.pendingAnswers.size(), 1u);
     EXPECT_EQ(client.notifier.shown.back().text, "This will delete the file, continue?");
     client.notifier.pendingAnswers[0](false);
-    EXPECT_TRUE(Slot().Slot.InUse);
+    EXPECT_TRUE(Slot().Record.InUse);
     DataSocket().Receive(Pattern(10));
-    EXPECT_EQ(Slot().Slot.Position, 610) << "answered No, the transfer runs on";
+    EXPECT_EQ(Slot().Record.Position, 610) << "answered No, the transfer runs on";
 
-    client->windowActions.CancelAndDeleteButtonClick(10);
+    client->windowActions.CancelAndDeleteButtonClick(Slot().Ticket());
     client.notifier.pendingAnswers[1](true);
     EXPECT_EQ(LastLog(), "Cancelled and Deleted file.zip");
     EXPECT_EQ(FolderEntries(), QStringList{});
-    EXPECT_FALSE(Slot().Slot.InUse);
+    EXPECT_FALSE(Slot().Record.InUse);
 }
 
 TEST_F(TransferWindow, AKickstartRemindsASilentSender) {
@@ -142,7 +142,7 @@ TEST_F(SoundsOff, ABrokenConnection) {
 
 TEST_F(SoundsOff, ATimeOut) {
     Slot().ReceiveTimeoutTimerTick();
-    EXPECT_FALSE(Slot().Slot.InUse);
+    EXPECT_FALSE(Slot().Record.InUse);
 }
 
 TEST_F(SoundsOff, ACompletedFile) {

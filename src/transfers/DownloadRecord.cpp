@@ -1,0 +1,131 @@
+#include "transfers/DownloadRecord.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSaveFile>
+#include <algorithm>
+
+namespace {
+
+// Larger than any record this client writes; a bigger file is no record of ours.
+constexpr qint64 kLargestFile = 4 * 1024 * 1024;
+
+QJsonObject ToJson(const DownloadEntry& entry) {
+    return {{QStringLiteral("path"), entry.LocalPath},
+            {QStringLiteral("bot"), entry.Bot},
+            {QStringLiteral("name"), entry.OfferedName},
+            {QStringLiteral("size"), QString::number(entry.Size)},
+            {QStringLiteral("finished"), entry.Finished}};
+}
+
+DownloadEntry FromJson(const QJsonObject& object) {
+    DownloadEntry entry;
+    entry.LocalPath = object.value(QStringLiteral("path")).toString();
+    entry.Bot = object.value(QStringLiteral("bot")).toString();
+    entry.OfferedName = object.value(QStringLiteral("name")).toString();
+    entry.Size = object.value(QStringLiteral("size")).toString().toLongLong();
+    entry.Finished = object.value(QStringLiteral("finished")).toBool();
+    return entry;
+}
+
+}  // namespace
+
+DownloadRecord::DownloadRecord(const QString& dataFolder)
+    : file_(dataFolder.isEmpty() ? QString()
+                                 : QDir(dataFolder).filePath(QStringLiteral("downloads.json"))) {
+    Load();
+}
+
+void DownloadRecord::Load() {
+    QFile file(file_);
+    if (file_.isEmpty() || !file.exists()) {
+        return;
+    }
+    if (file.size() > kLargestFile || !file.open(QIODevice::ReadOnly)) {
+        error_ = QStringLiteral("cannot read ") + file_;
+        return;
+    }
+    const QJsonDocument document = QJsonDocument::fromJson(file.readAll());
+    for (const QJsonValue value : document.array()) {
+        DownloadEntry entry = FromJson(value.toObject());
+        if (!entry.LocalPath.isEmpty() && entry.Size > 0) {
+            entries_.push_back(std::move(entry));
+        }
+    }
+}
+
+void DownloadRecord::Save() {
+    if (file_.isEmpty()) {
+        return;
+    }
+    QJsonArray array;
+    for (const DownloadEntry& entry : entries_) {
+        array.append(ToJson(entry));
+    }
+    QSaveFile file(file_);
+    if (!file.open(QIODevice::WriteOnly) || file.write(QJsonDocument(array).toJson()) < 0 ||
+        !file.commit()) {
+        error_ = file.errorString();
+        return;
+    }
+    error_.clear();
+}
+
+const DownloadEntry* DownloadRecord::FindUnfinished(const QString& bot, const QString& offeredName,
+                                                    qint64 size) const {
+    // The newest first: a later download of the same offer is the one to continue.
+    for (auto it = entries_.rbegin(); it != entries_.rend(); ++it) {
+        if (!it->Finished && it->Size == size && it->OfferedName == offeredName &&
+            it->Bot.compare(bot, Qt::CaseInsensitive) == 0) {
+            return &*it;
+        }
+    }
+    return nullptr;
+}
+
+const DownloadEntry* DownloadRecord::FindByPath(const QString& path) const {
+    const auto found = std::find_if(entries_.begin(), entries_.end(),
+                                    [&](const DownloadEntry& e) { return e.LocalPath == path; });
+    return found == entries_.end() ? nullptr : &*found;
+}
+
+DownloadEntry* DownloadRecord::FindPath(const QString& path) {
+    return const_cast<DownloadEntry*>(std::as_const(*this).FindByPath(path));
+}
+
+void DownloadRecord::Began(const DownloadEntry& entry) {
+    Erase(entry.LocalPath);
+    entries_.push_back(entry);
+    // The oldest finished downloads go first when the record grows too long, then the oldest.
+    while (static_cast<int>(entries_.size()) > kMostEntries) {
+        const auto finished = std::find_if(entries_.begin(), entries_.end(),
+                                           [](const DownloadEntry& e) { return e.Finished; });
+        entries_.erase(finished != entries_.end() ? finished : entries_.begin());
+    }
+    Save();
+}
+
+void DownloadRecord::Finished(const QString& path) {
+    if (DownloadEntry* entry = FindPath(path); entry && !entry->Finished) {
+        entry->Finished = true;
+        Save();
+    }
+}
+
+bool DownloadRecord::Erase(const QString& path) {
+    const auto removed =
+        std::remove_if(entries_.begin(), entries_.end(),
+                       [&](const DownloadEntry& e) { return e.LocalPath == path; });
+    const bool found = removed != entries_.end();
+    entries_.erase(removed, entries_.end());
+    return found;
+}
+
+void DownloadRecord::Forget(const QString& path) {
+    if (Erase(path)) {
+        Save();
+    }
+}

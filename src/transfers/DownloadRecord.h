@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QString>
+#include <vector>
+
+// One download this client began: where it writes, what the bot offered, whether it finished.
+struct DownloadEntry {
+    QString LocalPath;
+    QString Bot;
+    QString OfferedName;
+    qint64 Size = 0;
+    bool Finished = false;
+};
+
+// The downloads this client began, kept in the data folder across restarts ("downloads.json"),
+// so that a re-offer resumes the partial it wrote whatever it is called, and a file it finished
+// is never appended to. Every change is written at once (a client killed mid-file still finds
+// its partial), whole or not at all. Without a data folder it is kept in memory only.
+class DownloadRecord {
+public:
+    explicit DownloadRecord(const QString& dataFolder);
+
+    static constexpr int kMostEntries = 1000;
+
+    // The unfinished download of that bot (any case), offered name and size; null when none.
+    const DownloadEntry* FindUnfinished(const QString& bot, const QString& offeredName,
+                                        qint64 size) const;
+    // The download writing that path; null when none.
+    const DownloadEntry* FindByPath(const QString& path) const;
+
+    // A download has begun writing the entry's path (replacing what was said of that path).
+    void Began(const DownloadEntry& entry);
+    void Finished(const QString& path);
+    // The file is gone: nothing is said of it any more.
+    void Forget(const QString& path);
+
+    const std::vector<DownloadEntry>& Entries() const { return entries_; }
+    // Why the record could not be read or written last; empty when it could.
+    const QString& Error() const { return error_; }
+
+private:
+    void Load();
+    void Save();
+    DownloadEntry* FindPath(const QString& path);
+    bool Erase(const QString& path);
+
+    QString file_;
+    std::vector<DownloadEntry> entries_;
+    QString error_;
+};

@@ -1,0 +1,46 @@
+#include "transfers/LocalFiles.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include "platform/OutputFile.h"
+#include "transfers/DownloadRecord.h"
+#include "transfers/FileNames.h"
+#include "transfers/TransferTable.h"
+
+namespace {
+
+std::optional<ResumableFile> Continuable(const OfferedFile& offer, const QString& name,
+                                         const TransferTable& transfers) {
+    const QString path = PathInsideFolder(offer.Folder, name);
+    if (path.isEmpty() || transfers.Writing(path)) {
+        return std::nullopt;
+    }
+    const FileFacts facts = FactsOf(path);
+    if (!facts.Regular || facts.Names != 1 || facts.Length >= offer.Size) {
+        return std::nullopt;
+    }
+    return ResumableFile{name, path, facts.Length};
+}
+
+}  // namespace
+
+std::optional<ResumableFile> FindResumable(const OfferedFile& offer,
+                                           const DownloadRecord& downloads,
+                                           const TransferTable& transfers) {
+    const QDir folder(offer.Folder);
+    if (const DownloadEntry* own =
+            downloads.FindUnfinished(offer.Nick, offer.OfferedName, offer.Size)) {
+        const QString name = QFileInfo(own->LocalPath).fileName();
+        // Only where it would be written today: never outside the download folder.
+        if (folder.filePath(name) == own->LocalPath) {
+            if (auto resumable = Continuable(offer, name, transfers)) {
+                return resumable;
+            }
+        }
+    }
+    if (downloads.FindByPath(folder.filePath(offer.FileName)) != nullptr) {
+        return std::nullopt;
+    }
+    return Continuable(offer, offer.FileName, transfers);
+}

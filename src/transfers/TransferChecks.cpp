@@ -1,0 +1,181 @@
+#include "transfers/TransferChecks.h"
+
+#include <QRegularExpression>
+#include <algorithm>
+
+#include "offers/Tables.h"
+#include "platform/Clock.h"
+#include "platform/FileChecksums.h"
+#include "queues/QueueTable.h"
+#include "session/AppLog.h"
+#include "transfers/TransferTable.h"
+
+struct TransferChecks::Pending {
+    TransferRecord done;
+    std::unique_ptr<FileChecksumJob> job;
+    // Called when the file proves whole; empty for a check after the client's own end.
+    std::function<void()> whole;
+};
+
+std::optional<QString> CompletionMd5(const QString& notice) {
+    static const QRegularExpression md5(
+        QStringLiteral("Transfer Completed \\(.*md5sum: ([0-9A-Fa-f]{32})\\b"));
+    const QRegularExpressionMatch found = md5.match(notice);
+    return found.hasMatch() ? std::optional<QString>(found.captured(1).toLower()) : std::nullopt;
+}
+
+std::optional<QString> NameCrc32(const QString& name) {
+    static const QRegularExpression tag(QStringLiteral("\\[([0-9A-Fa-f]{8})\\]"));
+    std::optional<QString> last;
+    for (const QRegularExpressionMatch& found : tag.globalMatch(name)) {
+        last = found.captured(1).toLower();
+    }
+    return last;
+}
+
+TransferChecks::TransferChecks(AppLog& log, OfferTables& tables, QueueTable& queueTable,
+                               TransferTable& transfers, const Clock& clock)
+    : log_(log), tables_(tables), queueTable_(queueTable), transfers_(transfers), clock_(clock) {}
+
+TransferChecks::~TransferChecks() = default;
+
+std::vector<FileChecksumJob*> TransferChecks::Jobs() const {
+    std::vector<FileChecksumJob*> jobs;
+    for (const auto& pending : pending_) {
+        jobs.push_back(pending->job.get());
+    }
+    return jobs;
+}
+
+void TransferChecks::HandleBotNotice(int botIndex, const QString& text) {
+    const std::optional<QString> md5 = CompletionMd5(text);
+    if (!md5) {
+        return;
+    }
+    const QString& nick = tables_.BotTable[botIndex].Nick;
+    const auto sameBot = [&nick](const TransferRecord& r) {
+        return r.Nick.compare(nick, Qt::CaseInsensitive) == 0;
+    };
+    // Usually the file waits out its last seconds: it is checked when that wait ends.
+    for (int i = TransferTable::kFirstSlot; i <= transfers_.UpperBound(); ++i) {
+        Transfer& transfer = transfers_.TransferAt(i);
+        if (transfer.Phase() == TransferPhase::Complete && sameBot(transfer.Record) &&
+            transfer.Record.BotMd5.isEmpty()) {
+            transfer.Record.BotMd5 = *md5;
+            return;
+        }
+    }
+    // Else the bot reports a file the client has already ended: the oldest one of the bot.
+    const qint64 now = clock_.MonotonicMs();
+    std::erase_if(awaiting_, [now](const Awaiting& a) { return now - a.endedMs > kLateNoticeMs; });
+    const auto found = std::find_if(awaiting_.begin(), awaiting_.end(),
+                                    [&](const Awaiting& a) { return sameBot(a.done); });
+    if (found == awaiting_.end()) {
+        return;
+    }
+    TransferRecord done = found->done;
+    awaiting_.erase(found);
+    done.BotMd5 = *md5;
+    Start(done, true, false, {});
+}
+
+void TransferChecks::Check(const TransferRecord& done, std::function<void()> whole) {
+    const bool md5 = !done.BotMd5.isEmpty();
+    const bool crc32 = NameCrc32(done.OfferedName).has_value();
+    if (!md5 && !crc32) {
+        whole();
+        AwaitLateNotice(done);
+        return;
+    }
+    Start(done, md5, crc32, std::move(whole));
+}
+
+void TransferChecks::AwaitLateNotice(const TransferRecord& done) {
+    awaiting_.push_back({done, clock_.MonotonicMs()});
+    if (static_cast<int>(awaiting_.size()) > kMostAwaiting) {
+        awaiting_.erase(awaiting_.begin());
+    }
+}
+
+void TransferChecks::Start(const TransferRecord& done, bool md5, bool crc32,
+                           std::function<void()> whole) {
+    auto pending = std::make_unique<Pending>();
+    pending->done = done;
+    pending->whole = std::move(whole);
+    pending->job = std::make_unique<FileChecksumJob>(done.LocalPath, md5, crc32);
+    FileChecksumJob* job = pending->job.get();
+    connect(job, &FileChecksumJob::Finished, this,
+            [this, job](const FileChecksums& sums) { Finished(job, sums); });
+    pending_.push_back(std::move(pending));
+    job->Start();
+}
+
+void TransferChecks::Finished(FileChecksumJob* job, const FileChecksums& sums) {
+    const auto found = std::find_if(pending_.begin(), pending_.end(),
+                                    [job](const auto& p) { return p->job.get() == job; });
+    if (found == pending_.end()) {
+        return;
+    }
+    const std::unique_ptr<Pending> pending = std::move(*found);
+    pending_.erase(found);
+    // The job is inside its own signal: it goes once that is over.
+    pending->job.release()->deleteLater();
+    const TransferRecord& done = pending->done;
+    if (!sums.Error.isEmpty()) {
+        log_.AddToLog(QStringLiteral("Could not check ") + done.FileName + QStringLiteral(": ") +
+                      sums.Error);
+    }
+    bool good = true;
+    if (!sums.Md5.isEmpty()) {
+        good =
+            Compare(done, QStringLiteral("MD5"), done.BotMd5, sums.Md5, QueueStatuses::CorruptMd5);
+    }
+    if (!sums.Crc32.isEmpty()) {
+        good =
+            Compare(done, QStringLiteral("CRC32"), NameCrc32(done.OfferedName).value_or(QString()),
+                    sums.Crc32, QueueStatuses::CorruptCrc32) &&
+            good;
+    }
+    if (!good) {
+        return;
+    }
+    if (pending->whole) {
+        pending->whole();
+    }
+    if (done.BotMd5.isEmpty()) {
+        AwaitLateNotice(done);
+    }
+}
+
+bool TransferChecks::Compare(const TransferRecord& done, const QString& kind,
+                             const QString& expected, const QString& received,
+                             const QString& corrupt) {
+    if (expected == received) {
+        log_.AddToLog(kind + QStringLiteral(" verified: ") + done.FileName);
+        return true;
+    }
+    log_.AddToLog(kind + QStringLiteral(" mismatch for ") + done.FileName +
+                  QStringLiteral(": expected ") + expected + QStringLiteral(", received ") +
+                  received);
+    MarkCorrupt(done, corrupt);
+    return false;
+}
+
+// The request's row, found by its pack as the transfer knew it, or the row it had while that
+// still shows the same request.
+void TransferChecks::MarkCorrupt(const TransferRecord& done, const QString& status) {
+    const int b = FindBot(tables_.BotTable, done.Nick);
+    int row = 0;
+    if (b != 0 && done.PackIndex > 0 && done.PackIndex <= tables_.BotTable[b].PacksUpperBound() &&
+        tables_.BotTable[b].Packs[static_cast<size_t>(done.PackIndex)].Description ==
+            done.PackName) {
+        PackEntry& pack = tables_.BotTable[b].Packs[static_cast<size_t>(done.PackIndex)];
+        pack.QueueStatus = status;
+        queueTable_.UpdateQueueRow(b, done.PackIndex);
+        row = pack.QueueRow;
+    } else if (queueTable_.RowShows(done.QueueRow, done.Nick, done.PackName)) {
+        queueTable_.WriteStatusCell(done.QueueRow, status);
+        row = done.QueueRow;
+    }
+    queueTable_.MarkStatusCellRed(row);
+}

@@ -1,0 +1,72 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "transfers/TransferRecord.h"
+
+class AppLog;
+class Clock;
+class FileChecksumJob;
+class QueueTable;
+class TransferTable;
+struct FileChecksums;
+struct OfferTables;
+
+// The bot's MD5 in its completion notice ("** Transfer Completed (..., md5sum: <32 hex>)"),
+// lower case; none when the notice is another or names none.
+std::optional<QString> CompletionMd5(const QString& notice);
+// The CRC-32 a name carries in brackets ("[1A2B3C4D]", the last such), lower case; none when
+// it carries none.
+std::optional<QString> NameCrc32(const QString& name);
+
+// Checks a received file against the sums the bot and the name give: the bot's MD5, which its
+// completion notice brings about a second after the last acknowledgement (or later), and a
+// CRC-32 in the name. The file is hashed from the disk a piece at a time, so the window never
+// waits for it. A match is logged ("MD5 verified: NAME"); a mismatch logs both sums and marks
+// the request's row "Corrupt (...)" in red, and the file is kept.
+class TransferChecks : public QObject {
+    Q_OBJECT
+public:
+    TransferChecks(AppLog& log, OfferTables& tables, QueueTable& queueTable,
+                   TransferTable& transfers, const Clock& clock);
+    ~TransferChecks() override;
+
+    // How long a finished file waits for a notice that comes after the client's own end.
+    static constexpr qint64 kLateNoticeMs = 120000;
+    static constexpr int kMostAwaiting = 16;
+
+    // A notice of a known bot: a completion with an MD5 goes to the transfer it ends.
+    void HandleBotNotice(int botIndex, const QString& text);
+    // The transfer's file is whole on the disk: checks it against the sums known now, then calls
+    // whole unless a sum differs.
+    void Check(const TransferRecord& done, std::function<void()> whole);
+
+    // The hashing under way, for tests to step.
+    std::vector<FileChecksumJob*> Jobs() const;
+
+private:
+    struct Pending;
+    struct Awaiting {
+        TransferRecord done;
+        qint64 endedMs = 0;
+    };
+    void Start(const TransferRecord& done, bool md5, bool crc32, std::function<void()> whole);
+    void Finished(FileChecksumJob* job, const FileChecksums& sums);
+    bool Compare(const TransferRecord& done, const QString& kind, const QString& expected,
+                 const QString& received, const QString& corrupt);
+    void MarkCorrupt(const TransferRecord& done, const QString& status);
+    void AwaitLateNotice(const TransferRecord& done);
+
+    AppLog& log_;
+    OfferTables& tables_;
+    QueueTable& queueTable_;
+    TransferTable& transfers_;
+    const Clock& clock_;
+    std::vector<std::unique_ptr<Pending>> pending_;
+    std::vector<Awaiting> awaiting_;
+};
