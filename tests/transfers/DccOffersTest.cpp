@@ -137,6 +137,97 @@ TEST_F(DccOffers, APartialFileIsResumedOnlyWhenTheBotAcceptsExactly) {
     EXPECT_TRUE(Slot().View.StatusBar1.Text().startsWith("Download from XDCC|Bot resumed at "));
 }
 
+TEST_F(DccOffers, AResumeTheBotNeverAcceptsTimesOut) {
+    client->general.Settings.dccresume = 1;
+    WriteFile("file.zip", Pattern(600));
+    Offer("file.zip", 1024);
+    ASSERT_EQ(Slot().Phase(), TransferPhase::AwaitingAccept);
+    Slot().ReceiveTimeoutTimerTick();
+    EXPECT_EQ(LastLog(), "Timeout receiving file.zip from XDCC|Bot");
+    EXPECT_FALSE(Slot().Record.InUse);
+    EXPECT_FALSE(Slot().View.Visible());
+    EXPECT_EQ(QueueRow(Pack(1).QueueRow)[3], "Non-Starter");
+    EXPECT_EQ(ReadFile("file.zip"), Pattern(600)) << "the partial stays";
+}
+
+// iroffer-dinoex with spaces_in_filenames quotes the name, and expects it quoted back.
+TEST_F(DccOffers, ANameInQuotesKeepsItsBlanksAndIsResumedQuoted) {
+    client->general.Settings.dccresume = 1;
+    const QString name = "lab file with spaces.bin";
+    WriteFile(name, Pattern(600));
+    Ctcp("DCC SEND \"lab file with spaces.bin\" 2130706433 43008 307200");
+    EXPECT_EQ(client.TakeSent(),
+              QStringList{"PRIVMSG XDCC|Bot :\x01"
+                          "DCC RESUME \"lab file with spaces.bin\" 43008 600\x01"});
+    Ctcp("DCC ACCEPT \"lab file with spaces.bin\" 43008 600");
+    DataSocket().Open();
+    EXPECT_EQ(Slot().Record.FileName, name);
+    DataSocket().Receive("more");
+    EXPECT_EQ(ReadFile(name), Pattern(600) + "more");
+
+    Ctcp("DCC SEND \"another one.bin\" 2130706433 43009 10");
+    DataSocket().Open();
+    EXPECT_EQ(Slot(11).Record.FileName, "another one.bin");
+}
+
+// A passive bot (port 0 and a token) connects to us: the client listens and says where, with
+// the address the setting names or else its end of the server connection.
+TEST_F(DccOffers, APassiveBotIsToldWhereToConnect) {
+    const std::pair<QString, QString> addresses[] = {
+        {"", "2130706433"},
+        {"192.0.2.7", "3221225991"},
+        {"2001:db8::7", "2001:db8::7"},
+        {"not an address", "2130706433"},
+    };
+    int port = 6000;
+    for (const auto& [setting, announced] : addresses) {
+        SCOPED_TRACE(setting.toStdString());
+        client->general.Settings.dccaddress = setting;
+        Ctcp(QStringLiteral("DCC SEND \"a b.bin\" 2130706433 0 1024 %1").arg(++port));
+        EXPECT_EQ(DataSocket().State(), TcpSocket::sckListening);
+        EXPECT_EQ(client.TakeSent(),
+                  QStringList{QStringLiteral("PRIVMSG XDCC|Bot :\x01"
+                                             "DCC SEND \"a b.bin\" %1 1025 1024 %2\x01")
+                                  .arg(announced)
+                                  .arg(port)});
+        client->windowActions.StopTransfer(Slot());
+    }
+    Ctcp("DCC SEND p.bin 2130706433 0 1024 77");
+    DataSocket().PeerConnects();
+    ASSERT_EQ(Slot().Phase(), TransferPhase::Receiving);
+    DataSocket().Receive(Pattern(1024));
+    EXPECT_EQ(DataSocket().sent.toHex(' '), "00 00 04 00");
+    EXPECT_EQ(ReadFile("p.bin"), Pattern(1024));
+
+    client->general.Settings.dccresume = 1;
+    WriteFile("r.bin", Pattern(600));
+    Ctcp("DCC SEND r.bin 2130706433 0 1024 78");
+    EXPECT_EQ(client.TakeSent().last(),
+              "PRIVMSG XDCC|Bot :\x01"
+              "DCC RESUME r.bin 0 600 78\x01");
+    Ctcp("DCC ACCEPT r.bin 0 600 78");
+    EXPECT_EQ(client.TakeSent(), QStringList{"PRIVMSG XDCC|Bot :\x01"
+                                             "DCC SEND r.bin 2130706433 1025 1024 78\x01"});
+    DataSocket().PeerConnects();
+    DataSocket().Receive(Pattern(1024).mid(600));
+    EXPECT_EQ(ReadFile("r.bin"), Pattern(1024));
+}
+
+TEST_F(DccOffers, APassiveTransferWithNowhereToListenEndsAsANonStarter) {
+    client->general.Settings.dccports = "40000-40002";
+    Ctcp("DCC SEND p.bin 2130706433 0 1024 77");
+    // The scripted socket is made on the first listen; later ones refuse.
+    client->windowActions.StopTransfer(Slot());
+    DataSocket().refuseListen = true;
+    const int listened = DataSocket().listenCalls;
+    Ctcp("DCC SEND q.bin 2130706433 0 1024 78");
+    EXPECT_EQ(DataSocket().listenCalls - listened, 3) << "each port of the range";
+    EXPECT_EQ(Slot().View.InfoCPS.Text(), "Bad Details!");
+    EXPECT_TRUE(client.TakeSent().filter("DCC SEND q.bin").isEmpty());
+    Slot().ReceiveTimeoutTimerTick();
+    EXPECT_EQ(LastLog(), "Timeout receiving q.bin from XDCC|Bot");
+}
+
 TEST_F(DccOffers, AFileAsLongAsTheOfferIsNeverOverwritten) {
     client->general.Settings.dccresume = 1;
     WriteFile("FILE.zip", Pattern(1024));

@@ -10,7 +10,9 @@ namespace {
 // acknowledgements it reads back.
 class InTestSender {
 public:
-    InTestSender() { listening = server.listen(QHostAddress::LocalHost, 0); }
+    explicit InTestSender(const QHostAddress& address = QHostAddress(QHostAddress::LocalHost)) {
+        listening = server.listen(address, 0);
+    }
     int Port() const { return server.serverPort(); }
     bool WaitForClient() {
         if (!QTest::qWaitFor([this] { return server.hasPendingConnections(); }, kWaitMs)) {
@@ -112,6 +114,51 @@ TEST_F(Receiving, MoreBytesThanOfferedNeverComplete) {
     EXPECT_FALSE(Slot().FinishWait().isActive());
     EXPECT_EQ(QueueRow(Pack(1).QueueRow)[3], "Failed");
     EXPECT_FALSE(client.LogMessages().join('\n').contains("Successfully downloaded"));
+}
+
+TEST_F(Receiving, AnOfferOverIpv6IsReceivedOverIpv6) {
+    InTestSender sender6(QHostAddress(QHostAddress::LocalHostIPv6));
+    if (!sender6.listening) {
+        GTEST_SKIP() << "this machine has no ::1";
+    }
+    const QByteArray data = Pattern(1024);
+    Offer("six.bin", 1024, sender6.Port(), "::1");
+    ASSERT_TRUE(sender6.WaitForClient());
+    ASSERT_TRUE(WaitForConnection());
+    EXPECT_EQ(sender6.peer->peerAddress(), QHostAddress(QHostAddress::LocalHostIPv6));
+    ASSERT_TRUE(sender6.Send(data, 1));
+    EXPECT_EQ(sender6.acks.toHex(' '), "00 00 04 00");
+    EXPECT_EQ(ReadFile("six.bin"), data);
+}
+
+// Passive DCC: the client listens, tells the bot where, and the bot connects to it.
+TEST_F(Receiving, APassiveBotConnectsToUs) {
+    Ctcp("DCC SEND passive.bin 2130706433 0 1024 42");
+    const QStringList sent = client.TakeSent();
+    ASSERT_EQ(sent.size(), 1);
+    const QStringList words = sent[0].split(' ');
+    ASSERT_EQ(words.size(), 9) << sent[0].toStdString();
+    EXPECT_EQ(words.mid(2, 3).join(QLatin1Char(' ')),
+              ":\x01"
+              "DCC SEND passive.bin");
+    EXPECT_EQ(words[5], "2130706433");
+    EXPECT_EQ(words[7], "1024");
+    EXPECT_EQ(words[8], "42\x01");
+    QTcpSocket bot;
+    bot.connectToHost(QHostAddress::LocalHost, words[6].toUShort());
+    ASSERT_TRUE(bot.waitForConnected(InTestSender::kWaitMs));
+    ASSERT_TRUE(WaitForConnection());
+    const QByteArray data = Pattern(1024);
+    bot.write(data);
+    QByteArray acks;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            acks += bot.readAll();
+            return acks.size() >= 4 && acks.right(4).toHex() == "00000400";
+        },
+        InTestSender::kWaitMs));
+    EXPECT_EQ(ReadFile("passive.bin"), data);
+    EXPECT_EQ(Slot().Phase(), TransferPhase::Complete);
 }
 
 }  // namespace

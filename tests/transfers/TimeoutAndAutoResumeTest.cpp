@@ -109,4 +109,44 @@ TEST_F(TimeoutAndAutoResume, AWaitingResumeStopsWhenTheTransferEndsOtherwise) {
     EXPECT_TRUE(Slot().Record.InUse) << "slot 10 now holds another transfer, left alone";
 }
 
+// One writer per file: a pack that already arrives in another transfer is not asked for again.
+TEST_F(TimeoutAndAutoResume, APackArrivingElsewhereIsNotAskedForAgain) {
+    client->general.Settings.autoresume = 1;
+    client->general.Settings.dccresume = 1;
+    Break();
+    Offer("file.zip", 1024, 5001);
+    ASSERT_TRUE(Slot(11).Live());
+    EXPECT_EQ(Slot(11).Record.FileName, "file.zip") << "not yet connected";
+    client.TakeSent();
+    ResumeTick();
+    EXPECT_TRUE(client.TakeSent().filter("xdcc send").isEmpty());
+    EXPECT_EQ(LastLog(), "file.zip is already arriving from XDCC|Bot");
+    EXPECT_FALSE(Slot().Record.InUse);
+    DataSocket().Open();
+    EXPECT_EQ(Slot(11).Record.FileName, "duplicate_1_of_file.zip")
+        << "the partial the broken transfer wrote is not written twice";
+}
+
+// After a reconnect the broken transfer's old row may show another request by now: that row is
+// left alone and the pack gets a row of its own.
+TEST_F(TimeoutAndAutoResume, TheOldRowIsReusedOnlyWhileItShowsTheRequest) {
+    client->general.Settings.autoresume = 1;
+    Break();
+    const int oldRow = Slot().Record.QueueRow;
+    client.socket->PeerClose();
+    client->link.ConnectButtonClick();
+    client.ConnectAndRegister();
+    client.Feed(":irc.test 001 Tester :Welcome");
+    client.Feed(":irc.test 353 Tester = #lab :XDCC|Bot");
+    ListPacks("msg", 1);
+    Request(2);
+    ASSERT_EQ(Pack(2).QueueRow, oldRow) << "the grid was cut back at the reconnect";
+    ResumeTick();
+    EXPECT_EQ(QueueRow(oldRow)[2], "two.bin");
+    EXPECT_EQ(QueueRow(oldRow)[3], "Unknown") << "the other request's row is left alone";
+    EXPECT_NE(Pack(1).QueueRow, oldRow);
+    EXPECT_EQ(QueueRow(Pack(1).QueueRow)[2], "one.bin");
+    EXPECT_EQ(QueueRow(Pack(1).QueueRow)[3], "Auto-Resuming");
+}
+
 }  // namespace

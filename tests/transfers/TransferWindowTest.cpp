@@ -52,6 +52,20 @@ TEST_F(TransferWindow, SpeedAndTimeLeftComeFromTheClock) {
     EXPECT_EQ(View().Caption.Text(), "5% file.zip (1000 K)");
 }
 
+// Speeds come from the monotonic clock: a wall clock set back (by the user, or the network)
+// changes nothing.
+TEST_F(TransferWindow, AWallClockSetBackLeavesTheSpeedSane) {
+    DataSocket().Receive(Pattern(600));
+    for (const int back : {1, 2, 3600}) {
+        client.clock.Set(client.clock.Now().addSecs(-back));
+        Slot().CPSTimerTick();
+        EXPECT_EQ(View().InfoCPS.Text(), "600") << back;
+    }
+    client.clock.AdvanceMs(3000);
+    Slot().CPSTimerTick();
+    EXPECT_EQ(View().InfoCPS.Text(), "150");
+}
+
 TEST_F(TransferWindow, ExactlyOneHundredThousandKeepsTheSpeedsColour) {
     const std::pair<qint64, bool> steps[] = {
         {100'000, false}, {120'000, true}, {100'000, true}, {99'999, false}};

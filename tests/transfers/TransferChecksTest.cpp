@@ -1,0 +1,172 @@
+// A received file is called done only when it is whole and, where the bot or the name gives a
+// sum, when it matches that sum.
+#include <QCoreApplication>
+#include <QCryptographicHash>
+#include <QRegularExpression>
+
+#include "offers/GridColumns.h"
+#include "platform/FileChecksums.h"
+#include "transfers/TransferChecks.h"
+#include "transfers/TransferFixture.h"
+
+namespace {
+
+TEST(Checksums, TheBotsNoticesAndTheNamesTagsAreRead) {
+    const std::vector<std::pair<QString, std::optional<QString>>> notices = {
+        {"** Transfer Completed (1 KB, 0.001 sec, 1000.0 KB/sec, md5sum: "
+         "cec3ef5b158d62854c3fe17b0b9364c5)",
+         "cec3ef5b158d62854c3fe17b0b9364c5"},
+        {"** Transfer Completed (20480 kB, 1 min 3.100 sec, 325.0 kB/sec, md5sum: "
+         "CEC3EF5B158D62854C3FE17B0B9364C5)",
+         "cec3ef5b158d62854c3fe17b0b9364c5"},
+        {"** Transfer Completed (1 kB, 0.001 sec, 1000.0 kB/sec)", std::nullopt},
+        {"*** Transfer Completed", std::nullopt},
+        {"** Transfer Completed (md5sum: cec3ef5b158d62854c3fe17b0b9364c)", std::nullopt},
+        {"md5sum: cec3ef5b158d62854c3fe17b0b9364c5", std::nullopt},
+    };
+    for (const auto& [notice, md5] : notices) {
+        EXPECT_EQ(CompletionMd5(notice), md5) << notice;
+    }
+    const std::vector<std::pair<QString, std::optional<QString>>> names = {
+        {"[Group] Show - 01 [1A2B3C4D].mkv", "1a2b3c4d"},
+        {"Show [00000000] [DEADBEEF].mkv", "deadbeef"},
+        {"Show [1A2B3C4].mkv", std::nullopt},
+        {"Show (1A2B3C4D).mkv", std::nullopt},
+        {"Show [1A2B3C4G].mkv", std::nullopt},
+    };
+    for (const auto& [name, crc] : names) {
+        EXPECT_EQ(NameCrc32(name), crc) << name;
+    }
+    EXPECT_EQ(Crc32Update(0, "123456789", 9), 0xCBF43926u) << "the standard check value";
+    EXPECT_EQ(Crc32Update(Crc32Update(0, "1234", 4), "56789", 5), 0xCBF43926u) << "continued";
+}
+
+QString Md5Of(const QByteArray& bytes) {
+    return QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Md5).toHex());
+}
+
+QString Crc32Of(const QByteArray& bytes) {
+    return QStringLiteral("%1").arg(Crc32Update(0, bytes.constData(), bytes.size()), 8, 16,
+                                    QLatin1Char('0'));
+}
+
+// Pack 1 (file.bin, 1024 bytes) on its way: the bot has said it sends it.
+class TransferChecking : public TransferFixture {
+protected:
+    TransferChecking() { FromBot("** Sending you pack #1 (\"one.bin\"), which is 1KB"); }
+    void Receive(const QString& name, const QByteArray& bytes) {
+        Offer(name, bytes.size());
+        DataSocket().Open();
+        DataSocket().Receive(bytes);
+        ASSERT_EQ(Slot().Phase(), TransferPhase::Complete);
+    }
+    void Completed(const QString& md5) {
+        FromBot("** Transfer Completed (1 kB, 0.001 sec, 1000.0 kB/sec, md5sum: " + md5 + ")");
+    }
+    // Works off the hashing the event loop would, a piece at a time.
+    void RunChecks() {
+        for (int steps = 0; !client->checks.Jobs().empty() && steps < 1000; ++steps) {
+            for (FileChecksumJob* job : client->checks.Jobs()) {
+                job->Step();
+            }
+        }
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    bool Logged(const QString& start) {
+        for (const QString& line : client.LogMessages()) {
+            if (line.startsWith(start)) {
+                return true;
+            }
+        }
+        return false;
+    }
+    QString Status() { return QueueRow(Pack(1).QueueRow)[3]; }
+    QColor StatusColour() {
+        return client->view.msgQueues.CellForeColor(Pack(1).QueueRow, QueueColumn::Status);
+    }
+    const QByteArray data = Pattern(1024);
+};
+
+TEST_F(TransferChecking, TheBotsSumInTheLastSecondsIsCheckedBeforeSuccess) {
+    Receive("file.bin", data);
+    Completed(Md5Of(data));
+    Slot().FinishWaitTick();
+    EXPECT_FALSE(Logged("Successfully downloaded")) << "not before the file is checked";
+    RunChecks();
+    const QStringList log = client.LogMessages();
+    ASSERT_GE(log.size(), 2);
+    EXPECT_EQ(log[log.size() - 2], "MD5 verified: file.bin");
+    EXPECT_TRUE(log.last().startsWith("Successfully downloaded file.bin at "));
+    EXPECT_EQ(Status(), "Transfer Completed");
+}
+
+TEST_F(TransferChecking, AMismatchMarksTheRowAndKeepsTheFile) {
+    Receive("file.bin", data);
+    Completed(Md5Of("something else"));
+    Slot().FinishWaitTick();
+    RunChecks();
+    EXPECT_EQ(LastLog(), "MD5 mismatch for file.bin: expected " + Md5Of("something else") +
+                             ", received " + Md5Of(data));
+    EXPECT_FALSE(Logged("Successfully downloaded"));
+    EXPECT_EQ(Status(), "Corrupt (MD5 mismatch)");
+    EXPECT_EQ(StatusColour(), QColor(255, 0, 0));
+    EXPECT_EQ(ReadFile("file.bin"), data);
+    EXPECT_FALSE(Slot().Record.InUse);
+}
+
+// A bot may report the file after the client's own end: the success is said, the check follows.
+TEST_F(TransferChecking, ANoticeAfterTheEndIsCheckedThen) {
+    for (const bool same : {true, false}) {
+        SCOPED_TRACE(same);
+        Receive(same ? "late.bin" : "later.bin", data);
+        Slot().FinishWaitTick();
+        RunChecks();
+        EXPECT_TRUE(LastLog().startsWith(QStringLiteral("Successfully downloaded ")));
+        Completed(same ? Md5Of(data) : Md5Of("other"));
+        RunChecks();
+        EXPECT_EQ(LastLog(), same ? QStringLiteral("MD5 verified: late.bin")
+                                  : "MD5 mismatch for later.bin: expected " + Md5Of("other") +
+                                        ", received " + Md5Of(data));
+    }
+    const qsizetype checked = client.LogMessages().filter(QRegularExpression("^MD5 ")).size();
+    Completed(Md5Of(data));
+    RunChecks();
+    EXPECT_EQ(client.LogMessages().filter(QRegularExpression("^MD5 ")).size(), checked)
+        << "each file is checked once";
+}
+
+TEST_F(TransferChecking, AResumedFileIsCheckedWhole) {
+    client->general.Settings.dccresume = 1;
+    WriteFile("file.bin", data.left(600));
+    Offer("file.bin", 1024);
+    Ctcp("DCC ACCEPT file.bin 5000 600");
+    DataSocket().Open();
+    DataSocket().Receive(data.mid(600));
+    Completed(Md5Of(data));
+    Slot().FinishWaitTick();
+    RunChecks();
+    EXPECT_TRUE(Logged("MD5 verified: file.bin"));
+    EXPECT_TRUE(LastLog().startsWith("Successfully downloaded file.bin at "));
+}
+
+TEST_F(TransferChecking, ACrcInTheNameIsCheckedTheSameWay) {
+    for (const bool same : {false, true}) {
+        SCOPED_TRACE(same);
+        const QString crc = same ? Crc32Of(data).toUpper() : QStringLiteral("00000000");
+        const QString name = "Show_-_01_[" + crc + "].mkv";
+        Receive(name, data);
+        Slot().FinishWaitTick();
+        RunChecks();
+        if (same) {
+            EXPECT_EQ(client.LogMessages().at(client.LogMessages().size() - 2),
+                      "CRC32 verified: " + name);
+            EXPECT_TRUE(LastLog().startsWith("Successfully downloaded " + name));
+        } else {
+            EXPECT_EQ(LastLog(), "CRC32 mismatch for " + name + ": expected 00000000, received " +
+                                     Crc32Of(data));
+            EXPECT_EQ(Status(), "Corrupt (CRC32 mismatch)");
+        }
+    }
+}
+
+}  // namespace
