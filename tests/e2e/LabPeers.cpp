@@ -10,6 +10,10 @@ LabPeers* LabPeers::Instance() {
 }
 
 void LabPeers::SetUp() {
+    if (qEnvironmentVariableIsSet(kChildVariable)) {
+        failure = QStringLiteral("a child uses the peers of its parent");
+        return;
+    }
     if (!server.Start(&failure, kChannel, QStringLiteral("Gleaner lab channel"))) {
         return;
     }

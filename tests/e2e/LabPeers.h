@@ -35,6 +35,9 @@ public:
         {QStringLiteral("lab-600KiB.bin"), 600 * 1024},
         {QStringLiteral("lab-20MiB.bin"), 20 * 1024 * 1024},
     };
+    // Set for an end-to-end program run as the child of another (a client to be killed): it
+    // uses the peers of its parent and starts none.
+    static inline const char* kChildVariable = "GLEANER_E2E_CHILD";
     // The environment variable that names an iroffer-dinoex binary.
     static inline const char* kDinoexVariable = "GLEANER_DINOEX";
     static QString DinoexProgram() { return qEnvironmentVariable(kDinoexVariable); }

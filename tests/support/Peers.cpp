@@ -241,6 +241,40 @@ void XdccBot::Stop() {
     EndProcess(process_);
 }
 
+void XdccBot::Kill() {
+    if (process_ && process_->state() != QProcess::NotRunning) {
+        ::kill(static_cast<pid_t>(process_->processId()), SIGKILL);
+        process_->waitForFinished(5000);
+    }
+    process_.reset();
+}
+
+bool XdccBot::Restart(QString* error) {
+    Kill();
+    const QDir dir(dir_.path());
+    for (const char* name : {"iroffer.log", "console.log"}) {
+        const QString log = dir.filePath(QLatin1String(name));
+        QFile::remove(log + QStringLiteral(".before"));
+        QFile::rename(log, log + QStringLiteral(".before"));
+    }
+    for (const char* name : {"console.fifo", "bot.state", "bot.pid", "bot.config"}) {
+        QFile::remove(dir.filePath(QLatin1String(name)));
+    }
+    if (!program_.isEmpty()) {
+        QFile::remove(dir.filePath(QStringLiteral("iroffer")));  // copied anew
+    }
+    const Started last = started_;
+    return Start(error, last.serverPort, last.nick, last.channel, last.files);
+}
+
+bool XdccBot::Console(const QString& line) {
+    QFile console(dir_.filePath(QStringLiteral("console.fifo")));
+    if (!console.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
+        return false;
+    }
+    return console.write((line + QLatin1Char('\n')).toUtf8()) > 0;
+}
+
 QString XdccBot::Name() const {
     return kind_ == Kind::Iroffer ? QStringLiteral("iroffer") : QStringLiteral("iroffer-dinoex");
 }
@@ -319,6 +353,7 @@ QString XdccBot::Config(quint16 serverPort, const QString& nick, const QString& 
 
 bool XdccBot::Start(QString* error, quint16 serverPort, const QString& nick, const QString& channel,
                     const std::vector<std::pair<QString, qint64>>& files) {
+    started_ = {serverPort, nick, channel, files};
     const QString program = program_.isEmpty() ? FindProgram(QStringLiteral("iroffer")) : program_;
     if (program.isEmpty() || !QFileInfo(program).isExecutable() || !dir_.isValid()) {
         *error = Name() + QStringLiteral(" is not installed");

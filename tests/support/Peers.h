@@ -48,6 +48,13 @@ public:
     bool Start(QString* error, quint16 serverPort, const QString& nick, const QString& channel,
                const std::vector<std::pair<QString, qint64>>& files);
     void Stop();
+    // Ends the bot at once, as a crash would: SIGKILL to its PID.
+    void Kill();
+    // Starts the bot again as it was started last, from a clean state: the same packs in the
+    // same order. The logs of the run before are kept beside the new ones.
+    bool Restart(QString* error);
+    // Writes a line to the bot's admin console ("CONFIG passive_dcc yes").
+    bool Console(const QString& line);
     // The bot's log file and its console output.
     QString Log() const;
     // Where the bot keeps the file it offers under that name.
@@ -65,6 +72,12 @@ private:
 
     Kind kind_;
     QString program_;
+    struct Started {
+        quint16 serverPort = 0;
+        QString nick;
+        QString channel;
+        std::vector<std::pair<QString, qint64>> files;
+    } started_;
     QTemporaryDir dir_;
     std::unique_ptr<QProcess> process_;
 };

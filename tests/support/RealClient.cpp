@@ -63,13 +63,14 @@ QStringList WireRecord::SentLinesWith(const QString& text) const {
     return LinesWith(sentToServer, text);
 }
 
-RealClient::RealClient(const QString& nick, quint16 port, const QString& channel) {
+RealClient::RealClient(const QString& nick, quint16 port, const QString& channel,
+                       const QString& dataFolder, const QString& downloadFolder) {
     const ClientEnvironment environment{
         .clock = clock,
         .notifier = notifier,
         .sounds = sounds,
-        .dataFolder = dataDir.path(),
-        .downloadFolder = downloadDir.path(),
+        .dataFolder = dataFolder.isEmpty() ? dataDir.path() : dataFolder,
+        .downloadFolder = downloadFolder.isEmpty() ? downloadDir.path() : downloadFolder,
         .makeSocket = [this, port] { return std::make_unique<RecordingSocket>(wire, port); },
         .identPort = 0,
         .identAddress = QHostAddress::LocalHost,

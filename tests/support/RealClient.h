@@ -26,8 +26,10 @@ struct WireRecord {
 // A whole started client on real sockets, with its own temporary data and download folders, set
 // to reach a server on 127.0.0.1: the test profile with the given nick, one channel with the
 // filter "dcc", the product's version text. Its sockets keep a record of what they carried.
+// Folders may be given, for a client that takes over the folders of one before it.
 struct RealClient {
-    RealClient(const QString& nick, quint16 port, const QString& channel = QStringLiteral("#lab"));
+    RealClient(const QString& nick, quint16 port, const QString& channel = QStringLiteral("#lab"),
+               const QString& dataFolder = {}, const QString& downloadFolder = {});
     RealClient(const RealClient&) = delete;
     RealClient& operator=(const RealClient&) = delete;
     bool ServerWindowHas(const QString& text) const;
