@@ -45,3 +45,20 @@ gleaner_build() {
         -DGLEANER_BUILD_TESTS="$tests" "$@" >/dev/null || return 1
     cmake --build "$dir" -j "$(nproc)"
 }
+
+# Builds iroffer-dinoex from the shared peers, once per source snapshot, and prints the binary's
+# path; prints nothing when the shared peers are not there.
+gleaner_dinoex() {
+    local source="$GLEANER_ROOT/../shared/peers/iroffer-dinoex"
+    [ -d "$source" ] || return 0
+    local packages
+    read -r -a packages <<< "$(sh "$source/build.sh" --deps)"
+    gleaner_install "${packages[@]}" >&2
+    local snapshot build
+    snapshot="$(basename "$(ls "$source"/iroffer-dinoex-*.tar.gz)" .tar.gz)"
+    build="$GLEANER_ROOT/build-dinoex/$snapshot"
+    if [ ! -x "$build/iroffer" ]; then
+        sh "$source/build.sh" "$build" >/dev/null
+    fi
+    echo "$build/iroffer"
+}

@@ -40,11 +40,16 @@ public:
     const FileIdentity& Identity() const { return identity_; }
     const QString& ErrorString() const { return error_; }
 
+    static constexpr qint64 kWriteBackBytes = 32 * 1024 * 1024;
+
 private:
     bool Adopt(int fd, const QString& path);
+    void StartWritingBack(qint64 offset);
     bool Fail(int error);
 
     int fd_ = -1;
+    // Where the data handed to the disk ends.
+    qint64 writtenBackTo_ = 0;
     QString path_;
     FileIdentity identity_;
     QString error_;

@@ -229,6 +229,21 @@ QByteArray PackBytes(qint64 size, int seed) {
     return bytes;
 }
 
+// Packs above 64 MiB are sparse: a generated head and tail around a hole, so that a file above
+// 4 GiB takes neither the memory nor the disk it names.
+void WritePack(QFile& file, qint64 size, int seed) {
+    constexpr qint64 kDense = 64 * 1024 * 1024;
+    constexpr qint64 kEdge = 64 * 1024;
+    if (size <= kDense) {
+        file.write(PackBytes(size, seed));
+        return;
+    }
+    file.resize(size);
+    file.write(PackBytes(kEdge, seed));
+    file.seek(size - kEdge);
+    file.write(PackBytes(kEdge, seed + 1000));
+}
+
 }  // namespace
 
 XdccBot::XdccBot(Kind kind, QString program) : kind_(kind), program_(std::move(program)) {}
@@ -315,7 +330,7 @@ QString XdccBot::Config(quint16 serverPort, const QString& nick, const QString& 
                          .arg(serverPort)
                          .arg(nick)
                          .arg(FreeLoopbackPort())
-                         .arg(kTransferMaxKiBPerSecond);
+                         .arg(maxKiBPerSecond);
     if (kind_ == Kind::Iroffer) {
         return config + QStringLiteral(
                             "pidfile %1/bot.pid\n"
@@ -381,7 +396,7 @@ bool XdccBot::Start(QString* error, quint16 serverPort, const QString& nick, con
             *error = QStringLiteral("cannot write ") + path;
             return false;
         }
-        file.write(PackBytes(size, ++seed));
+        WritePack(file, size, ++seed);
         file.close();
         packPaths << path;
     }

@@ -63,6 +63,8 @@ public:
     // about two seconds, so that a test can stop it midway. (Debian's iroffer lists the limit but
     // sends a 20 MiB pack in a fraction of a second regardless.)
     static constexpr int kTransferMaxKiBPerSecond = 8192;
+    // The limit this bot is started with (0: none).
+    int maxKiBPerSecond = kTransferMaxKiBPerSecond;
 
 private:
     QString Config(quint16 serverPort, const QString& nick, const QString& channel) const;

@@ -137,6 +137,22 @@ TEST_F(DccOffers, APartialFileIsResumedOnlyWhenTheBotAcceptsExactly) {
     EXPECT_TRUE(Slot().View.StatusBar1.Text().startsWith("Download from XDCC|Bot resumed at "));
 }
 
+// Names as bots write them, percent signs and all, go back in the resume request unchanged.
+TEST_F(DccOffers, TheResumeRequestNamesTheFileAsOffered) {
+    client->general.Settings.dccresume = 1;
+    for (const QString name : {"x%2Cy.zip", "%1%2%3.bin", "50%_done.bin"}) {
+        SCOPED_TRACE(name.toStdString());
+        WriteFile(name, Pattern(600));
+        Ctcp("DCC SEND " + name + " 2130706433 5000 1024");
+        EXPECT_EQ(client.TakeSent(), QStringList{"PRIVMSG XDCC|Bot :\x01"
+                                                 "DCC RESUME " +
+                                                 name + " 5000 600\x01"});
+        Ctcp("DCC ACCEPT " + name + " 5000 600");
+        EXPECT_EQ(Slot().Phase(), TransferPhase::Connecting);
+        client->windowActions.StopTransfer(Slot());
+    }
+}
+
 TEST_F(DccOffers, AResumeTheBotNeverAcceptsTimesOut) {
     client->general.Settings.dccresume = 1;
     WriteFile("file.zip", Pattern(600));
