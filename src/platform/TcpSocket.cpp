@@ -3,6 +3,7 @@
 #include <QHostInfo>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <algorithm>
 
 namespace {
 
@@ -219,6 +220,10 @@ QByteArray TcpSocket::GetData(qint64 maxBytes) {
         return {};
     }
     return maxBytes < 0 ? socket_->readAll() : socket_->read(maxBytes);
+}
+
+qint64 TcpSocket::Read(char* data, qint64 maxBytes) {
+    return socket_ ? std::max<qint64>(0, socket_->read(data, maxBytes)) : 0;
 }
 
 void TcpSocket::SetReadBufferSize(qint64 bytes) {

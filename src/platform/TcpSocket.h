@@ -65,6 +65,9 @@ public:
     virtual void SendData(const QByteArray& bytes);
     // Takes up to maxBytes of what has arrived (all of it when negative).
     virtual QByteArray GetData(qint64 maxBytes = -1);
+    // Takes up to maxBytes of what has arrived into the caller's buffer: the bytes taken, 0 when
+    // nothing is waiting.
+    virtual qint64 Read(char* data, qint64 maxBytes);
     // Bounds what the socket itself keeps of the received data (0: no bound); once it is full
     // the socket stops reading, and the peer is held back by the network's flow control.
     void SetReadBufferSize(qint64 bytes);

@@ -93,6 +93,7 @@ TcpSocket& Transfer::Socket() {
         connect(socket_.get(), &TcpSocket::ConnectionRequest, this, &Transfer::OnConnectionRequest);
         connect(socket_.get(), &TcpSocket::DataArrival, this, &Transfer::OnDataArrival);
         connect(socket_.get(), &TcpSocket::Closed, this, &Transfer::OnClose);
+        socket_->SetReadBufferSize(kReadBytes);
     }
     return *socket_;
 }
@@ -259,38 +260,53 @@ void Transfer::Fail(const QString& logLine) {
     emit Failed(*this, logLine);
 }
 
+// Takes everything that has come, then acknowledges once: the position written.
 void Transfer::OnDataArrival(qint64) {
     if (!socketLoaded_ ||
         (phase_ != TransferPhase::Receiving && phase_ != TransferPhase::Complete)) {
         return;
     }
-    const QByteArray block = socket_->GetData();
-    if (block.isEmpty()) {
+    if (readBuffer_.isEmpty()) {
+        readBuffer_.resize(kReadBytes);
+    }
+    qint64 taken = 0;
+    for (qint64 read = 0; (read = socket_->Read(readBuffer_.data(), readBuffer_.size())) > 0;) {
+        if (!TakeBlock(readBuffer_.constData(), read)) {
+            return;  // the transfer has ended
+        }
+        taken += read;
+    }
+    if (taken == 0) {
         return;
     }
     TransferRecord& r = Record;
-    // Nothing is written past the offered size: such a bot sends something else than it offered.
-    if (block.size() > r.FileSize - r.Position) {
-        Fail(r.Nick + QStringLiteral(" sent more than the offered ") + QString::number(r.FileSize) +
-             QStringLiteral(" bytes of ") + r.FileName +
-             QStringLiteral("; the transfer is closed"));
-        return;
-    }
-    if (!file_->WriteAt(block.constData(), block.size(), r.Position)) {
-        Fail(QStringLiteral("Error writing ") + r.FileName + QStringLiteral(": ") +
-             file_->ErrorString());
-        return;
-    }
-    r.Position += block.size();
-    r.ConnectionBytes += block.size();
     r.LastDataTime = clock_.MonotonicMs();
     View.SetProgress(std::max(View.ProgressMax(), r.Position), r.Position);
     View.InfoReceivedBytes.SetText(FormatSize(r.Position));
     SendAcknowledgement();
-    if (r.Position == r.FileSize) {
+    if (r.Position == r.FileSize && phase_ == TransferPhase::Receiving) {
         phase_ = TransferPhase::Complete;
         finishWait_.start();
     }
+}
+
+bool Transfer::TakeBlock(const char* data, qint64 size) {
+    TransferRecord& r = Record;
+    // Nothing is written past the offered size: such a bot sends something else than it offered.
+    if (size > r.FileSize - r.Position) {
+        Fail(r.Nick + QStringLiteral(" sent more than the offered ") + QString::number(r.FileSize) +
+             QStringLiteral(" bytes of ") + r.FileName +
+             QStringLiteral("; the transfer is closed"));
+        return false;
+    }
+    if (!file_->WriteAt(data, size, r.Position)) {
+        Fail(QStringLiteral("Error writing ") + r.FileName + QStringLiteral(": ") +
+             file_->ErrorString());
+        return false;
+    }
+    r.Position += size;
+    r.ConnectionBytes += size;
+    return true;
 }
 
 // What has been written, most significant byte first; from 4 GiB on it wraps around, as the
@@ -445,8 +461,8 @@ void Transfer::Release() {
     if (file_) {
         file_->Close();
     }
-    View.Hide();
     View.SetColours(false);
+    View.Hide();
     ResetCounters();
     ResetLabels();
     Record.InUse = false;

@@ -76,6 +76,9 @@ public:
     static constexpr int kAutoResumeIntervalMs = 60000;
     // The wait after the last block, so that the sender sees the last acknowledgement.
     static constexpr int kFinishWaitMs = 5000;
+    // What the socket keeps of the data that has come, and the most taken in one read: enough
+    // for few reads at the speed of the wire, and little memory for many transfers at once.
+    static constexpr qint64 kReadBytes = 1024 * 1024;
 
     // Takes the offer (the slot is already allocated): a resume waits for the bot's ACCEPT, a
     // fresh file connects, or listens for a passive bot, at once.
@@ -136,6 +139,7 @@ private:
     void OnConnect();
     void OnConnectionRequest();
     void OnDataArrival(qint64 bytes);
+    bool TakeBlock(const char* data, qint64 size);
     void OnClose();
     bool OpenFile();
     bool CreateFreshFile();
@@ -157,6 +161,7 @@ private:
     std::unique_ptr<TcpSocket> socket_;
     bool socketLoaded_ = false;
     std::unique_ptr<OutputFile> file_;
+    QByteArray readBuffer_;
     QTimer receiveTimeoutTimer_;
     QTimer cpsTimer_;
     QTimer kickstartTimer_;

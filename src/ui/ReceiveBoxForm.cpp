@@ -69,17 +69,32 @@ ReceiveBoxForm::ReceiveBoxForm(TransferView& view, QWidget* parent)
     connect(CancelButton, &QPushButton::clicked, this, [this, slot] { emit CancelClicked(slot); });
     connect(CancelAndDeleteButton, &QPushButton::clicked, this,
             [this, slot] { emit CancelAndDeleteClicked(slot); });
+    mirrorTimer_.setSingleShot(true);
+    mirrorTimer_.setInterval(kMirrorIntervalMs);
+    connect(&mirrorTimer_, &QTimer::timeout, this, &ReceiveBoxForm::MirrorTick);
     for (ViewText* text : {&view_.Caption, &view_.StatusBar1, &view_.InfoTimeRemaining,
                            &view_.InfoReceivedBytes, &view_.InfoCPS, &view_.KickstartDot}) {
-        connect(text, &ViewText::Changed, this, &ReceiveBoxForm::Mirror);
+        connect(text, &ViewText::Changed, this, &ReceiveBoxForm::ScheduleMirror);
     }
-    connect(&view_, &TransferView::Changed, this, &ReceiveBoxForm::Mirror);
-    Mirror();
+    connect(&view_, &TransferView::Changed, this, &ReceiveBoxForm::ScheduleMirror);
+    MirrorTick();
 }
 
-void ReceiveBoxForm::Mirror() {
-    setWindowTitle(view_.Caption.Text());
-    StatusBar1->showMessage(view_.StatusBar1.Text());
+void ReceiveBoxForm::ScheduleMirror() {
+    if (!mirrorTimer_.isActive()) {
+        mirrorTimer_.start();
+    }
+}
+
+void ReceiveBoxForm::MirrorTick() {
+    mirrorTimer_.stop();
+    if (windowTitle() != view_.Caption.Text()) {
+        setWindowTitle(view_.Caption.Text());
+    }
+    if (StatusBar1->currentMessage() != view_.StatusBar1.Text()) {
+        StatusBar1->showMessage(view_.StatusBar1.Text());
+    }
+    // Labels and the bar leave an equal value alone themselves.
     InfoTimeRemaining->setText(view_.InfoTimeRemaining.Text());
     InfoReceivedBytes->setText(view_.InfoReceivedBytes.Text());
     InfoCPS->setText(view_.InfoCPS.Text());
@@ -87,10 +102,15 @@ void ReceiveBoxForm::Mirror() {
     const auto [max, value] = BarRange(view_.ProgressMax(), view_.ProgressValue());
     DataProgressBar->setMaximum(max);
     DataProgressBar->setValue(value);
-    SetColours();
+    if (!coloursShown_ || errorShown_ != view_.ErrorColours() || fastShown_ != view_.CpsFast()) {
+        SetColours();
+    }
 }
 
 void ReceiveBoxForm::SetColours() {
+    coloursShown_ = true;
+    errorShown_ = view_.ErrorColours();
+    fastShown_ = view_.CpsFast();
     // The normal scheme is the system's; a broken connection shows yellow on red.
     const QString labels = view_.ErrorColours()
                                ? QStringLiteral("color: rgb(255,255,0); background: rgb(255,0,0);")

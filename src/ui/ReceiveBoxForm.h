@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QTimer>
 #include <QWidget>
 
 class QLabel;
@@ -9,7 +10,8 @@ class QStatusBar;
 class TransferView;
 
 // A transfer's progress window. It mirrors its slot's view state and reports its buttons; the
-// user cannot close it, only the program hides it.
+// user cannot close it, only the program hides it. It mirrors at a rate a person can see, at
+// most every tenth of a second, not once per block received, and sets only what changed.
 class ReceiveBoxForm : public QWidget {
     Q_OBJECT
 public:
@@ -24,6 +26,10 @@ public:
     QPushButton* CancelAndDeleteButton = nullptr;
     QStatusBar* StatusBar1 = nullptr;
 
+    static constexpr int kMirrorIntervalMs = 100;
+    // Shows the view's state as it stands now; the tick of the mirror timer.
+    void MirrorTick();
+
 signals:
     void CancelClicked(int slot);
     void CancelAndDeleteClicked(int slot);
@@ -32,8 +38,13 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    void Mirror();
+    void ScheduleMirror();
     void SetColours();
 
     TransferView& view_;
+    QTimer mirrorTimer_;
+    // The colours last shown, so that the style sheets are made again only when they change.
+    bool coloursShown_ = false;
+    bool errorShown_ = false;
+    bool fastShown_ = false;
 };

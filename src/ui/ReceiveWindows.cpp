@@ -17,11 +17,13 @@ void ReceiveWindows::Watch(Transfer& transfer) {
     TransferView& view = transfer.View;
     connect(&view, &TransferView::ShowRequested, this, [this, &transfer] {
         ReceiveBoxForm& window = Window(transfer);
+        window.MirrorTick();
         window.show();
         window.raise();
     });
     connect(&view, &TransferView::HideRequested, this, [this, &transfer] {
         if (const auto found = windows_.find(transfer.Index); found != windows_.end()) {
+            found->second->MirrorTick();
             found->second->hide();
         }
     });

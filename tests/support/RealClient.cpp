@@ -35,6 +35,14 @@ public:
         return bytes;
     }
 
+    qint64 Read(char* data, qint64 maxBytes) override {
+        const qint64 read = TcpSocket::Read(data, maxBytes);
+        if (!toServer_ && dccConnection_ < record_.dccConnectionBytes.size()) {
+            record_.dccConnectionBytes[dccConnection_] += read;
+        }
+        return read;
+    }
+
 private:
     WireRecord& record_;
     const quint16 serverPort_;

@@ -52,6 +52,12 @@ public:
         return bytes;
     }
 
+    qint64 Read(char* data, qint64 maxBytes) override {
+        const QByteArray bytes = GetData(maxBytes);
+        std::copy(bytes.begin(), bytes.end(), data);
+        return bytes.size();
+    }
+
     // The peer's side.
     // A peer connects to the listening socket.
     void PeerConnects() {

@@ -117,7 +117,7 @@ TEST_F(Receiving, MoreBytesThanOfferedNeverComplete) {
 }
 
 TEST_F(Receiving, AnOfferOverIpv6IsReceivedOverIpv6) {
-    InTestSender sender6(QHostAddress(QHostAddress::LocalHostIPv6));
+    InTestSender sender6{QHostAddress(QHostAddress::LocalHostIPv6)};
     if (!sender6.listening) {
         GTEST_SKIP() << "this machine has no ::1";
     }

@@ -1,5 +1,6 @@
 #include <QLabel>
 #include <QPushButton>
+#include <QTest>
 
 #include "transfers/TransferFixture.h"
 #include "ui/ReceiveBoxForm.h"
@@ -23,10 +24,13 @@ TEST_F(ReceiveWindowsTest, TheWindowMirrorsItsSlotAndOnlyTheProgramHidesIt) {
 
     DataSocket().Open();
     DataSocket().Receive(Pattern(600));
+    EXPECT_NE(first->InfoReceivedBytes->text(), "600 Bytes") << "not once per block";
+    first->MirrorTick();
     EXPECT_EQ(first->InfoReceivedBytes->text(), "600 Bytes");
     DataSocket().PeerClose();
     Slot().CPSTimerTick();
-    EXPECT_EQ(first->InfoCPS->text(), "Error!");
+    EXPECT_TRUE(QTest::qWaitFor([first] { return first->InfoCPS->text() == "Error!"; }, 2000))
+        << "within a tenth of a second";
     EXPECT_FALSE(first->styleSheet().isEmpty()) << "yellow on red";
 
     first->CancelButton->click();

@@ -1,0 +1,473 @@
+// Receives one generated file (1 GiB by default) over DCC on 127.0.0.1, in turn by two receivers,
+// alternating which goes first from round to round:
+//   (a) a minimal receiver written here: a blocking socket, 64 KiB reads, pwrite, and a 4-byte
+//       acknowledgement after every read;
+//   (b) Gleaner's own transfer code, with its transfer window shown (offscreen platform) and the
+//       main window's event loop running.
+// The sender is a process of its own that streams the file with sendfile and reads the
+// acknowledgements; it times the data phase, from the connection to the last acknowledgement.
+// Each receiver runs in a process of its own, so its CPU time and peak memory are its own.
+// Printed per receiver: MB/s of the data phase, CPU seconds per GB, peak memory, and the ratio of
+// (b) to (a) in the same round (the median of the rounds); every received file's SHA-256 is
+// checked against the original. With --parallel N, N senders send at once and each receiver
+// takes all N transfers together; Gleaner's longest event-loop stall is printed too.
+//
+//   dcc_benchmark [--size BYTES] [--rounds N] [--parallel N] [--folder DIR]
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/resource.h>
+#include <sys/sendfile.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <QApplication>
+#include <QCommandLineParser>
+#include <QCryptographicHash>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <algorithm>
+#include <cstdio>
+#include <ctime>
+#include <memory>
+#include <thread>
+#include <vector>
+
+#include "platform/Clock.h"
+#include "shell/Client.h"
+#include "support/RecordingNotifier.h"
+#include "support/RecordingSoundPlayer.h"
+#include "support/ScriptedSocket.h"
+#include "support/TestProfile.h"
+#include "ui/MainForm.h"
+#include "ui/ReceiveWindows.h"
+
+namespace {
+
+constexpr qint64 kMinimalReadBytes = 64 * 1024;
+constexpr int kStallProbeMs = 5;
+
+qint64 MonotonicNs() {
+    timespec now{};
+    ::clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<qint64>(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
+}
+
+// CPU time of this process so far, user and system, in milliseconds.
+double CpuMs() {
+    rusage usage{};
+    ::getrusage(RUSAGE_SELF, &usage);
+    const auto ms = [](const timeval& t) { return t.tv_sec * 1000.0 + t.tv_usec / 1000.0; };
+    return ms(usage.ru_utime) + ms(usage.ru_stime);
+}
+
+long PeakKb() {
+    rusage usage{};
+    ::getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
+
+// ---- The sender: sendfile to one connection, reading the acknowledgements meanwhile. ----
+
+int RunSender(const QString& path) {
+    const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    if (::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+        ::listen(listener, 1) != 0 ||
+        ::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+        std::perror("sender");
+        return 1;
+    }
+    std::printf("port %d\n", ntohs(address.sin_port));
+    std::fflush(stdout);
+    const int peer = ::accept(listener, nullptr, nullptr);
+    const qint64 started = MonotonicNs();
+    const int file = ::open(QFile::encodeName(path).constData(), O_RDONLY);
+    const off_t size = ::lseek(file, 0, SEEK_END);
+    ::fcntl(peer, F_SETFL, O_NONBLOCK);
+    off_t sent = 0;
+    quint32 lastAck = 0;
+    unsigned char ack[4];
+    int ackBytes = 0;
+    const quint32 wanted = static_cast<quint32>(size & 0xFFFFFFFF);
+    while (sent < size || lastAck != wanted) {
+        pollfd watched{peer, static_cast<short>(POLLIN | (sent < size ? POLLOUT : 0)), 0};
+        if (::poll(&watched, 1, 60000) <= 0) {
+            break;
+        }
+        if ((watched.revents & POLLOUT) != 0) {
+            ::sendfile(peer, file, &sent, static_cast<size_t>(size - sent));
+        }
+        if ((watched.revents & (POLLIN | POLLHUP | POLLERR)) != 0) {
+            unsigned char buffer[4096];
+            const ssize_t read = ::read(peer, buffer, sizeof buffer);
+            if (read <= 0 && errno != EAGAIN) {
+                break;
+            }
+            for (ssize_t i = 0; i < read; ++i) {
+                ack[ackBytes++] = buffer[i];
+                if (ackBytes == 4) {
+                    lastAck = (quint32(ack[0]) << 24) | (quint32(ack[1]) << 16) |
+                              (quint32(ack[2]) << 8) | quint32(ack[3]);
+                    ackBytes = 0;
+                }
+            }
+        }
+    }
+    std::printf("start-ns %lld\nend-ns %lld\nsent %lld\n", static_cast<long long>(started),
+                static_cast<long long>(MonotonicNs()), static_cast<long long>(sent));
+    ::close(peer);
+    return lastAck == wanted ? 0 : 1;
+}
+
+// ---- Receiver (a): the minimal one. ----
+
+void ReceiveMinimal(quint16 port, qint64 size, const QString& path) {
+    const int peer = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(port);
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (::connect(peer, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+        std::perror("minimal receiver");
+        return;
+    }
+    const int file =
+        ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    std::vector<char> buffer(kMinimalReadBytes);
+    qint64 position = 0;
+    while (position < size) {
+        const ssize_t read = ::read(peer, buffer.data(), buffer.size());
+        if (read <= 0) {
+            break;
+        }
+        if (::pwrite(file, buffer.data(), static_cast<size_t>(read), position) != read) {
+            break;
+        }
+        position += read;
+        const quint32 ack = htonl(static_cast<quint32>(position & 0xFFFFFFFF));
+        if (::write(peer, &ack, sizeof ack) != sizeof ack) {
+            break;
+        }
+    }
+    ::close(file);
+    ::close(peer);
+}
+
+int RunMinimal(qint64 size, const QString& folder, const QList<quint16>& ports) {
+    const double cpu = CpuMs();
+    std::vector<std::thread> threads;
+    for (int i = 0; i < ports.size(); ++i) {
+        threads.emplace_back(ReceiveMinimal, ports[i], size,
+                             QDir(folder).filePath(QStringLiteral("received-%1.bin").arg(i)));
+    }
+    for (std::thread& thread : threads) {
+        thread.join();
+    }
+    std::printf("cpu-ms %.1f\npeak-kb %ld\nstall-ms 0\n", CpuMs() - cpu, PeakKb());
+    return 0;
+}
+
+// ---- Receiver (b): Gleaner, its windows shown and its event loop running. ----
+
+// The longest time the event loop went without turning, measured by a short timer.
+class StallProbe : public QObject {
+public:
+    StallProbe() {
+        timer_.setInterval(kStallProbeMs);
+        connect(&timer_, &QTimer::timeout, this, [this] {
+            const qint64 now = MonotonicNs();
+            longestMs = std::max(longestMs, (now - last_) / 1'000'000.0 - kStallProbeMs);
+            last_ = now;
+        });
+        last_ = MonotonicNs();
+        timer_.start();
+    }
+    double longestMs = 0;
+
+private:
+    QTimer timer_;
+    qint64 last_ = 0;
+};
+
+QString BotNick(int i) {
+    return QStringLiteral("XDCC|Bench%1").arg(i);
+}
+
+int RunGleaner(int argc, char** argv, qint64 size, const QString& folder,
+               const QList<quint16>& ports) {
+    QApplication app(argc, argv);
+    QTemporaryDir dataDir;
+    const SystemClock clock;
+    RecordingNotifier notifier;
+    RecordingSoundPlayer sounds;
+    ScriptedSocket* server = nullptr;
+    Client client(ClientEnvironment{
+        .clock = clock,
+        .notifier = notifier,
+        .sounds = sounds,
+        .dataFolder = dataDir.path(),
+        .downloadFolder = folder,
+        .makeSocket = [&server]() -> std::unique_ptr<TcpSocket> {
+            if (server != nullptr) {
+                return std::make_unique<TcpSocket>();
+            }
+            auto made = std::make_unique<ScriptedSocket>();
+            server = made.get();
+            return made;
+        },
+    });
+    MainForm mainForm(client.view, client.general.Settings);
+    ReceiveWindows windows(client.transfers, client.windowActions, &mainForm);
+    client.StartUp();
+    ApplyTestProfile(client, TestProfile{});
+    client.general.Settings.passive = 1;
+    mainForm.show();
+    client.link.ConnectButtonClick();
+    server->Open();
+    QStringList bots;
+    for (int i = 0; i < ports.size(); ++i) {
+        bots << BotNick(i);
+    }
+    client.dispatcher.DispatchServerLine(QStringLiteral(":irc.test 001 Tester :Welcome"));
+    client.dispatcher.DispatchServerLine(QStringLiteral(":irc.test 353 Tester = #lab :") +
+                                         bots.join(QLatin1Char(' ')));
+
+    StallProbe stalls;
+    const double cpu = CpuMs();
+    for (int i = 0; i < ports.size(); ++i) {
+        client.dispatcher.DispatchServerLine(
+            QStringLiteral(":%1!~bench@127.0.0.1 PRIVMSG Tester :\x01"
+                           "DCC SEND received-%2.bin 2130706433 %3 %4\x01")
+                .arg(BotNick(i))
+                .arg(i)
+                .arg(ports[i])
+                .arg(size));
+    }
+    double cpuDone = 0;
+    QTimer done;
+    QObject::connect(&done, &QTimer::timeout, &app, [&] {
+        for (int i = TransferTable::kFirstSlot; i <= client.transfers.UpperBound(); ++i) {
+            const Transfer& transfer = client.transfers.TransferAt(i);
+            if (transfer.Record.InUse && transfer.Phase() != TransferPhase::Complete) {
+                return;
+            }
+        }
+        cpuDone = CpuMs();
+        QApplication::quit();
+    });
+    done.start(20);
+    QApplication::exec();
+    std::printf("cpu-ms %.1f\npeak-kb %ld\nstall-ms %.1f\n", cpuDone - cpu, PeakKb(),
+                stalls.longestMs);
+    return 0;
+}
+
+// ---- The orchestration. ----
+
+struct Run {
+    double megabytesPerSecond = 0;
+    double cpuSecondsPerGb = 0;
+    double peakMb = 0;
+    double stallMs = 0;
+    bool exact = false;
+};
+
+double Median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values.empty() ? 0 : values[values.size() / 2];
+}
+
+double Value(const QString& output, const QString& name) {
+    for (const QString& line : output.split(QLatin1Char('\n'))) {
+        if (line.startsWith(name + QLatin1Char(' '))) {
+            return line.mid(name.size() + 1).toDouble();
+        }
+    }
+    return 0;
+}
+
+QByteArray Sha256Of(const QString& path) {
+    QFile file(path);
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    return file.open(QIODevice::ReadOnly) && hash.addData(&file) ? hash.result() : QByteArray();
+}
+
+// A file of the size, of bytes that do not repeat in short stretches.
+bool Generate(const QString& path, qint64 size) {
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) {
+        return false;
+    }
+    QByteArray block(1024 * 1024, Qt::Uninitialized);
+    quint64 state = 0x9E3779B97F4A7C15ull;
+    for (qint64 written = 0; written < size; written += block.size()) {
+        auto* words = reinterpret_cast<quint64*>(block.data());
+        for (qsizetype i = 0; i < block.size() / 8; ++i) {
+            state ^= state << 13;
+            state ^= state >> 7;
+            state ^= state << 17;
+            words[i] = state;
+        }
+        file.write(block.constData(), std::min<qint64>(block.size(), size - written));
+    }
+    return true;
+}
+
+Run Receive(const QString& receiver, const QString& original, const QByteArray& sha256, qint64 size,
+            int transfers, const QString& folder) {
+    std::vector<std::unique_ptr<QProcess>> senders;
+    QStringList ports;
+    for (int i = 0; i < transfers; ++i) {
+        auto sender = std::make_unique<QProcess>();
+        sender->start(QCoreApplication::applicationFilePath(),
+                      {QStringLiteral("--role"), QStringLiteral("sender"), original});
+        sender->waitForReadyRead(10000);
+        ports << QString::fromLatin1(sender->readLine()).section(QLatin1Char(' '), 1).trimmed();
+        senders.push_back(std::move(sender));
+    }
+    QProcess receiving;
+    receiving.start(
+        QCoreApplication::applicationFilePath(),
+        QStringList{QStringLiteral("--role"), receiver, QString::number(size), folder} + ports);
+    receiving.waitForFinished(-1);
+    const QString report = QString::fromLatin1(receiving.readAllStandardOutput());
+    qint64 first = std::numeric_limits<qint64>::max();
+    qint64 last = 0;
+    for (auto& sender : senders) {
+        sender->waitForFinished(-1);
+        const QString said = QString::fromLatin1(sender->readAllStandardOutput());
+        first = std::min(first, static_cast<qint64>(Value(said, QStringLiteral("start-ns"))));
+        last = std::max(last, static_cast<qint64>(Value(said, QStringLiteral("end-ns"))));
+    }
+    Run run;
+    const double bytes = static_cast<double>(size) * transfers;
+    run.megabytesPerSecond = bytes / 1e6 / std::max((last - first) / 1e9, 1e-9);
+    run.cpuSecondsPerGb = Value(report, QStringLiteral("cpu-ms")) / 1000.0 / (bytes / 1e9);
+    run.peakMb = Value(report, QStringLiteral("peak-kb")) / 1024.0;
+    run.stallMs = Value(report, QStringLiteral("stall-ms"));
+    run.exact = true;
+    for (int i = 0; i < transfers; ++i) {
+        const QString received = QDir(folder).filePath(QStringLiteral("received-%1.bin").arg(i));
+        run.exact = run.exact && Sha256Of(received) == sha256;
+        QFile::remove(received);
+    }
+    return run;
+}
+
+void PrintRun(const char* name, const Run& run) {
+    std::printf("  %-10s %8.0f MB/s  %6.2f CPU s/GB  %6.1f MB peak  %7.1f ms longest stall  %s\n",
+                name, run.megabytesPerSecond, run.cpuSecondsPerGb, run.peakMb, run.stallMs,
+                run.exact ? "byte-exact" : "DIFFERS");
+    std::fflush(stdout);
+}
+
+int Orchestrate(qint64 size, int rounds, int transfers, const QString& folderOption) {
+    QTemporaryDir temporary;
+    const QString folder = folderOption.isEmpty() ? temporary.path() : folderOption;
+    const QString original = QDir(folder).filePath(QStringLiteral("original.bin"));
+    if (!Generate(original, size)) {
+        std::fprintf(stderr, "cannot write %s\n", qPrintable(original));
+        return 2;
+    }
+    const QByteArray sha256 = Sha256Of(original);
+    std::printf("%d round(s), %d transfer(s) of %lld bytes at once\n", rounds, transfers,
+                static_cast<long long>(size));
+    std::vector<Run> minimal;
+    std::vector<Run> gleaner;
+    std::vector<double> ratios;
+    std::vector<double> cpuRatios;
+    bool exact = true;
+    for (int round = 0; round < rounds; ++round) {
+        std::printf("round %d\n", round + 1);
+        const QStringList order =
+            round % 2 == 0 ? QStringList{QStringLiteral("minimal"), QStringLiteral("gleaner")}
+                           : QStringList{QStringLiteral("gleaner"), QStringLiteral("minimal")};
+        for (const QString& receiver : order) {
+            const Run run = Receive(receiver, original, sha256, size, transfers, folder);
+            (receiver == QLatin1String("minimal") ? minimal : gleaner).push_back(run);
+            PrintRun(receiver == QLatin1String("minimal") ? "(a) minimal" : "(b) Gleaner", run);
+            exact = exact && run.exact;
+        }
+        ratios.push_back(gleaner.back().megabytesPerSecond / minimal.back().megabytesPerSecond);
+        cpuRatios.push_back(gleaner.back().cpuSecondsPerGb / minimal.back().cpuSecondsPerGb);
+    }
+    QFile::remove(original);
+    const auto median = [](const std::vector<Run>& runs, double Run::*field) {
+        std::vector<double> values;
+        for (const Run& run : runs) {
+            values.push_back(run.*field);
+        }
+        return Median(values);
+    };
+    std::printf("medians of %d round(s)\n", rounds);
+    for (const auto& [name, runs] :
+         {std::pair{"(a) minimal", &minimal}, {"(b) Gleaner", &gleaner}}) {
+        std::printf("  %-11s %8.0f MB/s  %6.2f CPU s/GB  %6.1f MB peak  %7.1f ms longest stall\n",
+                    name, median(*runs, &Run::megabytesPerSecond),
+                    median(*runs, &Run::cpuSecondsPerGb), median(*runs, &Run::peakMb),
+                    median(*runs, &Run::stallMs));
+    }
+    std::printf("Gleaner / minimal, same round: %.2f of the speed, %.2f of the CPU per GB\n",
+                Median(ratios), Median(cpuRatios));
+    std::printf("received files: %s\n", exact ? "all byte-exact" : "SOME DIFFER");
+    return exact ? 0 : 1;
+}
+
+QList<quint16> PortsFrom(const QStringList& arguments, qsizetype first) {
+    QList<quint16> ports;
+    for (qsizetype i = first; i < arguments.size(); ++i) {
+        ports << arguments[i].toUShort();
+    }
+    return ports;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    // The roles of the child processes come first and take their arguments as given.
+    if (argc >= 4 && QByteArray(argv[1]) == "--role") {
+        const QByteArray role = argv[2];
+        if (role == "sender") {
+            return RunSender(QString::fromLocal8Bit(argv[3]));
+        }
+        QStringList arguments;
+        for (int i = 3; i < argc; ++i) {
+            arguments << QString::fromLocal8Bit(argv[i]);
+        }
+        const qint64 size = arguments.value(0).toLongLong();
+        const QString folder = arguments.value(1);
+        if (role == "minimal") {
+            return RunMinimal(size, folder, PortsFrom(arguments, 2));
+        }
+        qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty()
+                                       ? QByteArray("offscreen")
+                                       : qgetenv("QT_QPA_PLATFORM"));
+        return RunGleaner(argc, argv, size, folder, PortsFrom(arguments, 2));
+    }
+    QCoreApplication app(argc, argv);
+    QCommandLineParser parser;
+    const QCommandLineOption sizeOption(QStringLiteral("size"), QStringLiteral("Bytes a file."),
+                                        QStringLiteral("bytes"), QStringLiteral("1073741824"));
+    const QCommandLineOption roundsOption(QStringLiteral("rounds"), QStringLiteral("Rounds."),
+                                          QStringLiteral("n"), QStringLiteral("5"));
+    const QCommandLineOption parallelOption(QStringLiteral("parallel"),
+                                            QStringLiteral("Transfers at once."),
+                                            QStringLiteral("n"), QStringLiteral("1"));
+    const QCommandLineOption folderOption(
+        QStringLiteral("folder"), QStringLiteral("Where the files go."), QStringLiteral("folder"));
+    parser.addOptions({sizeOption, roundsOption, parallelOption, folderOption});
+    parser.addHelpOption();
+    parser.process(app);
+    return Orchestrate(parser.value(sizeOption).toLongLong(), parser.value(roundsOption).toInt(),
+                       std::max(1, parser.value(parallelOption).toInt()),
+                       parser.value(folderOption));
+}
