@@ -3,7 +3,8 @@
 //   (a) a minimal receiver written here: a blocking socket, 64 KiB reads, pwrite, and a 4-byte
 //       acknowledgement after every read;
 //   (b) Gleaner's own transfer code, with its transfer window shown (offscreen platform) and the
-//       main window's event loop running.
+//       main window's event loop running, to the transfer's end (the wait after the last block
+//       and the flush of the file included in the stall, not in the speed or the CPU).
 // The sender is a process of its own that streams the file with sendfile and reads the
 // acknowledgements; it times the data phase, from the connection to the last acknowledgement.
 // Each receiver runs in a process of its own, so its CPU time and peak memory are its own.
@@ -172,7 +173,8 @@ int RunMinimal(qint64 size, const QString& folder, const QList<quint16>& ports) 
     for (std::thread& thread : threads) {
         thread.join();
     }
-    std::printf("cpu-ms %.1f\npeak-kb %ld\nstall-ms 0\n", CpuMs() - cpu, PeakKb());
+    std::printf("cpu-ms %.1f\npeak-kb %ld\nstall-ms 0\nsucceeded %lld\n", CpuMs() - cpu, PeakKb(),
+                static_cast<long long>(ports.size()));
     return 0;
 }
 
@@ -252,22 +254,31 @@ int RunGleaner(int argc, char** argv, qint64 size, const QString& folder,
                 .arg(ports[i])
                 .arg(size));
     }
+    // The data phase ends when every byte is in; the transfers then wait out their last seconds
+    // and flush their files, and the event loop is watched until they have ended.
     double cpuDone = 0;
     QTimer done;
     QObject::connect(&done, &QTimer::timeout, &app, [&] {
+        bool allIn = true;
+        bool allEnded = true;
         for (int i = TransferTable::kFirstSlot; i <= client.transfers.UpperBound(); ++i) {
             const Transfer& transfer = client.transfers.TransferAt(i);
-            if (transfer.Record.InUse && transfer.Phase() != TransferPhase::Complete) {
-                return;
-            }
+            allIn = allIn && (!transfer.Record.InUse || !transfer.Live());
+            allEnded = allEnded && !transfer.Record.InUse;
         }
-        cpuDone = CpuMs();
-        QApplication::quit();
+        if (allIn && cpuDone == 0) {
+            cpuDone = CpuMs();
+        }
+        if (allEnded) {
+            QApplication::quit();
+        }
     });
     done.start(20);
     QApplication::exec();
-    std::printf("cpu-ms %.1f\npeak-kb %ld\nstall-ms %.1f\n", cpuDone - cpu, PeakKb(),
-                stalls.longestMs);
+    const qsizetype succeeded =
+        client.view.LogList.Items().filter(QStringLiteral("Successfully downloaded")).size();
+    std::printf("cpu-ms %.1f\npeak-kb %ld\nstall-ms %.1f\nsucceeded %lld\n", cpuDone - cpu,
+                PeakKb(), stalls.longestMs, static_cast<long long>(succeeded));
     return 0;
 }
 
@@ -354,7 +365,7 @@ Run Receive(const QString& receiver, const QString& original, const QByteArray& 
     run.cpuSecondsPerGb = Value(report, QStringLiteral("cpu-ms")) / 1000.0 / (bytes / 1e9);
     run.peakMb = Value(report, QStringLiteral("peak-kb")) / 1024.0;
     run.stallMs = Value(report, QStringLiteral("stall-ms"));
-    run.exact = true;
+    run.exact = Value(report, QStringLiteral("succeeded")) == transfers;
     for (int i = 0; i < transfers; ++i) {
         const QString received = QDir(folder).filePath(QStringLiteral("received-%1.bin").arg(i));
         run.exact = run.exact && Sha256Of(received) == sha256;

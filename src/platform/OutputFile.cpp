@@ -5,7 +5,6 @@
 #include <unistd.h>
 
 #include <QFile>
-#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -39,7 +38,6 @@ bool OutputFile::Adopt(int fd, const QString& path) {
     }
     fd_ = fd;
     path_ = path;
-    writtenBackTo_ = 0;
     identity_ = IdentityOfStat(info);
     return true;
 }
@@ -86,7 +84,6 @@ bool OutputFile::WriteAt(const char* data, qint64 size, qint64 offset) {
         error_ = QStringLiteral("the file is not open");
         return false;
     }
-    StartWritingBack(offset);
     while (size > 0) {
         const ssize_t written = ::pwrite(fd_, data, static_cast<size_t>(size), offset);
         if (written < 0 && errno == EINTR) {
@@ -101,17 +98,6 @@ bool OutputFile::WriteAt(const char* data, qint64 size, qint64 offset) {
         offset += written;
     }
     return true;
-}
-
-// The disk takes the data as it comes, a stretch at a time, without waiting for it here: the
-// flush at the end then finds little left to do and does not hold the client up.
-void OutputFile::StartWritingBack(qint64 offset) {
-    if (offset - writtenBackTo_ < kWriteBackBytes || offset < writtenBackTo_) {
-        writtenBackTo_ = std::min(writtenBackTo_, offset);
-        return;
-    }
-    ::sync_file_range(fd_, writtenBackTo_, offset - writtenBackTo_, SYNC_FILE_RANGE_WRITE);
-    writtenBackTo_ = offset;
 }
 
 qint64 OutputFile::SyncedLength() {

@@ -31,7 +31,8 @@ public:
 
     // Writes the whole block at the offset; false, with ErrorString(), when any of it was not.
     bool WriteAt(const char* data, qint64 size, qint64 offset);
-    // Flushes the data to the disk and reads the file's length back; -1 on a failure.
+    // Flushes the data to the disk and reads the file's length back; -1 on a failure. It may take
+    // the disk's time: the caller runs it beside its event loop.
     qint64 SyncedLength();
     void Close();
 
@@ -40,16 +41,11 @@ public:
     const FileIdentity& Identity() const { return identity_; }
     const QString& ErrorString() const { return error_; }
 
-    static constexpr qint64 kWriteBackBytes = 32 * 1024 * 1024;
-
 private:
     bool Adopt(int fd, const QString& path);
-    void StartWritingBack(qint64 offset);
     bool Fail(int error);
 
     int fd_ = -1;
-    // Where the data handed to the disk ends.
-    qint64 writtenBackTo_ = 0;
     QString path_;
     FileIdentity identity_;
     QString error_;

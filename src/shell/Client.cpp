@@ -42,9 +42,11 @@ Client::Client(const ClientEnvironment& environment)
       queueNotices(log, general.Settings, tables, queueTable),
       removals(log, commands, tables, queueTable, view.msgQueues),
       autoRequester(log, commands, general.Settings, tables, queueTable, *serverConnection_),
-      downloads(environment.dataFolder.isEmpty() ? QString()
-                                                 : QDir::cleanPath(environment.dataFolder)),
-      transfers(clock, general.Settings, environment.makeSocket, downloads),
+      downloads(
+          environment.dataFolder.isEmpty() ? QString() : QDir::cleanPath(environment.dataFolder),
+          environment.transferWrites),
+      transfers(clock, general.Settings, environment.makeSocket, downloads,
+                environment.transferWrites),
       checks(log, tables, queueTable, transfers, clock),
       dccOffers(log, commands, general, tables, transfers, diskSpace, downloads,
                 *serverConnection_),

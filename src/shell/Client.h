@@ -66,6 +66,8 @@ struct ClientEnvironment {
     // The maker's web host (kWebHost for the program), read by the QUIT line, the version check
     // and the help window. Without one the version check asks nobody.
     QString webHost = {};
+    // Downloaded files are written beside the event loop; tests may have it done at once.
+    WriteMode transferWrites = WriteMode::Background;
 };
 
 // The running client, the composition root: it owns the shared state and the subsystems, builds

@@ -54,7 +54,8 @@ void AutoResume::tmrAutoResumeTick(Transfer& transfer) {
 bool AutoResume::ArrivingElsewhere(const Transfer& transfer) const {
     for (int i = TransferTable::kFirstSlot; i <= transfers_.UpperBound(); ++i) {
         const Transfer& other = transfers_.TransferAt(i);
-        const bool arriving = other.Live() || other.Phase() == TransferPhase::Complete;
+        const bool arriving = other.Live() || other.Phase() == TransferPhase::Complete ||
+                              other.Phase() == TransferPhase::Flushing;
         if (&other != &transfer && arriving &&
             other.Record.Nick.compare(transfer.Record.Nick, Qt::CaseInsensitive) == 0 &&
             other.Record.OfferedName == transfer.Record.OfferedName) {

@@ -5,8 +5,9 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSaveFile>
 #include <algorithm>
+
+#include "platform/FileReplacer.h"
 
 namespace {
 
@@ -33,10 +34,22 @@ DownloadEntry FromJson(const QJsonObject& object) {
 
 }  // namespace
 
-DownloadRecord::DownloadRecord(const QString& dataFolder)
+DownloadRecord::DownloadRecord(const QString& dataFolder, WriteMode mode)
     : file_(dataFolder.isEmpty() ? QString()
                                  : QDir(dataFolder).filePath(QStringLiteral("downloads.json"))) {
     Load();
+    if (!file_.isEmpty()) {
+        replacer_ = std::make_unique<FileReplacer>(file_, mode);
+    }
+}
+
+DownloadRecord::~DownloadRecord() = default;
+
+QString DownloadRecord::Error() const {
+    if (!error_.isEmpty() || !replacer_) {
+        return error_;
+    }
+    return replacer_->Error();
 }
 
 void DownloadRecord::Load() {
@@ -57,21 +70,17 @@ void DownloadRecord::Load() {
     }
 }
 
+// Not flushed to the disk on every change, which would hold the window up for the disk's time at
+// every download's start and end; a client that is killed loses nothing of it.
 void DownloadRecord::Save() {
-    if (file_.isEmpty()) {
+    if (!replacer_) {
         return;
     }
     QJsonArray array;
     for (const DownloadEntry& entry : entries_) {
         array.append(ToJson(entry));
     }
-    QSaveFile file(file_);
-    if (!file.open(QIODevice::WriteOnly) || file.write(QJsonDocument(array).toJson()) < 0 ||
-        !file.commit()) {
-        error_ = file.errorString();
-        return;
-    }
-    error_.clear();
+    replacer_->Replace(QJsonDocument(array).toJson());
 }
 
 const DownloadEntry* DownloadRecord::FindUnfinished(const QString& bot, const QString& offeredName,

@@ -1,7 +1,12 @@
 #pragma once
 
 #include <QString>
+#include <memory>
 #include <vector>
+
+#include "platform/FileWriter.h"
+
+class FileReplacer;
 
 // One download this client began: where it writes, what the bot offered, whether it finished.
 struct DownloadEntry {
@@ -15,10 +20,12 @@ struct DownloadEntry {
 // The downloads this client began, kept in the data folder across restarts ("downloads.json"),
 // so that a re-offer resumes the partial it wrote whatever it is called, and a file it finished
 // is never appended to. Every change is written at once (a client killed mid-file still finds
-// its partial), whole or not at all. Without a data folder it is kept in memory only.
+// its partial), whole or not at all, in the background unless told otherwise (tests). Without a
+// data folder it is kept in memory only.
 class DownloadRecord {
 public:
-    explicit DownloadRecord(const QString& dataFolder);
+    explicit DownloadRecord(const QString& dataFolder, WriteMode mode = WriteMode::Inline);
+    ~DownloadRecord();
 
     static constexpr int kMostEntries = 1000;
 
@@ -36,7 +43,7 @@ public:
 
     const std::vector<DownloadEntry>& Entries() const { return entries_; }
     // Why the record could not be read or written last; empty when it could.
-    const QString& Error() const { return error_; }
+    QString Error() const;
 
 private:
     void Load();
@@ -47,4 +54,5 @@ private:
     QString file_;
     std::vector<DownloadEntry> entries_;
     QString error_;
+    std::unique_ptr<FileReplacer> replacer_;
 };

@@ -49,13 +49,14 @@ std::pair<int, int> ListenPorts(const QString& setting) {
 }  // namespace
 
 Transfer::Transfer(int index, const Clock& clock, const Settings& settings,
-                   const SocketFactory& makeSocket, DownloadRecord& downloads)
+                   const SocketFactory& makeSocket, DownloadRecord& downloads, WriteMode writes)
     : Index(index),
       View(index),
       clock_(clock),
       settings_(settings),
       makeSocket_(makeSocket),
-      downloads_(downloads) {
+      downloads_(downloads),
+      writes_(writes) {
     MakeTimer(receiveTimeoutTimer_, kTimeoutMs, &Transfer::ReceiveTimeoutTimerTick);
     MakeTimer(cpsTimer_, kCpsIntervalMs, &Transfer::CPSTimerTick);
     MakeTimer(kickstartTimer_, kKickstartIntervalMs, &Transfer::KickstartTimerTick);
@@ -83,7 +84,7 @@ quint16 Transfer::ListeningPort() const {
 }
 
 FileIdentity Transfer::WrittenFile() const {
-    return file_ ? file_->Identity() : FileIdentity{};
+    return writtenFile_;
 }
 
 TcpSocket& Transfer::Socket() {
@@ -120,7 +121,9 @@ void Transfer::Begin(const TransferStart& start) {
     r.ConnectionBytes = 0;
     r.BotMd5.clear();
     r.SizeText = FormatSize(r.FileSize);
+    writer_.reset();
     file_.reset();
+    writtenFile_ = {};
 
     ShowCaption(0);
     View.SetProgress(r.FileSize, 0);
@@ -213,7 +216,7 @@ void Transfer::OnConnect() {
 
 bool Transfer::OpenFile() {
     TransferRecord& r = Record;
-    file_ = std::make_unique<OutputFile>();
+    file_ = std::make_shared<OutputFile>();
     if (r.Resuming) {
         // The partial is checked again now: it must still be the file of the length asked for.
         if (!file_->OpenPartial(r.LocalPath, r.ResumePosition)) {
@@ -224,6 +227,10 @@ bool Transfer::OpenFile() {
     } else if (!CreateFreshFile()) {
         return false;
     }
+    writtenFile_ = file_->Identity();
+    written_ = r.Position;
+    writer_ = std::make_unique<FileWriter>(file_, writes_,
+                                           [this](const WriteReport& done) { OnWritten(done); });
     downloads_.Began({r.LocalPath, r.Nick, r.OfferedName, r.FileSize, false});
     return true;
 }
@@ -260,38 +267,50 @@ void Transfer::Fail(const QString& logLine) {
     emit Failed(*this, logLine);
 }
 
-// Takes everything that has come, then acknowledges once: the position written.
 void Transfer::OnDataArrival(qint64) {
-    if (!socketLoaded_ ||
-        (phase_ != TransferPhase::Receiving && phase_ != TransferPhase::Complete)) {
+    ReadWaiting();
+}
+
+// Takes what has come, as long as the writer keeps up; what it leaves waits in the socket.
+void Transfer::ReadWaiting() {
+    const bool taking = phase_ == TransferPhase::Receiving || phase_ == TransferPhase::Complete ||
+                        phase_ == TransferPhase::Flushing;
+    if (!socketLoaded_ || !taking || reading_) {
         return;
     }
-    if (readBuffer_.isEmpty()) {
-        readBuffer_.resize(kReadBytes);
-    }
+    reading_ = true;
     qint64 taken = 0;
-    for (qint64 read = 0; (read = socket_->Read(readBuffer_.data(), readBuffer_.size())) > 0;) {
-        if (!TakeBlock(readBuffer_.constData(), read)) {
+    while (writer_ && writer_->InFlight() < kMostBlocksInFlight) {
+        QByteArray block;
+        if (!spareBlocks_.empty()) {
+            block = std::move(spareBlocks_.back());
+            spareBlocks_.pop_back();
+        }
+        block.resize(kReadBytes);
+        const qint64 read = socket_->Read(block.data(), block.size());
+        if (read <= 0) {
+            spareBlocks_.push_back(std::move(block));
+            break;
+        }
+        block.resize(read);
+        if (!TakeBlock(std::move(block))) {
+            reading_ = false;
             return;  // the transfer has ended
         }
         taken += read;
     }
-    if (taken == 0) {
-        return;
-    }
-    TransferRecord& r = Record;
-    r.LastDataTime = clock_.MonotonicMs();
-    View.SetProgress(std::max(View.ProgressMax(), r.Position), r.Position);
-    View.InfoReceivedBytes.SetText(FormatSize(r.Position));
-    SendAcknowledgement();
-    if (r.Position == r.FileSize && phase_ == TransferPhase::Receiving) {
-        phase_ = TransferPhase::Complete;
-        finishWait_.start();
+    reading_ = false;
+    if (taken > 0) {
+        TransferRecord& r = Record;
+        r.LastDataTime = clock_.MonotonicMs();
+        View.SetProgress(std::max(View.ProgressMax(), r.Position), r.Position);
+        View.InfoReceivedBytes.SetText(FormatSize(r.Position));
     }
 }
 
-bool Transfer::TakeBlock(const char* data, qint64 size) {
+bool Transfer::TakeBlock(QByteArray block) {
     TransferRecord& r = Record;
+    const qint64 size = block.size();
     // Nothing is written past the offered size: such a bot sends something else than it offered.
     if (size > r.FileSize - r.Position) {
         Fail(r.Nick + QStringLiteral(" sent more than the offered ") + QString::number(r.FileSize) +
@@ -299,20 +318,44 @@ bool Transfer::TakeBlock(const char* data, qint64 size) {
              QStringLiteral("; the transfer is closed"));
         return false;
     }
-    if (!file_->WriteAt(data, size, r.Position)) {
-        Fail(QStringLiteral("Error writing ") + r.FileName + QStringLiteral(": ") +
-             file_->ErrorString());
-        return false;
-    }
+    std::optional<WriteReport> done = writer_->Write(std::move(block), r.Position);
     r.Position += size;
     r.ConnectionBytes += size;
+    return !done || Written(*done);
+}
+
+// A report of the writer in the background.
+void Transfer::OnWritten(const WriteReport& report) {
+    if (report.Flushed) {
+        OnFlushed(report);
+    } else if (Written(report)) {
+        ReadWaiting();
+    }
+}
+
+// The position written is acknowledged; false when the write failed and the transfer ended.
+bool Transfer::Written(const WriteReport& report) {
+    if (!report.Failure.isEmpty()) {
+        Fail(QStringLiteral("Error writing ") + Record.FileName + QStringLiteral(": ") +
+             report.Failure);
+        return false;
+    }
+    written_ = report.WrittenTo;
+    if (report.Spent.capacity() > 0 && spareBlocks_.empty()) {
+        spareBlocks_.push_back(report.Spent);
+    }
+    SendAcknowledgement();
+    if (written_ == Record.FileSize && phase_ == TransferPhase::Receiving) {
+        phase_ = TransferPhase::Complete;
+        finishWait_.start();
+    }
     return true;
 }
 
 // What has been written, most significant byte first; from 4 GiB on it wraps around, as the
 // senders expect.
 void Transfer::SendAcknowledgement() {
-    const quint32 length = qToBigEndian(static_cast<quint32>(Record.Position & 0xFFFFFFFFu));
+    const quint32 length = qToBigEndian(static_cast<quint32>(written_ & 0xFFFFFFFFu));
     socket_->SendData(QByteArray(reinterpret_cast<const char*>(&length), sizeof length));
 }
 
@@ -323,29 +366,34 @@ void Transfer::OnClose() {
 }
 
 void Transfer::FinishWaitTick() {
-    if (phase_ == TransferPhase::Complete) {
-        emit Completed(*this);
+    if (phase_ != TransferPhase::Complete) {
+        return;
+    }
+    phase_ = TransferPhase::Flushing;
+    if (const std::optional<WriteReport> done = writer_->Flush()) {
+        OnFlushed(*done);
     }
 }
 
-bool Transfer::FinishFile(QString* reason) {
-    if (!file_ || !file_->IsOpen()) {
-        *reason = QStringLiteral("the file is not open");
-        return false;
+// The flush waits for the disk: the writer does it in the background, and its report comes back
+// to a transfer that may have been ended meanwhile (the writer then tells nobody).
+void Transfer::OnFlushed(const WriteReport& report) {
+    if (phase_ != TransferPhase::Flushing) {
+        return;
     }
-    const qint64 length = file_->SyncedLength();
-    if (length < 0) {
-        *reason = file_->ErrorString();
-        return false;
+    if (report.Failure.isEmpty() && report.Length != Record.FileSize) {
+        Fail(QStringLiteral("Error writing ") + Record.FileName +
+             QStringLiteral(": the file holds %1 bytes, not the %2 offered")
+                 .arg(report.Length)
+                 .arg(Record.FileSize));
+        return;
     }
-    if (length != Record.FileSize) {
-        *reason = QStringLiteral("the file holds %1 bytes, not the %2 offered")
-                      .arg(length)
-                      .arg(Record.FileSize);
-        return false;
+    if (!report.Failure.isEmpty()) {
+        Fail(QStringLiteral("Error writing ") + Record.FileName + QStringLiteral(": ") +
+             report.Failure);
+        return;
     }
-    file_->Close();
-    return true;
+    emit Completed(*this);
 }
 
 void Transfer::CPSTimerTick() {
@@ -458,9 +506,10 @@ void Transfer::Release() {
     finishWait_.stop();
     // A resume waiting on this transfer has nothing left to act on.
     tmrAutoResume_.stop();
-    if (file_) {
-        file_->Close();
-    }
+    // What was handed to the writer is still written; the file is closed after it.
+    writer_.reset();
+    file_.reset();
+    spareBlocks_.clear();
     View.SetColours(false);
     View.Hide();
     ResetCounters();

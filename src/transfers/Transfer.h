@@ -4,6 +4,7 @@
 #include <QTimer>
 #include <memory>
 
+#include "platform/FileWriter.h"
 #include "platform/OutputFile.h"
 #include "platform/TcpSocket.h"
 #include "transfers/TransferRecord.h"
@@ -31,6 +32,8 @@ enum class TransferPhase {
     Receiving,
     // Every byte is in; the wait after the last one runs.
     Complete,
+    // The wait is over: the file is being flushed to the disk.
+    Flushing,
     // The connection broke after data; the window shows the error.
     Broken,
 };
@@ -64,7 +67,7 @@ class Transfer : public QObject {
     Q_OBJECT
 public:
     Transfer(int index, const Clock& clock, const Settings& settings,
-             const SocketFactory& makeSocket, DownloadRecord& downloads);
+             const SocketFactory& makeSocket, DownloadRecord& downloads, WriteMode writes);
 
     const int Index;
     TransferRecord Record;
@@ -76,9 +79,12 @@ public:
     static constexpr int kAutoResumeIntervalMs = 60000;
     // The wait after the last block, so that the sender sees the last acknowledgement.
     static constexpr int kFinishWaitMs = 5000;
-    // What the socket keeps of the data that has come, and the most taken in one read: enough
-    // for few reads at the speed of the wire, and little memory for many transfers at once.
-    static constexpr qint64 kReadBytes = 1024 * 1024;
+    // What the socket keeps of the data that has come, and the most taken in one read; and the
+    // blocks handed to the writer and not yet written, beyond which the socket is left to fill
+    // and the network holds the sender back. Few reads at the speed of the wire, and little
+    // memory for many transfers at once.
+    static constexpr qint64 kReadBytes = 512 * 1024;
+    static constexpr int kMostBlocksInFlight = 2;
 
     // Takes the offer (the slot is already allocated): a resume waits for the bot's ACCEPT, a
     // fresh file connects, or listens for a passive bot, at once.
@@ -87,9 +93,6 @@ public:
     void Accept();
     // The transfer is not to go on; the line says why, for the log (as Failed).
     void Refuse(const QString& logLine) { emit Failed(*this, logLine); }
-    // The data is on the disk and the file as long as offered: the file is closed. Else false,
-    // with the reason.
-    bool FinishFile(QString* reason);
     // The broken transfer is left to the user: no automatic resume.
     void StopAutoResume() { tmrAutoResume_.stop(); }
     // Ends the transfer, whatever it was doing: connection, timers and file closed, window
@@ -119,7 +122,8 @@ public:
     const QTimer& FinishWait() const { return finishWait_; }
 
 signals:
-    // The file is complete and the wait after it is over: the finishing steps are due.
+    // The file is complete, flushed to the disk and as long as offered, and closed: the
+    // finishing steps are due.
     void Completed(Transfer& transfer);
     // The speed timer found the connection broken after data.
     void Broken(Transfer& transfer);
@@ -139,7 +143,11 @@ private:
     void OnConnect();
     void OnConnectionRequest();
     void OnDataArrival(qint64 bytes);
-    bool TakeBlock(const char* data, qint64 size);
+    void ReadWaiting();
+    bool TakeBlock(QByteArray block);
+    void OnWritten(const WriteReport& report);
+    bool Written(const WriteReport& report);
+    void OnFlushed(const WriteReport& report);
     void OnClose();
     bool OpenFile();
     bool CreateFreshFile();
@@ -160,8 +168,16 @@ private:
     TransferPhase phase_ = TransferPhase::Free;
     std::unique_ptr<TcpSocket> socket_;
     bool socketLoaded_ = false;
-    std::unique_ptr<OutputFile> file_;
-    QByteArray readBuffer_;
+    const WriteMode writes_;
+    std::shared_ptr<OutputFile> file_;
+    // Writes the file beside the event loop; it owns the file with this transfer.
+    std::unique_ptr<FileWriter> writer_;
+    FileIdentity writtenFile_;
+    // Where the written data ends: what is acknowledged.
+    qint64 written_ = 0;
+    // Blocks the writer is done with, to be read into again.
+    std::vector<QByteArray> spareBlocks_;
+    bool reading_ = false;
     QTimer receiveTimeoutTimer_;
     QTimer cpsTimer_;
     QTimer kickstartTimer_;

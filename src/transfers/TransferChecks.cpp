@@ -59,8 +59,9 @@ void TransferChecks::HandleBotNotice(int botIndex, const QString& text) {
     // Usually the file waits out its last seconds: it is checked when that wait ends.
     for (int i = TransferTable::kFirstSlot; i <= transfers_.UpperBound(); ++i) {
         Transfer& transfer = transfers_.TransferAt(i);
-        if (transfer.Phase() == TransferPhase::Complete && sameBot(transfer.Record) &&
-            transfer.Record.BotMd5.isEmpty()) {
+        const bool ending = transfer.Phase() == TransferPhase::Complete ||
+                            transfer.Phase() == TransferPhase::Flushing;
+        if (ending && sameBot(transfer.Record) && transfer.Record.BotMd5.isEmpty()) {
             transfer.Record.BotMd5 = *md5;
             return;
         }

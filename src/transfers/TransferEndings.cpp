@@ -28,12 +28,6 @@ void TransferEndings::PlaySound(const QString& fileName) {
 }
 
 void TransferEndings::FinishTransfer(Transfer& transfer) {
-    QString reason;
-    if (!transfer.FinishFile(&reason)) {
-        HandleFailure(transfer, QStringLiteral("Error writing ") + transfer.Record.FileName +
-                                    QStringLiteral(": ") + reason);
-        return;
-    }
     const TransferRecord done = transfer.Record;
     downloads_.Finished(done.LocalPath);
     if (general_.Settings.trackqueues == 1) {

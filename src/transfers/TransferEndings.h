@@ -23,8 +23,8 @@ public:
                     QueueTable& queueTable, SoundPlayer& sounds, DownloadRecord& downloads,
                     TransferChecks& checks);
 
-    // The finishing steps of a completed file, after the wait that follows its last block: the
-    // file flushed to the disk and as long as offered, then checked, then "Successfully
+    // The finishing steps of a completed file, once the wait after its last block is over and
+    // the file is flushed to the disk and as long as offered: it is checked, then "Successfully
     // downloaded".
     void FinishTransfer(Transfer& transfer);
     // The time-out found no data over the connection: a non-starter.

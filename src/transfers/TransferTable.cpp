@@ -1,11 +1,12 @@
 #include "transfers/TransferTable.h"
 
 TransferTable::TransferTable(const Clock& clock, const Settings& settings, SocketFactory makeSocket,
-                             DownloadRecord& downloads)
+                             DownloadRecord& downloads, WriteMode writes)
     : clock_(clock),
       settings_(settings),
       makeSocket_(std::move(makeSocket)),
-      downloads_(downloads) {}
+      downloads_(downloads),
+      writes_(writes) {}
 
 void TransferTable::SizeAtStartUp() {
     GrowTo(kFirstSlot);
@@ -15,7 +16,7 @@ void TransferTable::GrowTo(int upperBound) {
     while (UpperBound() < upperBound) {
         const int index = UpperBound() + 1;
         slots_.push_back(
-            std::make_unique<Transfer>(index, clock_, settings_, makeSocket_, downloads_));
+            std::make_unique<Transfer>(index, clock_, settings_, makeSocket_, downloads_, writes_));
         emit SlotCreated(*slots_.back());
     }
 }

@@ -18,7 +18,7 @@ class TransferTable : public QObject {
     Q_OBJECT
 public:
     TransferTable(const Clock& clock, const Settings& settings, SocketFactory makeSocket,
-                  DownloadRecord& downloads);
+                  DownloadRecord& downloads, WriteMode writes);
 
     static constexpr int kFirstSlot = 10;
 
@@ -57,6 +57,7 @@ private:
     const Settings& settings_;
     const SocketFactory makeSocket_;
     DownloadRecord& downloads_;
+    const WriteMode writes_;
     std::vector<std::unique_ptr<Transfer>> slots_;
     quint64 lastSerial_ = 0;
 };

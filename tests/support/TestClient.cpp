@@ -41,6 +41,9 @@ TestClient::TestClient(TransferSockets transferSockets) {
         .identPort = 0,
         .identAddress = QHostAddress::LocalHost,
         .webHost = kWebHost,
+        // Scripted tests read the file and the acknowledgements as soon as a block is handed
+        // over; the writer in the background has tests of its own.
+        .transferWrites = WriteMode::Inline,
     };
     client = std::make_unique<Client>(environment);
     client->StartUp();

@@ -190,7 +190,7 @@ TEST_F(NoDamage, TheRenamedPartialIsResumedAndTheOlderFileLeftAlone) {
     Ctcp("DCC ACCEPT x 5001 600");
     DataSocket().Open();
     DataSocket().Receive(data.mid(600));
-    Slot().FinishWaitTick();
+    Finish();
     EXPECT_TRUE(LastLog().startsWith("Successfully downloaded duplicate_1_of_x at "));
     EXPECT_EQ(ReadFile("duplicate_1_of_x"), data);
     EXPECT_EQ(ReadFile("x"), kUsers);
@@ -205,7 +205,7 @@ TEST_F(NoDamage, TheRecordOutlivesTheClient) {
     Offer("y", 10, 5001);
     DataSocket().Open();
     DataSocket().Receive(Pattern(10));
-    Slot(11).FinishWaitTick();
+    Finish(11);
 
     const DownloadRecord reread(client->general.DataFolder);
     ASSERT_EQ(reread.Entries().size(), 2u);

@@ -32,7 +32,7 @@ TEST_F(EndingWithTheNextRequestUnderWay, CompletionMarksOnlyItsOwnPack) {
     EXPECT_EQ(QueueRow(Pack(1).QueueRow)[3], "Transfer Completed");
     RequestTheNextPack();
 
-    Slot().FinishWaitTick();
+    Finish();
     EXPECT_TRUE(LastLog().startsWith("Successfully downloaded one.bin at "));
     EXPECT_FALSE(Slot().Record.InUse);
     ExpectTheNextRequestUntouched();

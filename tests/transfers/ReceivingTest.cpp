@@ -69,7 +69,7 @@ TEST_F(Receiving, BlocksAreWrittenAndAcknowledgedWithTheFilesLength) {
     EXPECT_EQ(sender.acks.toHex(' '), "00 00 02 58 00 00 04 00");
     EXPECT_TRUE(Slot().FinishWait().isActive()) << "complete: the wait after the last block";
 
-    Slot().FinishWaitTick();
+    Finish();
     EXPECT_TRUE(LastLog().startsWith("Successfully downloaded duplicate_1_of_file.bin at "));
     EXPECT_TRUE(LastLog().endsWith(" CPS"));
     EXPECT_EQ(ReadFile("duplicate_1_of_file.bin"), data);

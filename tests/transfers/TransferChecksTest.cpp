@@ -90,12 +90,11 @@ protected:
 TEST_F(TransferChecking, TheBotsSumInTheLastSecondsIsCheckedBeforeSuccess) {
     Receive("file.bin", data);
     Completed(Md5Of(data));
-    Slot().FinishWaitTick();
-    EXPECT_FALSE(Logged("Successfully downloaded")) << "not before the file is checked";
+    Finish();
     RunChecks();
     const QStringList log = client.LogMessages();
     ASSERT_GE(log.size(), 2);
-    EXPECT_EQ(log[log.size() - 2], "MD5 verified: file.bin");
+    EXPECT_EQ(log[log.size() - 2], "MD5 verified: file.bin") << "checked before it is called done";
     EXPECT_TRUE(log.last().startsWith("Successfully downloaded file.bin at "));
     EXPECT_EQ(Status(), "Transfer Completed");
 }
@@ -103,7 +102,7 @@ TEST_F(TransferChecking, TheBotsSumInTheLastSecondsIsCheckedBeforeSuccess) {
 TEST_F(TransferChecking, AMismatchMarksTheRowAndKeepsTheFile) {
     Receive("file.bin", data);
     Completed(Md5Of("something else"));
-    Slot().FinishWaitTick();
+    Finish();
     RunChecks();
     EXPECT_EQ(LastLog(), "MD5 mismatch for file.bin: expected " + Md5Of("something else") +
                              ", received " + Md5Of(data));
@@ -119,7 +118,7 @@ TEST_F(TransferChecking, ANoticeAfterTheEndIsCheckedThen) {
     for (const bool same : {true, false}) {
         SCOPED_TRACE(same);
         Receive(same ? "late.bin" : "later.bin", data);
-        Slot().FinishWaitTick();
+        Finish();
         RunChecks();
         EXPECT_TRUE(LastLog().startsWith(QStringLiteral("Successfully downloaded ")));
         Completed(same ? Md5Of(data) : Md5Of("other"));
@@ -143,7 +142,7 @@ TEST_F(TransferChecking, AResumedFileIsCheckedWhole) {
     DataSocket().Open();
     DataSocket().Receive(data.mid(600));
     Completed(Md5Of(data));
-    Slot().FinishWaitTick();
+    Finish();
     RunChecks();
     EXPECT_TRUE(Logged("MD5 verified: file.bin"));
     EXPECT_TRUE(LastLog().startsWith("Successfully downloaded file.bin at "));
@@ -155,7 +154,7 @@ TEST_F(TransferChecking, ACrcInTheNameIsCheckedTheSameWay) {
         const QString crc = same ? Crc32Of(data).toUpper() : QStringLiteral("00000000");
         const QString name = "Show_-_01_[" + crc + "].mkv";
         Receive(name, data);
-        Slot().FinishWaitTick();
+        Finish();
         RunChecks();
         if (same) {
             EXPECT_EQ(client.LogMessages().at(client.LogMessages().size() - 2),

@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QTest>
 
 #include "queues/QueueFixture.h"
 #include "transfers/Transfer.h"
@@ -26,6 +27,12 @@ public:
         Ctcp(QStringLiteral("DCC SEND %1 %2 %3 %4").arg(name, address).arg(port).arg(size));
     }
     Transfer& Slot(int i = 10) { return client->transfers.TransferAt(i); }
+    // The wait after the last block is over, and the flush of the file that follows it.
+    void Finish(int i = 10) {
+        Slot(i).FinishWaitTick();
+        EXPECT_TRUE(QTest::qWaitFor(
+            [this, i] { return Slot(i).Phase() != TransferPhase::Flushing; }, 10000));
+    }
     // The slot exists and holds a transfer.
     bool Taken(int i = 10) { return i <= client->transfers.UpperBound() && Slot(i).Record.InUse; }
     ScriptedSocket& DataSocket() { return *client.transferSockets.back(); }

@@ -15,7 +15,7 @@ protected:
     ManualClock clock;
     Settings settings;
     DownloadRecord downloads{QString()};
-    TransferTable table{clock, settings, nullptr, downloads};
+    TransferTable table{clock, settings, nullptr, downloads, WriteMode::Inline};
 };
 
 TEST_F(TransferTableTest, SlotsAreTakenFromTenUpwardAndTheLowestFreeOneIsReused) {

@@ -161,6 +161,6 @@ TEST_F(SoundsOff, ATimeOut) {
 
 TEST_F(SoundsOff, ACompletedFile) {
     DataSocket().Receive(Pattern(1024));
-    Slot().FinishWaitTick();
+    Finish();
     EXPECT_TRUE(client->view.LogList.Items().last().contains("Successfully downloaded"));
 }

@@ -1,0 +1,84 @@
+#include "platform/FileReplacer.h"
+
+#include <QFile>
+#include <QThreadPool>
+#include <condition_variable>
+#include <cstdio>
+#include <mutex>
+#include <optional>
+
+struct FileReplacer::Shared {
+    QString path;
+    std::mutex mutex;
+    std::condition_variable idle;
+    std::optional<QByteArray> pending;
+    bool running = false;
+    QString error;
+};
+
+FileReplacer::FileReplacer(QString path, WriteMode mode)
+    : shared_(std::make_shared<Shared>()), mode_(mode) {
+    shared_->path = std::move(path);
+}
+
+FileReplacer::~FileReplacer() {
+    std::unique_lock lock(shared_->mutex);
+    shared_->idle.wait(lock, [this] { return !shared_->running; });
+}
+
+QString FileReplacer::Error() const {
+    const std::lock_guard lock(shared_->mutex);
+    return shared_->error;
+}
+
+void FileReplacer::Replace(QByteArray content) {
+    if (mode_ == WriteMode::Inline) {
+        const QString error = Write(shared_->path, content);
+        const std::lock_guard lock(shared_->mutex);
+        shared_->error = error;
+        return;
+    }
+    bool start = false;
+    {
+        const std::lock_guard lock(shared_->mutex);
+        shared_->pending = std::move(content);
+        start = !shared_->running;
+        shared_->running = true;
+    }
+    if (start) {
+        QThreadPool::globalInstance()->start([shared = shared_] { Drain(shared); });
+    }
+}
+
+void FileReplacer::Drain(const std::shared_ptr<Shared>& shared) {
+    for (;;) {
+        QByteArray content;
+        {
+            const std::lock_guard lock(shared->mutex);
+            if (!shared->pending) {
+                shared->running = false;
+                shared->idle.notify_all();
+                return;
+            }
+            content = std::move(*shared->pending);
+            shared->pending.reset();
+        }
+        const QString error = Write(shared->path, content);
+        const std::lock_guard lock(shared->mutex);
+        shared->error = error;
+    }
+}
+
+QString FileReplacer::Write(const QString& path, const QByteArray& content) {
+    const QString written = path + QStringLiteral(".new");
+    QFile file(written);
+    const bool saved = file.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
+                       file.write(content) == content.size() && file.flush();
+    file.close();
+    if (!saved || std::rename(QFile::encodeName(written).constData(),
+                              QFile::encodeName(path).constData()) != 0) {
+        QFile::remove(written);
+        return QStringLiteral("cannot write ") + path;
+    }
+    return {};
+}

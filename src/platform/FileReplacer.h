@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <memory>
+
+#include "platform/FileWriter.h"
+
+// Replaces a small file's content whole: written beside it, then renamed into its place, so that a
+// reader finds the old content or the new one, never half of one. A rename over a file may wait
+// for the disk, so in the background it is done beside the event loop; there the latest content
+// wins and contents given meanwhile are skipped. Going away, it waits for the last one.
+class FileReplacer {
+public:
+    FileReplacer(QString path, WriteMode mode);
+    ~FileReplacer();
+    FileReplacer(const FileReplacer&) = delete;
+    FileReplacer& operator=(const FileReplacer&) = delete;
+
+    void Replace(QByteArray content);
+    // Why the last replacement failed; empty when it did not.
+    QString Error() const;
+
+private:
+    struct Shared;
+    static QString Write(const QString& path, const QByteArray& content);
+    static void Drain(const std::shared_ptr<Shared>& shared);
+
+    std::shared_ptr<Shared> shared_;
+    const WriteMode mode_;
+};
