@@ -1,5 +1,10 @@
 #include "platform/FileChecksums.h"
 
+#include <QCoreApplication>
+#include <QCryptographicHash>
+#include <QFile>
+#include <QPointer>
+#include <QThreadPool>
 #include <array>
 
 namespace {
@@ -29,58 +34,54 @@ std::uint32_t Crc32Update(std::uint32_t crc, const char* data, qsizetype size) {
 }
 
 FileChecksumJob::FileChecksumJob(QString path, bool md5, bool crc32, QObject* parent)
-    : QObject(parent), path_(std::move(path)), file_(path_) {
-    if (md5) {
-        md5_.emplace(QCryptographicHash::Md5);
-    }
-    if (crc32) {
-        crc_ = 0;
-    }
-    timer_.setInterval(0);
-    connect(&timer_, &QTimer::timeout, this, &FileChecksumJob::Step);
-}
+    : QObject(parent), path_(std::move(path)), md5_(md5), crc32_(crc32) {}
 
 void FileChecksumJob::Start() {
-    if (!file_.open(QIODevice::ReadOnly)) {
-        // Reported from the event loop, like every other outcome.
-        QTimer::singleShot(0, this, [this, error = file_.errorString()] { Finish(error); });
-        return;
-    }
-    buffer_.resize(kPieceBytes);
-    timer_.start();
+    const QPointer<FileChecksumJob> self(this);
+    QThreadPool::globalInstance()->start([self, path = path_, md5 = md5_, crc32 = crc32_] {
+        const FileChecksums sums = Compute(path, md5, crc32);
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [self, sums] {
+                if (self) {
+                    emit self->Finished(sums);
+                }
+            },
+            Qt::QueuedConnection);
+    });
 }
 
-void FileChecksumJob::Step() {
-    if (!file_.isOpen()) {
-        return;
-    }
-    const qint64 read = file_.read(buffer_.data(), buffer_.size());
-    if (read < 0) {
-        Finish(file_.errorString());
-        return;
-    }
-    if (md5_) {
-        md5_->addData(QByteArrayView(buffer_.constData(), read));
-    }
-    if (crc_) {
-        *crc_ = Crc32Update(*crc_, buffer_.constData(), read);
-    }
-    if (read == 0) {
-        Finish();
-    }
-}
-
-void FileChecksumJob::Finish(const QString& error) {
-    timer_.stop();
-    file_.close();
-    buffer_ = QByteArray();
+FileChecksums FileChecksumJob::Compute(const QString& path, bool md5, bool crc32) {
     FileChecksums sums;
-    sums.Error = error;
-    if (error.isEmpty() && md5_) {
-        sums.Md5 = QString::fromLatin1(md5_->result().toHex());
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        sums.Error = file.errorString();
+        return sums;
     }
-    if (error.isEmpty() && crc_) {
-        sums.Crc32 = QStringLiteral("%1").arg(*crc_, 8, 16, QLatin1Char('0'));
+    QCryptographicHash md5Hash(QCryptographicHash::Md5);
+    std::uint32_t crc = 0;
+    QByteArray piece(kPieceBytes, Qt::Uninitialized);
+    for (;;) {
+        const qint64 read = file.read(piece.data(), piece.size());
+        if (read < 0) {
+            sums.Error = file.errorString();
+            return sums;
+        }
+        if (read == 0) {
+            break;
+        }
+        if (md5) {
+            md5Hash.addData(QByteArrayView(piece.constData(), read));
+        }
+        if (crc32) {
+            crc = Crc32Update(crc, piece.constData(), read);
+        }
     }
-    emit Finished(sums);
+    if (md5) {
+        sums.Md5 = QString::fromLatin1(md5Hash.result().toHex());
+    }
+    if (crc32) {
+        sums.Crc32 = QStringLiteral("%1").arg(crc, 8, 16, QLatin1Char('0'));
+    }
+    return sums;
 }

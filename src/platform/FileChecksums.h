@@ -1,13 +1,8 @@
 #pragma once
 
-#include <QByteArray>
-#include <QCryptographicHash>
-#include <QFile>
 #include <QObject>
 #include <QString>
-#include <QTimer>
 #include <cstdint>
-#include <optional>
 
 // The CRC-32 that names like "[1A2B3C4D]" carry (the zip and PNG one), continued over more data.
 std::uint32_t Crc32Update(std::uint32_t crc, const char* data, qsizetype size);
@@ -19,8 +14,9 @@ struct FileChecksums {
     QString Error;
 };
 
-// Hashes a file a piece at a time from the event loop, so that a large file never holds the
-// window up: each step reads one piece. The step is public, for tests to drive.
+// Hashes a file beside the event loop, a piece at a time, so that a large file (or a slow disk)
+// never holds the window up; the outcome comes back as the Finished signal, on the thread that
+// started it. A job that is destroyed first hears nothing.
 class FileChecksumJob : public QObject {
     Q_OBJECT
 public:
@@ -29,20 +25,14 @@ public:
     static constexpr qint64 kPieceBytes = 4 * 1024 * 1024;
 
     void Start();
-    // Reads and hashes one piece; Finished is emitted after the last.
-    void Step();
-    bool Running() const { return timer_.isActive(); }
+    // Hashes the file here and now.
+    static FileChecksums Compute(const QString& path, bool md5, bool crc32);
 
 signals:
     void Finished(const FileChecksums& sums);
 
 private:
-    void Finish(const QString& error = {});
-
-    QString path_;
-    QFile file_;
-    std::optional<QCryptographicHash> md5_;
-    std::optional<std::uint32_t> crc_;
-    QByteArray buffer_;
-    QTimer timer_;
+    const QString path_;
+    const bool md5_;
+    const bool crc32_;
 };

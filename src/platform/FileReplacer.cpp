@@ -1,5 +1,7 @@
 #include "platform/FileReplacer.h"
 
+#include <unistd.h>
+
 #include <QFile>
 #include <QThreadPool>
 #include <condition_variable>
@@ -72,8 +74,10 @@ void FileReplacer::Drain(const std::shared_ptr<Shared>& shared) {
 QString FileReplacer::Write(const QString& path, const QByteArray& content) {
     const QString written = path + QStringLiteral(".new");
     QFile file(written);
+    // On the disk before it takes the old one's place, so that a power cut leaves one of the two.
     const bool saved = file.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
-                       file.write(content) == content.size() && file.flush();
+                       file.write(content) == content.size() && file.flush() &&
+                       ::fsync(file.handle()) == 0;
     file.close();
     if (!saved || std::rename(QFile::encodeName(written).constData(),
                               QFile::encodeName(path).constData()) != 0) {

@@ -6,8 +6,9 @@
 
 #include "platform/FileWriter.h"
 
-// Replaces a small file's content whole: written beside it, then renamed into its place, so that a
-// reader finds the old content or the new one, never half of one. A rename over a file may wait
+// Replaces a small file's content whole: written beside it and flushed, then renamed into its
+// place, so that a reader (or a machine that lost its power) finds the old content or the new
+// one, never half of one. A rename over a file may wait
 // for the disk, so in the background it is done beside the event loop; there the latest content
 // wins and contents given meanwhile are skipped. Going away, it waits for the last one.
 class FileReplacer {

@@ -23,9 +23,9 @@ FileWriter::FileWriter(std::shared_ptr<OutputFile> file, WriteMode mode, Reporte
     : shared_(std::make_shared<Shared>()), mode_(mode) {
     shared_->file = std::move(file);
     // Reports come on this thread, and stop when the writer goes: this is alive when called.
-    shared_->report = [this, report = std::move(report)](const WriteReport& done) {
+    shared_->report = [this, report = std::move(report)](WriteReport done) {
         Reported(done);
-        report(done);
+        report(std::move(done));
     };
 }
 
@@ -113,9 +113,11 @@ void FileWriter::Drain(const std::shared_ptr<Shared>& shared) {
         shared->failed = !report.Failure.isEmpty();
         QMetaObject::invokeMethod(
             QCoreApplication::instance(),
-            [shared, report = std::move(report)] {
-                if (shared->report) {
-                    shared->report(report);
+            [shared, report = std::move(report)]() mutable {
+                // A copy: the call may end the writer, and with it the reporter it holds.
+                const Reporter told = shared->report;
+                if (told) {
+                    told(std::move(report));
                 }
             },
             Qt::QueuedConnection);

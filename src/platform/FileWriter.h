@@ -32,7 +32,7 @@ struct WriteReport {
 // file closed after it.
 class FileWriter {
 public:
-    using Reporter = std::function<void(const WriteReport&)>;
+    using Reporter = std::function<void(WriteReport)>;
     FileWriter(std::shared_ptr<OutputFile> file, WriteMode mode, Reporter report);
     ~FileWriter();
     FileWriter(const FileWriter&) = delete;

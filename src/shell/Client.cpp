@@ -126,6 +126,9 @@ void Client::StartUp() {
         log.AddToLog(QStringLiteral("Could not create data folder ") + general.DataFolder);
     }
     StartIdentResponder();
+    if (!downloads.Error().isEmpty()) {
+        log.AddToLog(QStringLiteral("Record of downloads: ") + downloads.Error());
+    }
     queueTable.ResetAtStartUp();
     transfers.SizeAtStartUp();
     ResetTables(view, tables, beepGate);

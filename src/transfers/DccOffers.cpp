@@ -98,6 +98,7 @@ void DccOffers::Offer(const QString& line, const QString& nick, const DccLine& d
                       QStringLiteral(" from ") + nick + QStringLiteral(": ") + refusal);
         return;
     }
+    GiveWayToTheBot(nick, dcc.FileName);
     const OfferedFile offered{settings.path, fileName, nick, dcc.FileName, dcc.Size};
     const std::optional<ResumableFile> partial =
         settings.dccresume == 1 ? FindResumable(offered, downloads_, transfers_) : std::nullopt;
@@ -132,6 +133,19 @@ void DccOffers::Offer(const QString& line, const QString& nick, const DccLine& d
         AskResume(transfer);
     } else if (dcc.Passive()) {
         AnswerPassive(transfer);
+    }
+}
+
+// The bot offers again what a broken transfer was receiving: that transfer, which writes nothing
+// any more, gives way, so that the new one continues its partial.
+void DccOffers::GiveWayToTheBot(const QString& nick, const QString& offeredName) {
+    for (int i = TransferTable::kFirstSlot; i <= transfers_.UpperBound(); ++i) {
+        Transfer& transfer = transfers_.TransferAt(i);
+        if (transfer.Phase() == TransferPhase::Broken &&
+            transfer.Record.Nick.compare(nick, Qt::CaseInsensitive) == 0 &&
+            transfer.Record.OfferedName == offeredName) {
+            transfer.Release();
+        }
     }
 }
 

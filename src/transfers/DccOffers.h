@@ -32,6 +32,7 @@ public:
 private:
     void Offer(const QString& line, const QString& nick, const DccLine& dcc);
     QString Refusal(const QString& line, const QString& nick, const DccLine& dcc) const;
+    void GiveWayToTheBot(const QString& nick, const QString& offeredName);
     void Relay(const QString& nick, const DccLine& dcc, const QString& fileName);
     void Accept(const QString& nick, const DccLine& dcc);
     void AskResume(const Transfer& transfer);

@@ -34,9 +34,10 @@ DownloadEntry FromJson(const QJsonObject& object) {
 
 }  // namespace
 
-DownloadRecord::DownloadRecord(const QString& dataFolder, WriteMode mode)
+DownloadRecord::DownloadRecord(const QString& dataFolder, WriteMode mode, int mostEntries)
     : file_(dataFolder.isEmpty() ? QString()
-                                 : QDir(dataFolder).filePath(QStringLiteral("downloads.json"))) {
+                                 : QDir(dataFolder).filePath(QStringLiteral("downloads.json"))),
+      mostEntries_(std::max(1, mostEntries)) {
     Load();
     if (!file_.isEmpty()) {
         replacer_ = std::make_unique<FileReplacer>(file_, mode);
@@ -59,9 +60,21 @@ void DownloadRecord::Load() {
     }
     if (file.size() > kLargestFile || !file.open(QIODevice::ReadOnly)) {
         error_ = QStringLiteral("cannot read ") + file_;
+        // Saving over it would lose what it says.
+        file_.clear();
         return;
     }
-    const QJsonDocument document = QJsonDocument::fromJson(file.readAll());
+    QJsonParseError parsed{};
+    const QJsonDocument document = QJsonDocument::fromJson(file.readAll(), &parsed);
+    file.close();
+    if (parsed.error != QJsonParseError::NoError || !document.isArray()) {
+        // Kept aside rather than written over: what it says may still be read by a person.
+        const QString aside = file_ + QStringLiteral(".damaged");
+        QFile::remove(aside);
+        QFile::rename(file_, aside);
+        error_ = file_ + QStringLiteral(" was damaged; it is kept as ") + aside;
+        return;
+    }
     for (const QJsonValue value : document.array()) {
         DownloadEntry entry = FromJson(value.toObject());
         if (!entry.LocalPath.isEmpty() && entry.Size > 0) {
@@ -70,8 +83,8 @@ void DownloadRecord::Load() {
     }
 }
 
-// Not flushed to the disk on every change, which would hold the window up for the disk's time at
-// every download's start and end; a client that is killed loses nothing of it.
+// Written beside the event loop: a flush and a rename wait for the disk, which would otherwise hold
+// the window up at every download's start and end.
 void DownloadRecord::Save() {
     if (!replacer_) {
         return;
@@ -108,11 +121,14 @@ DownloadEntry* DownloadRecord::FindPath(const QString& path) {
 void DownloadRecord::Began(const DownloadEntry& entry) {
     Erase(entry.LocalPath);
     entries_.push_back(entry);
-    // The oldest finished downloads go first when the record grows too long, then the oldest.
-    while (static_cast<int>(entries_.size()) > kMostEntries) {
-        const auto finished = std::find_if(entries_.begin(), entries_.end(),
-                                           [](const DownloadEntry& e) { return e.Finished; });
-        entries_.erase(finished != entries_.end() ? finished : entries_.begin());
+    // The oldest unfinished downloads go first when the record grows too long: a finished one
+    // keeps its file from being appended to, an unfinished one only spares a download from 0.
+    // The one just begun always stays.
+    while (static_cast<int>(entries_.size()) > mostEntries_) {
+        const auto older = std::prev(entries_.end());
+        const auto unfinished = std::find_if(entries_.begin(), older,
+                                             [](const DownloadEntry& e) { return !e.Finished; });
+        entries_.erase(unfinished != older ? unfinished : entries_.begin());
     }
     Save();
 }

@@ -24,10 +24,11 @@ struct DownloadEntry {
 // data folder it is kept in memory only.
 class DownloadRecord {
 public:
-    explicit DownloadRecord(const QString& dataFolder, WriteMode mode = WriteMode::Inline);
-    ~DownloadRecord();
+    static constexpr int kMostEntries = 10000;
 
-    static constexpr int kMostEntries = 1000;
+    explicit DownloadRecord(const QString& dataFolder, WriteMode mode = WriteMode::Inline,
+                            int mostEntries = kMostEntries);
+    ~DownloadRecord();
 
     // The unfinished download of that bot (any case), offered name and size; null when none.
     const DownloadEntry* FindUnfinished(const QString& bot, const QString& offeredName,
@@ -52,6 +53,7 @@ private:
     bool Erase(const QString& path);
 
     QString file_;
+    const int mostEntries_;
     std::vector<DownloadEntry> entries_;
     QString error_;
     std::unique_ptr<FileReplacer> replacer_;

@@ -77,7 +77,9 @@ QString PathInsideFolder(const QString& folder, const QString& name) {
     if (canonicalFolder.isEmpty()) {
         return {};
     }
-    const QString path = QDir(folder).filePath(name);
+    // Named from the folder's canonical path, so that one file has one name however the folder
+    // is spelled (a link to it, a final "/" or not).
+    const QString path = QDir(canonicalFolder).filePath(name);
     const QFileInfo file(path);
     if (file.isSymLink() || (file.exists() && file.canonicalPath() != canonicalFolder)) {
         return {};

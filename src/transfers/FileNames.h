@@ -15,6 +15,7 @@ QString SanitisedFileName(const QString& offered);
 // Why no file can be made in the folder under a name PathInsideFolder refused.
 QString FolderProblem(const QString& folder);
 
-// The path of the file in the folder, when it lies inside it: the name names no other folder and
-// an existing file there is no link that leads out. Empty otherwise.
+// The path of the file in the folder, from the folder's canonical path, when it lies inside it: the
+// name names no other folder and an existing file there is no link that leads out. Empty
+// otherwise.
 QString PathInsideFolder(const QString& folder, const QString& name);

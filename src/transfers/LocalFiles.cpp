@@ -1,6 +1,5 @@
 #include "transfers/LocalFiles.h"
 
-#include <QDir>
 #include <QFileInfo>
 
 #include "platform/OutputFile.h"
@@ -28,18 +27,18 @@ std::optional<ResumableFile> Continuable(const OfferedFile& offer, const QString
 std::optional<ResumableFile> FindResumable(const OfferedFile& offer,
                                            const DownloadRecord& downloads,
                                            const TransferTable& transfers) {
-    const QDir folder(offer.Folder);
     if (const DownloadEntry* own =
             downloads.FindUnfinished(offer.Nick, offer.OfferedName, offer.Size)) {
         const QString name = QFileInfo(own->LocalPath).fileName();
         // Only where it would be written today: never outside the download folder.
-        if (folder.filePath(name) == own->LocalPath) {
+        if (PathInsideFolder(offer.Folder, name) == own->LocalPath) {
             if (auto resumable = Continuable(offer, name, transfers)) {
                 return resumable;
             }
         }
     }
-    if (downloads.FindByPath(folder.filePath(offer.FileName)) != nullptr) {
+    const QString path = PathInsideFolder(offer.Folder, offer.FileName);
+    if (path.isEmpty() || downloads.FindByPath(path) != nullptr) {
         return std::nullopt;
     }
     return Continuable(offer, offer.FileName, transfers);

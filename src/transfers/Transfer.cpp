@@ -229,8 +229,8 @@ bool Transfer::OpenFile() {
     }
     writtenFile_ = file_->Identity();
     written_ = r.Position;
-    writer_ = std::make_unique<FileWriter>(file_, writes_,
-                                           [this](const WriteReport& done) { OnWritten(done); });
+    writer_ = std::make_unique<FileWriter>(
+        file_, writes_, [this](WriteReport done) { OnWritten(std::move(done)); });
     downloads_.Began({r.LocalPath, r.Nick, r.OfferedName, r.FileSize, false});
     return true;
 }
@@ -272,7 +272,7 @@ void Transfer::OnDataArrival(qint64) {
 }
 
 // Takes what has come, as long as the writer keeps up; what it leaves waits in the socket.
-void Transfer::ReadWaiting() {
+void Transfer::ReadWaiting(bool all) {
     const bool taking = phase_ == TransferPhase::Receiving || phase_ == TransferPhase::Complete ||
                         phase_ == TransferPhase::Flushing;
     if (!socketLoaded_ || !taking || reading_) {
@@ -280,7 +280,7 @@ void Transfer::ReadWaiting() {
     }
     reading_ = true;
     qint64 taken = 0;
-    while (writer_ && writer_->InFlight() < kMostBlocksInFlight) {
+    while (writer_ && (all || writer_->InFlight() < kMostBlocksInFlight)) {
         QByteArray block;
         if (!spareBlocks_.empty()) {
             block = std::move(spareBlocks_.back());
@@ -325,7 +325,7 @@ bool Transfer::TakeBlock(QByteArray block) {
 }
 
 // A report of the writer in the background.
-void Transfer::OnWritten(const WriteReport& report) {
+void Transfer::OnWritten(WriteReport report) {
     if (report.Flushed) {
         OnFlushed(report);
     } else if (Written(report)) {
@@ -334,7 +334,7 @@ void Transfer::OnWritten(const WriteReport& report) {
 }
 
 // The position written is acknowledged; false when the write failed and the transfer ended.
-bool Transfer::Written(const WriteReport& report) {
+bool Transfer::Written(WriteReport& report) {
     if (!report.Failure.isEmpty()) {
         Fail(QStringLiteral("Error writing ") + Record.FileName + QStringLiteral(": ") +
              report.Failure);
@@ -342,11 +342,12 @@ bool Transfer::Written(const WriteReport& report) {
     }
     written_ = report.WrittenTo;
     if (report.Spent.capacity() > 0 && spareBlocks_.empty()) {
-        spareBlocks_.push_back(report.Spent);
+        spareBlocks_.push_back(std::move(report.Spent));
     }
     SendAcknowledgement();
     if (written_ == Record.FileSize && phase_ == TransferPhase::Receiving) {
         phase_ = TransferPhase::Complete;
+        Record.CompleteMs = clock_.MonotonicMs();
         finishWait_.start();
     }
     return true;
@@ -359,7 +360,9 @@ void Transfer::SendAcknowledgement() {
     socket_->SendData(QByteArray(reinterpret_cast<const char*>(&length), sizeof length));
 }
 
+// What the sender sent before it closed is taken first: closing the socket drops it.
 void Transfer::OnClose() {
+    ReadWaiting(true);
     if (socketLoaded_) {
         socket_->Close();
     }

@@ -143,10 +143,11 @@ private:
     void OnConnect();
     void OnConnectionRequest();
     void OnDataArrival(qint64 bytes);
-    void ReadWaiting();
+    // Takes what has come while the writer keeps up; all of it when the sender has closed.
+    void ReadWaiting(bool all = false);
     bool TakeBlock(QByteArray block);
-    void OnWritten(const WriteReport& report);
-    bool Written(const WriteReport& report);
+    void OnWritten(WriteReport report);
+    bool Written(WriteReport& report);
     void OnFlushed(const WriteReport& report);
     void OnClose();
     bool OpenFile();

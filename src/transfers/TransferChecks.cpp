@@ -56,15 +56,21 @@ void TransferChecks::HandleBotNotice(int botIndex, const QString& text) {
     const auto sameBot = [&nick](const TransferRecord& r) {
         return r.Nick.compare(nick, Qt::CaseInsensitive) == 0;
     };
-    // Usually the file waits out its last seconds: it is checked when that wait ends.
+    // Usually the file waits out its last seconds: it is checked when that wait ends. A bot
+    // reports its sends in the order they ended, so the notice is for the one that ended first.
+    Transfer* ended = nullptr;
     for (int i = TransferTable::kFirstSlot; i <= transfers_.UpperBound(); ++i) {
         Transfer& transfer = transfers_.TransferAt(i);
         const bool ending = transfer.Phase() == TransferPhase::Complete ||
                             transfer.Phase() == TransferPhase::Flushing;
-        if (ending && sameBot(transfer.Record) && transfer.Record.BotMd5.isEmpty()) {
-            transfer.Record.BotMd5 = *md5;
-            return;
+        if (ending && sameBot(transfer.Record) && transfer.Record.BotMd5.isEmpty() &&
+            (!ended || transfer.Record.CompleteMs < ended->Record.CompleteMs)) {
+            ended = &transfer;
         }
+    }
+    if (ended) {
+        ended->Record.BotMd5 = *md5;
+        return;
     }
     // Else the bot reports a file the client has already ended: the oldest one of the bot.
     const qint64 now = clock_.MonotonicMs();
@@ -122,9 +128,11 @@ void TransferChecks::Finished(FileChecksumJob* job, const FileChecksums& sums) {
     // The job is inside its own signal: it goes once that is over.
     pending->job.release()->deleteLater();
     const TransferRecord& done = pending->done;
+    // A file that cannot be read back is not called done.
     if (!sums.Error.isEmpty()) {
         log_.AddToLog(QStringLiteral("Could not check ") + done.FileName + QStringLiteral(": ") +
                       sums.Error);
+        return;
     }
     bool good = true;
     if (!sums.Md5.isEmpty()) {

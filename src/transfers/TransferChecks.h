@@ -26,9 +26,10 @@ std::optional<QString> NameCrc32(const QString& name);
 
 // Checks a received file against the sums the bot and the name give: the bot's MD5, which its
 // completion notice brings about a second after the last acknowledgement (or later), and a
-// CRC-32 in the name. The file is hashed from the disk a piece at a time, so the window never
-// waits for it. A match is logged ("MD5 verified: NAME"); a mismatch logs both sums and marks
-// the request's row "Corrupt (...)" in red, and the file is kept.
+// CRC-32 in the name. The file is hashed from the disk beside the event loop, so the window never
+// waits for it; a file that cannot be read back is not called done. A match is logged ("MD5
+// verified: NAME"); a mismatch logs both sums and marks the request's row "Corrupt (...)" in red,
+// and the file is kept.
 class TransferChecks : public QObject {
     Q_OBJECT
 public:

@@ -48,6 +48,9 @@ struct TransferRecord {
     qint64 ResumePosition = 0;
     // When the connection was made, in milliseconds of the monotonic clock: speeds count from it.
     qint64 StartMs = 0;
+    // When every byte was written, in milliseconds of the monotonic clock: a bot reports its sends'
+    // ends in this order.
+    qint64 CompleteMs = 0;
     // The bot's MD5 of the file, when its completion notice gave one.
     QString BotMd5;
 };

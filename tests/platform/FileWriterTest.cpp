@@ -87,7 +87,7 @@ TEST_F(FileWriterTest, BlocksAreWrittenAndReportedInOrder) {
     ASSERT_EQ(file->CreateNew(PathOf("f")), OutputFile::Created::Yes);
     std::vector<WriteReport> reports;
     FileWriter writer(file, WriteMode::Background,
-                      [&reports](const WriteReport& report) { reports.push_back(report); });
+                      [&reports](WriteReport report) { reports.push_back(report); });
     for (const auto& [block, offset] : {std::pair{QByteArray("abcd"), 0}, {"efgh", 4}, {"ij", 8}}) {
         EXPECT_FALSE(writer.Write(block, offset).has_value()) << "reported later";
     }
@@ -112,7 +112,7 @@ TEST_F(FileWriterTest, AFailureIsReportedOnceAndNothingFollowsIt) {
         auto file = std::make_shared<OutputFile>();  // never opened
         std::vector<WriteReport> reports;
         FileWriter writer(file, mode,
-                          [&reports](const WriteReport& report) { reports.push_back(report); });
+                          [&reports](WriteReport report) { reports.push_back(report); });
         const std::optional<WriteReport> first = writer.Write("abc", 0);
         writer.Write("def", 3);
         if (mode == WriteMode::Inline) {
@@ -133,7 +133,7 @@ TEST_F(FileWriterTest, AWriterLetGoTellsNobody) {
     int heard = 0;
     {
         FileWriter writer(std::move(file), WriteMode::Background,
-                          [&heard](const WriteReport&) { ++heard; });
+                          [&heard](WriteReport) { ++heard; });
         writer.Write(QByteArray(1 << 20, 'x'), 0);
         writer.Write("tail", 1 << 20);
     }

@@ -113,18 +113,31 @@ TEST_F(TimeoutAndAutoResume, AWaitingResumeStopsWhenTheTransferEndsOtherwise) {
 TEST_F(TimeoutAndAutoResume, APackArrivingElsewhereIsNotAskedForAgain) {
     client->general.Settings.autoresume = 1;
     client->general.Settings.dccresume = 1;
-    Break();
-    Offer("file.zip", 1024, 5001);
+    ScriptedSocket& first = DataSocket();
+    first.Receive(Pattern(600));
+    Offer("file.zip", 1024, 5001);  // the bot offered it a second time
     ASSERT_TRUE(Slot(11).Live());
-    EXPECT_EQ(Slot(11).Record.FileName, "file.zip") << "not yet connected";
+    DataSocket().Open();
+    EXPECT_EQ(Slot(11).Record.FileName, "duplicate_1_of_file.zip")
+        << "the partial the first transfer writes is not written twice";
+    first.PeerClose();
+    Slot().CPSTimerTick();
     client.TakeSent();
     ResumeTick();
     EXPECT_TRUE(client.TakeSent().filter("xdcc send").isEmpty());
     EXPECT_EQ(LastLog(), "file.zip is already arriving from XDCC|Bot");
     EXPECT_FALSE(Slot().Record.InUse);
-    DataSocket().Open();
-    EXPECT_EQ(Slot(11).Record.FileName, "duplicate_1_of_file.zip")
-        << "the partial the broken transfer wrote is not written twice";
+}
+
+// The bot offers again what a broken transfer was receiving: the partial is continued.
+TEST_F(TimeoutAndAutoResume, ABrokenTransferGivesWayToTheBotsNewOffer) {
+    client->general.Settings.dccresume = 1;
+    Break();
+    Offer("file.zip", 1024, 5001);
+    EXPECT_EQ(client.TakeSent(), QStringList{"PRIVMSG XDCC|Bot :\x01"
+                                             "DCC RESUME file.zip 5001 600\x01"});
+    EXPECT_EQ(Slot().Phase(), TransferPhase::AwaitingAccept) << "slot 10, given way";
+    EXPECT_FALSE(Taken(11));
 }
 
 // After a reconnect the broken transfer's old row may show another request by now: that row is

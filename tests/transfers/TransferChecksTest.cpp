@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 
 #include "offers/GridColumns.h"
 #include "platform/FileChecksums.h"
@@ -38,6 +39,14 @@ TEST(Checksums, TheBotsNoticesAndTheNamesTagsAreRead) {
         EXPECT_EQ(NameCrc32(name), crc) << name;
     }
     EXPECT_EQ(Crc32Update(0, "123456789", 9), 0xCBF43926u) << "the standard check value";
+    QTemporaryDir dir;
+    QFile file(dir.filePath("f"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write("123456789") == 9);
+    file.close();
+    const FileChecksums sums = FileChecksumJob::Compute(dir.filePath("f"), true, true);
+    EXPECT_EQ(sums.Md5, "25f9e794323b453885f5181f1b624d0b");
+    EXPECT_EQ(sums.Crc32, "cbf43926");
+    EXPECT_FALSE(FileChecksumJob::Compute(dir.filePath("missing"), true, false).Error.isEmpty());
     EXPECT_EQ(Crc32Update(Crc32Update(0, "1234", 4), "56789", 5), 0xCBF43926u) << "continued";
 }
 
@@ -63,13 +72,9 @@ protected:
     void Completed(const QString& md5) {
         FromBot("** Transfer Completed (1 kB, 0.001 sec, 1000.0 kB/sec, md5sum: " + md5 + ")");
     }
-    // Works off the hashing the event loop would, a piece at a time.
+    // Waits for the hashing beside the event loop.
     void RunChecks() {
-        for (int steps = 0; !client->checks.Jobs().empty() && steps < 1000; ++steps) {
-            for (FileChecksumJob* job : client->checks.Jobs()) {
-                job->Step();
-            }
-        }
+        EXPECT_TRUE(QTest::qWaitFor([this] { return client->checks.Jobs().empty(); }, 10000));
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
     bool Logged(const QString& start) {
@@ -132,6 +137,31 @@ TEST_F(TransferChecking, ANoticeAfterTheEndIsCheckedThen) {
     RunChecks();
     EXPECT_EQ(client.LogMessages().filter(QRegularExpression("^MD5 ")).size(), checked)
         << "each file is checked once";
+}
+
+// Two files of one bot in their last seconds: the bot reports them in the order they ended,
+// whatever slots they hold.
+TEST_F(TransferChecking, EachNoticeGoesToTheFileItReports) {
+    const QByteArray first = Pattern(1024);
+    const QByteArray second = Pattern(2048);
+    Offer("b.bin", second.size(), 5001);
+    ScriptedSocket& laterOne = DataSocket();
+    laterOne.Open();
+    Offer("a.bin", first.size(), 5002);
+    DataSocket().Open();
+    DataSocket().Receive(first);
+    client.clock.AdvanceMs(500);
+    laterOne.Receive(second);
+    ASSERT_EQ(Slot(11).Phase(), TransferPhase::Complete);
+    ASSERT_EQ(Slot(10).Phase(), TransferPhase::Complete);
+    Completed(Md5Of(first));
+    Completed(Md5Of(second));
+    Finish(10);
+    Finish(11);
+    RunChecks();
+    EXPECT_TRUE(Logged("MD5 verified: a.bin"));
+    EXPECT_TRUE(Logged("MD5 verified: b.bin"));
+    EXPECT_FALSE(Logged("MD5 mismatch"));
 }
 
 TEST_F(TransferChecking, AResumedFileIsCheckedWhole) {
