@@ -11,8 +11,9 @@
 class QueueFixture : public ::testing::Test {
 public:
     explicit QueueFixture(
-        TestClient::TransferSockets transferSockets = TestClient::TransferSockets::Scripted)
-        : client(transferSockets) {
+        TestClient::TransferSockets transferSockets = TestClient::TransferSockets::Scripted,
+        WriteMode transferWrites = WriteMode::Inline)
+        : client(transferSockets, transferWrites) {
         client.ApplyTestSettings({"#lab"});
         Settings& settings = client->general.Settings;
         settings.trackqueues = 1;

@@ -19,7 +19,7 @@ ClientEnvironment LocalTestEnvironment(const Clock& clock, Notifier& notifier, S
     };
 }
 
-TestClient::TestClient(TransferSockets transferSockets) {
+TestClient::TestClient(TransferSockets transferSockets, WriteMode transferWrites) {
     const ClientEnvironment environment{
         .clock = clock,
         .notifier = notifier,
@@ -41,9 +41,7 @@ TestClient::TestClient(TransferSockets transferSockets) {
         .identPort = 0,
         .identAddress = QHostAddress::LocalHost,
         .webHost = kWebHost,
-        // Scripted tests read the file and the acknowledgements as soon as a block is handed
-        // over; the writer in the background has tests of its own.
-        .transferWrites = WriteMode::Inline,
+        .transferWrites = transferWrites,
     };
     client = std::make_unique<Client>(environment);
     client->StartUp();

@@ -19,11 +19,13 @@ ClientEnvironment LocalTestEnvironment(const Clock& clock, Notifier& notifier, S
 
 // A started client on a scripted server connection, with its own temporary folders, a manual
 // clock, recorded message boxes and recorded sounds. Transfers get scripted sockets too, or
-// real ones for tests that receive from a sender on 127.0.0.1.
+// real ones for tests that receive from a sender on 127.0.0.1. Downloaded blocks are written at
+// once, unless a test asks for the program's writing in the background.
 class TestClient {
 public:
     enum class TransferSockets { Scripted, Real };
-    explicit TestClient(TransferSockets transferSockets = TransferSockets::Scripted);
+    explicit TestClient(TransferSockets transferSockets = TransferSockets::Scripted,
+                        WriteMode transferWrites = WriteMode::Inline);
 
     Client& operator*() { return *client; }
     Client* operator->() { return client.get(); }

@@ -8,6 +8,7 @@
 #include <csignal>
 #include <cstdio>
 #include <functional>
+#include <ostream>
 
 #include "transfers/DownloadRecord.h"
 #include "transfers/LocalFiles.h"
@@ -29,6 +30,11 @@ struct DamageCase {
     // Prepares the folder, plays the bot and the user, and names the user's file.
     std::function<UsersFile(class Damage&)> play;
 };
+
+// Named in test listings by its case, not by its bytes.
+void PrintTo(const DamageCase& damage, std::ostream* out) {
+    *out << damage.name;
+}
 
 class Damage : public TransferFixture, public ::testing::WithParamInterface<DamageCase> {
 public:

@@ -12,8 +12,9 @@
 class TransferFixture : public QueueFixture {
 public:
     explicit TransferFixture(
-        TestClient::TransferSockets transferSockets = TestClient::TransferSockets::Scripted)
-        : QueueFixture(transferSockets) {
+        TestClient::TransferSockets transferSockets = TestClient::TransferSockets::Scripted,
+        WriteMode transferWrites = WriteMode::Inline)
+        : QueueFixture(transferSockets, transferWrites) {
         Request(1);
         client.TakeSent();
     }

@@ -1,0 +1,75 @@
+// The program writes downloaded blocks beside the event loop: what it reads waits for the
+// writer, it acknowledges only what was written, and a report that comes back after its transfer
+// ended acts on nothing.
+#include <QtEndian>
+
+#include "transfers/TransferFixture.h"
+
+namespace {
+
+class BackgroundWrites : public TransferFixture {
+protected:
+    BackgroundWrites()
+        : TransferFixture(TestClient::TransferSockets::Scripted, WriteMode::Background) {}
+    // The positions acknowledged so far, in order.
+    std::vector<qint64> Acknowledged() {
+        std::vector<qint64> positions;
+        const QByteArray& sent = DataSocket().sent;
+        for (qsizetype at = 0; at + 4 <= sent.size(); at += 4) {
+            positions.push_back(qFromBigEndian<quint32>(sent.constData() + at));
+        }
+        return positions;
+    }
+    bool WaitFor(TransferPhase phase) {
+        return QTest::qWaitFor([&] { return Slot().Phase() == phase; }, 10000);
+    }
+};
+
+TEST_F(BackgroundWrites, ReadingWaitsForTheWriterAndOnlyWrittenBytesAreAcknowledged) {
+    constexpr qint64 kBlock = Transfer::kReadBytes;
+    const QByteArray data = Pattern(5 * kBlock + 7);
+    Offer("big.bin", data.size());
+    DataSocket().Open();
+    DataSocket().Receive(data);
+
+    EXPECT_EQ(Slot().Record.Position, Transfer::kMostBlocksInFlight * kBlock)
+        << "no more is read than the writer has in hand";
+    EXPECT_EQ(DataSocket().incoming.size(), data.size() - Slot().Record.Position)
+        << "the rest waits in the socket";
+    EXPECT_TRUE(Acknowledged().empty()) << "nothing is written yet";
+
+    ASSERT_TRUE(WaitFor(TransferPhase::Complete));
+    const std::vector<qint64> acks = Acknowledged();
+    ASSERT_FALSE(acks.empty());
+    EXPECT_TRUE(std::is_sorted(acks.begin(), acks.end()));
+    EXPECT_EQ(acks.back(), data.size());
+    Finish();
+    EXPECT_TRUE(LastLog().startsWith("Successfully downloaded big.bin at "));
+    EXPECT_EQ(ReadFile("big.bin"), data);
+}
+
+// The user cancels while the file is being flushed, and the bot's next offer takes the same
+// slot: the flush's report belongs to the transfer before and completes nothing.
+TEST_F(BackgroundWrites, AFlushReportedAfterTheSlotWasReusedActsOnNothing) {
+    Offer("a.bin", 10);
+    DataSocket().Open();
+    DataSocket().Receive("0123456789");
+    ASSERT_TRUE(WaitFor(TransferPhase::Complete));
+    Slot().FinishWaitTick();
+    ASSERT_EQ(Slot().Phase(), TransferPhase::Flushing);
+    client->windowActions.CancelButtonClick(Slot().Ticket());
+    EXPECT_FALSE(Taken());
+
+    Offer("b.bin", 20, 5001);
+    ASSERT_EQ(Slot().Record.FileName, "b.bin") << "slot 10 again";
+    DataSocket().Open();
+    DataSocket().Receive("01234");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Acknowledged().size() == 1; }, 10000));
+    QTest::qWait(50);  // room for the report of the flush before
+    EXPECT_EQ(Slot().Phase(), TransferPhase::Receiving);
+    EXPECT_EQ(Slot().Record.Position, 5);
+    EXPECT_FALSE(client.LogMessages().join('\n').contains("Successfully downloaded"));
+    EXPECT_EQ(ReadFile("a.bin"), "0123456789") << "what was handed over is still written";
+}
+
+}  // namespace
