@@ -74,15 +74,18 @@ void FileReplacer::Drain(const std::shared_ptr<Shared>& shared) {
 QString FileReplacer::Write(const QString& path, const QByteArray& content) {
     const QString written = path + QStringLiteral(".new");
     QFile file(written);
-    // On the disk before it takes the old one's place, so that a power cut leaves one of the two.
     const bool saved = file.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
-                       file.write(content) == content.size() && file.flush() &&
-                       ::fsync(file.handle()) == 0;
-    file.close();
+                       file.write(content) == content.size() && file.flush();
     if (!saved || std::rename(QFile::encodeName(written).constData(),
                               QFile::encodeName(path).constData()) != 0) {
+        file.close();
         QFile::remove(written);
         return QStringLiteral("cannot write ") + path;
     }
-    return {};
+    // Renamed first, then made durable: a flush may wait long behind a download's dirty data,
+    // and a client killed meanwhile must still find the new content. A power cut in between
+    // leaves at worst a damaged record, which is kept aside when read.
+    const bool durable = ::fsync(file.handle()) == 0;
+    file.close();
+    return durable ? QString() : QStringLiteral("cannot flush ") + path;
 }

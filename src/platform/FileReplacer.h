@@ -6,11 +6,11 @@
 
 #include "platform/FileWriter.h"
 
-// Replaces a small file's content whole: written beside it and flushed, then renamed into its
-// place, so that a reader (or a machine that lost its power) finds the old content or the new
-// one, never half of one. A rename over a file may wait
-// for the disk, so in the background it is done beside the event loop; there the latest content
-// wins and contents given meanwhile are skipped. Going away, it waits for the last one.
+// Replaces a small file's content whole: written beside it, renamed into its place and then
+// flushed to the disk, so that a reader (or a process killed meanwhile) finds the old content or
+// the new one, never half of one. A rename over a file may wait for the disk, so in the
+// background it is done beside the event loop; there the latest content wins and contents given
+// meanwhile are skipped. Going away, it waits for the last one.
 class FileReplacer {
 public:
     FileReplacer(QString path, WriteMode mode);
