@@ -2,10 +2,6 @@
 
 #include "support/TestClient.h"
 
-namespace {
-const QString C1(QChar(1));
-}
-
 class BotDetectionTest : public ::testing::Test {
 protected:
     BotDetectionTest() {

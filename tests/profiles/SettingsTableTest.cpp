@@ -8,11 +8,6 @@
 
 namespace {
 
-QByteArray ReadBytes(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 // A value of the row's field, unlike the default profile's, as text, and written into the field.
 QString SetSample(const SettingRow& row, Client& client) {
     PreferencesWorkingCopy& prefs = client.prefs;

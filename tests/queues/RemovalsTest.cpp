@@ -1,9 +1,5 @@
 #include "queues/QueueFixture.h"
 
-namespace {
-const QString C1(QChar(1));
-}
-
 class RemovalsTest : public QueueFixture {
 public:
     void TestBody() override {}

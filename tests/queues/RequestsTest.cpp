@@ -1,10 +1,6 @@
 #include "queues/QueueFixture.h"
 #include "queues/RequestLines.h"
 
-namespace {
-const QString C1(QChar(1));
-}
-
 class RequestsTest : public QueueFixture {
 public:
     void TestBody() override {}

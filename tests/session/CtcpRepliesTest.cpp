@@ -8,8 +8,6 @@
 
 namespace {
 
-const QString C1 = QString(QChar(1));
-
 // A CTCP query from Asker to the client, as the server hands it on.
 QString Query(const QString& text) {
     return QStringLiteral(":Asker!asker@example.test PRIVMSG Tester :") + C1 + text + C1;

@@ -4,12 +4,6 @@
 #include "support/RecordingHandlers.h"
 #include "support/TestClient.h"
 
-namespace {
-
-const QString C1(QChar(1));
-
-}  // namespace
-
 class DispatcherTest : public ::testing::Test {
 protected:
     DispatcherTest() {

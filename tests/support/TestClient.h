@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QFile>
 #include <QTemporaryDir>
 #include <memory>
 #include <vector>
@@ -11,6 +12,15 @@
 #include "support/RecordingSoundPlayer.h"
 #include "support/ScriptedSocket.h"
 #include "support/TestProfile.h"
+
+// The delimiter of CTCP messages.
+inline const QString C1{QChar(1)};
+
+// A file's bytes; empty when it cannot be read.
+inline QByteArray ReadBytes(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
 
 // The environment of a client built by a test itself: one folder for data and downloads, real
 // sockets, ident on a free port of 127.0.0.1, and no web host to ask.
