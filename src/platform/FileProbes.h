@@ -12,5 +12,9 @@ bool FileExists(const QString& path);
 constexpr std::uint32_t kNoFileAttributes = 999;
 std::uint32_t ReadFileAttributes(const QString& path);
 
+// Makes the folder, and the folders above it, when missing. Empty when files can now be made in
+// it; else why not, naming the folder in the way.
+QString MakeWritableFolder(const QString& folder);
+
 // The folder with a final "/".
 QString WithFinalSlash(const QString& folder);

@@ -154,6 +154,12 @@ void PreferencesController::CloseButtonClick() {
     }
     emit Changed();
     emit HideRequested();
+    // Made now, so that the first download finds it; told after the window is gone, so that
+    // the box is not hidden behind it.
+    if (const QString problem = MakeWritableFolder(general_.Settings.path); !problem.isEmpty()) {
+        notifier_.MessageBox(QStringLiteral("The download folder cannot be used: ") + problem,
+                             MessageIcon::Exclamation, QStringLiteral("Download folder"));
+    }
 }
 
 void PreferencesController::CancelButtonClick() {

@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "offers/Tables.h"
+#include "platform/FileProbes.h"
 #include "platform/TcpSocket.h"
 #include "queues/QueueTable.h"
 #include "session/AppLog.h"
@@ -96,6 +97,13 @@ void DccOffers::Offer(const QString& line, const QString& nick, const DccLine& d
     if (const QString refusal = Refusal(line, nick, dcc); !refusal.isEmpty()) {
         log_.AddToLog(QStringLiteral("Refused DCC offer of ") + fileName +
                       QStringLiteral(" from ") + nick + QStringLiteral(": ") + refusal);
+        return;
+    }
+    // The folder is made when a download first needs it; when it cannot be, nothing is begun.
+    if (const QString problem = MakeWritableFolder(settings.path); !problem.isEmpty()) {
+        log_.AddToLog(QStringLiteral("Refused DCC offer of ") + fileName +
+                      QStringLiteral(" from ") + nick +
+                      QStringLiteral(": the download folder cannot be used: ") + problem);
         return;
     }
     GiveWayToTheBot(nick, dcc.FileName);

@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <functional>
 
 #include "support/TestClient.h"
@@ -372,4 +373,21 @@ TEST_F(ProfileFilesTest, FailedSaveKeepsTheEditsAndTheMarker) {
         EXPECT_TRUE(fresh.LogMessages().contains("Could not save profile " + name));
         EXPECT_FALSE(QFile::exists(c.general.DataFolder + "/sub/inside.ini"));
     }
+}
+
+// Saving makes the chosen download folder; one that cannot be made is told once the window is
+// gone, with the folder and the reason.
+TEST_F(ProfileFilesTest, SavingMakesTheDownloadFolderOrSaysWhyNot) {
+    C().prefs.DownloadPath = Download() + "new/";
+    C().prefsWindow.CloseButtonClick();
+    EXPECT_TRUE(QFileInfo(Download() + "new").isDir());
+    EXPECT_TRUE(client.notifier.shown.empty());
+
+    WriteBytes(Download() + "taken", "a file");
+    C().prefs.DownloadPath = Download() + "taken/";
+    C().prefsWindow.CloseButtonClick();
+    ASSERT_EQ(client.notifier.shown.size(), 1u);
+    EXPECT_EQ(client.notifier.shown[0].text,
+              "The download folder cannot be used: " + Download() + "taken: Not a directory");
+    EXPECT_EQ(C().general.Settings.path, Download() + "taken/") << "saved as chosen";
 }

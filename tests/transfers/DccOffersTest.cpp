@@ -275,6 +275,30 @@ TEST_F(DccOffers, TheDiskSpaceWarningShowsTheLatestOfferAndStopsNothing) {
     EXPECT_FALSE(client->diskSpace.Visible());
 }
 
+// A download folder that is missing is made for the first download; one that cannot be used
+// takes no offer, and no warning claims the disk is full.
+TEST_F(DccOffers, TheDownloadFolderIsMadeOrTheOfferRefused) {
+    QSignalSpy warned(&client->diskSpace, &DiskSpaceWarning::ShowRequested);
+    const QString base = client.downloadDir.path();
+    client->general.Settings.path = base + "/new/folder/";
+    Offer("a.bin", 10);
+    EXPECT_TRUE(Taken());
+    EXPECT_TRUE(QFileInfo(base + "/new/folder").isDir());
+    client->windowActions.StopTransfer(Slot());
+
+    QFile file(base + "/taken");
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    client->general.Settings.path = base + "/taken/";
+    Offer("b.bin", 10);
+    EXPECT_FALSE(Taken());
+    EXPECT_EQ(LastLog(),
+              "Refused DCC offer of b.bin from XDCC|Bot: the download folder cannot be "
+              "used: " +
+                  base + "/taken: Not a directory");
+    EXPECT_EQ(warned.count(), 0);
+}
+
 // What the client takes, and how many: offers meant for a channel, repeated offers, offers
 // beyond the limits and offers that point at the user's own machine take no slot.
 TEST_F(DccOffers, OffersAreTakenOnlyToUsAndWithinTheLimits) {
@@ -448,8 +472,11 @@ TEST_F(DccOffers, AnUnwritableFolderEndsThatTransferAlone) {
     Offer("good.bin", 1024);
     ScriptedSocket& good = DataSocket();
     good.Open();
-    client->general.Settings.path = Folder() + "missing/";
+    const QString gone = Folder() + "gone";
+    client->general.Settings.path = gone + "/";
     Offer("bad.bin", 1024);
+    // The folder was made for the offer, and is gone by the time the bot connects.
+    ASSERT_TRUE(QDir(gone).removeRecursively());
     DataSocket().Open();
     EXPECT_TRUE(LastLog().startsWith("Error writing bad.bin: ")) << LastLog();
     EXPECT_FALSE(Slot(11).Record.InUse);
