@@ -39,6 +39,11 @@ PreferencesController::PreferencesController(Profiles& profiles, General& genera
     connect(&Folders, &FolderLists::Changed, this, &PreferencesController::Changed);
 }
 
+bool PreferencesController::NicknameChosen() const {
+    // "Nickname" is the default profile's stand-in for one.
+    return !prefs_.Nickname.isEmpty() && prefs_.Nickname != QLatin1String("Nickname");
+}
+
 bool PreferencesController::PreferencesAllowConnect() {
     if (prefs_.Nickname == QLatin1String("Nickname")) {
         notifier_.MessageBox(QStringLiteral("Please enter a nickname"), MessageIcon::None,

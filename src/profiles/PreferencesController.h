@@ -27,6 +27,8 @@ public:
     // The Connect button's checks: a placeholder nickname or no channels refuse, show a message
     // box and then this window.
     bool PreferencesAllowConnect() override;
+    // False while the nickname is missing or the default profile's stand-in.
+    bool NicknameChosen() const;
 
     // Start-up: makes sure a marker file exists, takes the current profile from it, and creates
     // the hidden window, which loads that profile.

@@ -122,6 +122,17 @@ void Client::WireTransfer(Transfer& transfer) {
 
 void Client::StartUp() {
     SetProductNames(general);
+    queueTable.ResetAtStartUp();
+    transfers.SizeAtStartUp();
+    ResetTables(view, tables, beepGate);
+    view.Caption.SetText(general.AppVersionText);
+    view.SelectTab(1);
+    prefsWindow.LoadAtStartUp();
+    // A newcomer's first line says what to do.
+    if (!prefsWindow.NicknameChosen()) {
+        log.AddToLog(
+            QStringLiteral("Choose a server and a nickname in Preferences, then press Connect"));
+    }
     if (!general.DataFolder.isEmpty() && !dataFolderReady_) {
         log.AddToLog(QStringLiteral("Could not create data folder ") + general.DataFolder);
     }
@@ -129,12 +140,6 @@ void Client::StartUp() {
     if (!downloads.Error().isEmpty()) {
         log.AddToLog(QStringLiteral("Record of downloads: ") + downloads.Error());
     }
-    queueTable.ResetAtStartUp();
-    transfers.SizeAtStartUp();
-    ResetTables(view, tables, beepGate);
-    view.Caption.SetText(general.AppVersionText);
-    view.SelectTab(1);
-    prefsWindow.LoadAtStartUp();
     commands.EnableCommandsTimer();
     versionCheck.EnableTimer();
 }

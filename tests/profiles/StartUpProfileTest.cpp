@@ -178,9 +178,34 @@ TEST_F(StartUpProfileTest, DataFolderThatCannotBeMadeIsLoggedAndStartUpGoesOn) {
     Put("blocker", "a file where the folder would go");
     home = home + "/blocker/gleaner";
     Client& c = Start();
-    ASSERT_GE(c.view.LogList.Count(), 1);
-    EXPECT_EQ(c.view.LogList.Item(0).mid(6), "Could not create data folder " + home);
+    ASSERT_GE(c.view.LogList.Count(), 2);
+    EXPECT_EQ(c.view.LogList.Item(1).mid(6), "Could not create data folder " + home);
     EXPECT_EQ(c.view.Caption.Text(), "Gleaner v2.0.0");
     EXPECT_EQ(c.view.msgOffers.CellText(0, 2), "Description") << "the tables are still set up";
     EXPECT_TRUE(c.prefsWindow.IniCombo.Items().isEmpty());
+}
+
+// A newcomer's log begins with what to do; a returning user's, with a nickname, does not.
+TEST_F(StartUpProfileTest, OnlyANewcomersLogBeginsWithWhatToDo) {
+    const QString hint = "Choose a server and a nickname in Preferences, then press Connect";
+    const struct {
+        const char* marker;
+        QByteArray profile;
+        bool hinted;
+    } cases[] = {
+        {nullptr, {}, true},  // a fresh data folder: the default profile is written
+        {"Mine.ini\r\n", "nick=Nickname\r\n", true},
+        {"Mine.ini\r\n", "nick=Mine\r\n", false},
+    };
+    for (const auto& c : cases) {
+        QFile::remove(home + "/lastini.txt");
+        if (c.marker) {
+            Put("Mine.ini", c.profile);
+            Put("lastini.txt", c.marker);
+        }
+        const Client& started = Start();
+        const QString first =
+            started.view.LogList.Count() > 0 ? started.view.LogList.Item(0).mid(6) : QString();
+        EXPECT_EQ(first == hint, c.hinted) << c.profile.constData();
+    }
 }

@@ -94,7 +94,9 @@ TEST(IdentStartUpTest, APortInUseIsLoggedAndStartUpGoesOn) {
     for (const QString& line : client.view.LogList.Items()) {
         messages << line.mid(6);
     }
-    EXPECT_EQ(messages, QStringList{"Ident port in use"});
+    EXPECT_EQ(messages, QStringList({"Choose a server and a nickname in Preferences, then press "
+                                     "Connect",
+                                     "Ident port in use"}));
     EXPECT_EQ(client.ident.State(), TcpSocket::sckClosed);
     EXPECT_TRUE(notifier.shown.empty());
     // The steps after it ran: the default profile was written and loaded.

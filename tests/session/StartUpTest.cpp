@@ -22,8 +22,7 @@ TEST(AddToLog, StampsTheTimeAndScrollsFromTheFourthLine) {
     client.clock.Set(QDateTime(QDate(2026, 12, 15), QTime(9, 7, 59)));
     auto& log = client->log;
     auto& list = client->view.LogList;
-    const qsizetype before = list.Count();
-    ASSERT_EQ(before, 0);
+    list.Clear();  // the newcomer's hint of start-up
     for (int i = 1; i <= 3; ++i) {
         log.AddToLog(QStringLiteral("line %1").arg(i));
     }
