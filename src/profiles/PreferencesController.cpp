@@ -129,7 +129,7 @@ void PreferencesController::IniComboClick(int index) {
     static_cast<void>(profiles_.WriteMarkerFile(name));
     general_.CurrentIniFile = name;
     profiles_.SetProfileCaption();
-    profiles_.LoadProfile();
+    profiles_.LoadProfile(loadPlace_);
     emit Changed();
 }
 
@@ -175,7 +175,9 @@ void PreferencesController::CancelButtonClick() {
     prefs.DownloadPath = profiles_.DefaultDownloadFolder();
     channel_.clear();
     ClearChannelSelection();
+    loadPlace_ = Profiles::WindowPlace::AsItIs;
     LoadWindow();
+    loadPlace_ = Profiles::WindowPlace::FromProfile;
     emit HideRequested();
 }
 

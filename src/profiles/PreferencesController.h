@@ -7,11 +7,11 @@
 #include "platform/ViewList.h"
 #include "profiles/FolderLists.h"
 #include "profiles/PreferencesWorkingCopy.h"
+#include "profiles/Profiles.h"
 #include "session/ConnectGuard.h"
 
 class CommandRoads;
 class Notifier;
-class Profiles;
 struct General;
 
 // The preferences window without its widgets: the profile list, the channel editing, the
@@ -102,6 +102,8 @@ private:
     CommandRoads& commands_;
     Notifier& notifier_;
     int iniIndex_ = -1;
+    // Where the main window goes when a profile loads: Cancel leaves it where the user put it.
+    Profiles::WindowPlace loadPlace_ = Profiles::WindowPlace::FromProfile;
     int selectedTab_ = 1;
     QString channel_;
     int channelIndex_ = -1;

@@ -115,7 +115,7 @@ QStringList Profiles::SavedLines() const {
     return lines;
 }
 
-void Profiles::LoadProfile() {
+void Profiles::LoadProfile(WindowPlace place) {
     const QString& name = general_.CurrentIniFile;
     const QString path = ProfilePath(name);
     if (name.isEmpty() || !FileExists(path)) {
@@ -127,7 +127,7 @@ void Profiles::LoadProfile() {
     }
     prefs_.ChannelList.clear();
     general_.ChannelBotTexts.clear();
-    ReadLines(*lines);
+    ReadLines(*lines, place);
     ValidatePreferences();
     ApplyPreferences();
     SetProfileCaption();
@@ -135,7 +135,7 @@ void Profiles::LoadProfile() {
     emit FieldsChanged();
 }
 
-void Profiles::ReadLines(const QStringList& lines) {
+void Profiles::ReadLines(const QStringList& lines, WindowPlace place) {
     MainViewState::Geometry geometry = view_.WindowGeometry();
     bool geometryRead = false;
     // A profile without a key added later means that key's default.
@@ -157,7 +157,7 @@ void Profiles::ReadLines(const QStringList& lines) {
         ReadSetting(*row, line->value, prefs_, geometry);
         geometryRead = geometryRead || row->kind == SettingKind::Geometry;
     }
-    if (geometryRead) {
+    if (geometryRead && place == WindowPlace::FromProfile) {
         view_.SetWindowGeometry(geometry);
     }
 }

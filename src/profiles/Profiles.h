@@ -28,8 +28,10 @@ public:
     // as they are; false then.
     [[nodiscard]] bool SaveProfile(const QString& name);
     // Reads the profile named by CurrentIniFile into the working copy and the settings. A name
-    // that names no file loads nothing and leaves every field as it is.
-    void LoadProfile();
+    // that names no file loads nothing and leaves every field as it is. The main window takes
+    // the profile's place and size, or stays where the user put it.
+    enum class WindowPlace { FromProfile, AsItIs };
+    void LoadProfile(WindowPlace place = WindowPlace::FromProfile);
     void ValidatePreferences();
     void ApplyPreferences();
 
@@ -58,7 +60,7 @@ private:
     // An empty filter text is saved, and kept, as the default filter.
     void FillEmptyFilters();
     QStringList SavedLines() const;
-    void ReadLines(const QStringList& lines);
+    void ReadLines(const QStringList& lines, WindowPlace place);
     void ReadChannelLine(const QString& value);
 
     General& general_;

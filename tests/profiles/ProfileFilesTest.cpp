@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <array>
 #include <functional>
 
 #include "support/TestClient.h"
@@ -390,4 +391,21 @@ TEST_F(ProfileFilesTest, SavingMakesTheDownloadFolderOrSaysWhyNot) {
     EXPECT_EQ(client.notifier.shown[0].text,
               "The download folder cannot be used: " + Download() + "taken: Not a directory");
     EXPECT_EQ(C().general.Settings.path, Download() + "taken/") << "saved as chosen";
+}
+
+// Cancel in the preferences leaves the main window where the user put it; choosing a profile
+// still takes its place and size.
+TEST_F(ProfileFilesTest, CancelLeavesTheMainWindowWhereTheUserPutIt) {
+    Load("Placed.ini", {"nick=Placed", "left=150", "top=300", "height=7000", "width=9000"});
+    C().view.NoteWindowGeometry({400, 500, 6500, 8500});  // moved by the user
+    C().prefsWindow.CancelButtonClick();
+    const MainViewState::Geometry kept = C().view.WindowGeometry();
+    EXPECT_EQ((std::array{kept.left, kept.top, kept.height, kept.width}),
+              (std::array{400, 500, 6500, 8500}));
+    EXPECT_EQ(C().prefs.Nickname, "Placed") << "the profile was loaded again";
+
+    C().prefsWindow.IniComboClick(C().prefsWindow.IniCombo.Items().indexOf("Placed.ini"));
+    const MainViewState::Geometry chosen = C().view.WindowGeometry();
+    EXPECT_EQ((std::array{chosen.left, chosen.top, chosen.height, chosen.width}),
+              (std::array{150, 300, 7000, 9000}));
 }
