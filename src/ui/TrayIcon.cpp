@@ -10,6 +10,9 @@
 TrayIcon::TrayIcon(const Settings& settings, QWidget& window)
     : settings_(settings), window_(window) {
     connect(&icon_, &QSystemTrayIcon::activated, this, &TrayIcon::OnActivated);
+    menu_.addAction(QStringLiteral("Restore"), &window_, &QWidget::showNormal);
+    menu_.addAction(QStringLiteral("Exit"), &window_, &QWidget::close);
+    icon_.setContextMenu(&menu_);
 }
 
 bool TrayIcon::Checked() const {

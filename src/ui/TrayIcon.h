@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QMenu>
 #include <QObject>
 #include <QSystemTrayIcon>
 #include <functional>
@@ -25,6 +26,9 @@ public:
     bool IsShown() const { return icon_.isVisible(); }
     // The tray's report of a click: a double-click brings the window back; nothing else does.
     void OnActivated(QSystemTrayIcon::ActivationReason reason);
+    // The icon's context menu: "Restore" brings the window back, "Exit" closes it, which ends
+    // the program.
+    QMenu& Menu() { return menu_; }
 
 private:
     bool Checked() const;
@@ -32,5 +36,6 @@ private:
     const Settings& settings_;
     QWidget& window_;
     std::function<bool()> trayAvailable_ = &QSystemTrayIcon::isSystemTrayAvailable;
+    QMenu menu_;
     QSystemTrayIcon icon_;
 };

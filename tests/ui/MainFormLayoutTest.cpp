@@ -185,10 +185,26 @@ TEST_F(MainFormLayoutTest, MinimisingGoesToTheTrayOnlyWithTheSettingOnAndATray) 
     EXPECT_FALSE(form.isMinimized());
     EXPECT_FALSE(form.Tray().IsShown());
 
+    // The icon's menu brings the window back too.
+    const QList<QAction*> menu = form.Tray().Menu().actions();
+    ASSERT_EQ(menu.size(), 2);
+    EXPECT_EQ(menu[0]->text(), "Restore");
+    EXPECT_EQ(menu[1]->text(), "Exit");
+    form.showMinimized();
+    QApplication::processEvents();
+    ASSERT_TRUE(form.Tray().IsShown());
+    menu[0]->trigger();
+    QApplication::processEvents();
+    EXPECT_TRUE(form.isVisible());
+    EXPECT_FALSE(form.Tray().IsShown());
+
     // Without a tray the window must stay reachable.
     form.Tray().SetTrayAvailability([] { return false; });
     form.showMinimized();
     QApplication::processEvents();
     EXPECT_FALSE(form.Tray().IsShown());
     EXPECT_TRUE(form.isVisible());
+
+    menu[1]->trigger();  // Exit: the window closes, which ends the program
+    EXPECT_FALSE(form.isVisible());
 }
