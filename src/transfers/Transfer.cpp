@@ -241,8 +241,7 @@ bool Transfer::CreateFreshFile() {
         const QString name = MakeUniqueFileName(r.Folder, r.FileName);
         const QString path = PathInsideFolder(r.Folder, name);
         if (path.isEmpty()) {
-            Fail(QStringLiteral("Error writing ") + name + QStringLiteral(": ") +
-                 FolderProblem(r.Folder));
+            FailWriting(name, FolderProblem(r.Folder));
             return false;
         }
         switch (file_->CreateNew(path)) {
@@ -253,18 +252,20 @@ bool Transfer::CreateFreshFile() {
             case OutputFile::Created::NameTaken:
                 continue;  // made meanwhile: the next name
             case OutputFile::Created::Failed:
-                Fail(QStringLiteral("Error writing ") + name + QStringLiteral(": ") +
-                     file_->ErrorString());
+                FailWriting(name, file_->ErrorString());
                 return false;
         }
     }
-    Fail(QStringLiteral("Error writing ") + r.FileName +
-         QStringLiteral(": no free name for it in the download folder"));
+    FailWriting(r.FileName, QStringLiteral("no free name for it in the download folder"));
     return false;
 }
 
 void Transfer::Fail(const QString& logLine) {
     emit Failed(*this, logLine);
+}
+
+void Transfer::FailWriting(const QString& fileName, const QString& reason) {
+    Fail(QStringLiteral("Error writing ") + fileName + QStringLiteral(": ") + reason);
 }
 
 void Transfer::OnDataArrival(qint64) {
@@ -336,8 +337,7 @@ void Transfer::OnWritten(WriteReport report) {
 // The position written is acknowledged; false when the write failed and the transfer ended.
 bool Transfer::Written(WriteReport& report) {
     if (!report.Failure.isEmpty()) {
-        Fail(QStringLiteral("Error writing ") + Record.FileName + QStringLiteral(": ") +
-             report.Failure);
+        FailWriting(Record.FileName, report.Failure);
         return false;
     }
     written_ = report.WrittenTo;
@@ -384,16 +384,14 @@ void Transfer::OnFlushed(const WriteReport& report) {
     if (phase_ != TransferPhase::Flushing) {
         return;
     }
-    if (report.Failure.isEmpty() && report.Length != Record.FileSize) {
-        Fail(QStringLiteral("Error writing ") + Record.FileName +
-             QStringLiteral(": the file holds %1 bytes, not the %2 offered")
-                 .arg(report.Length)
-                 .arg(Record.FileSize));
+    if (!report.Failure.isEmpty()) {
+        FailWriting(Record.FileName, report.Failure);
         return;
     }
-    if (!report.Failure.isEmpty()) {
-        Fail(QStringLiteral("Error writing ") + Record.FileName + QStringLiteral(": ") +
-             report.Failure);
+    if (report.Length != Record.FileSize) {
+        FailWriting(Record.FileName, QStringLiteral("the file holds %1 bytes, not the %2 offered")
+                                         .arg(report.Length)
+                                         .arg(Record.FileSize));
         return;
     }
     emit Completed(*this);

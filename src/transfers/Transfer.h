@@ -153,6 +153,8 @@ private:
     bool OpenFile();
     bool CreateFreshFile();
     void Fail(const QString& logLine);
+    // "Error writing NAME: reason".
+    void FailWriting(const QString& fileName, const QString& reason);
     void SendAcknowledgement();
     void ShowSpeed(qint64 cps);
     void ShowTimeLeft(qint64 cps);
