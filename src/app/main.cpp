@@ -1,5 +1,6 @@
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QIcon>
 #include <QStandardPaths>
 
 #include "platform/Clock.h"
@@ -58,6 +59,16 @@ bool OnlyPrints(int argc, char* argv[]) {
     return false;
 }
 
+// The icon of every window, the tray icon's too, in each size the desktop entry's icon comes in
+// (compiled in from share/icons), so that none is scaled from another.
+QIcon ProgramIcon() {
+    QIcon icon;
+    for (const int size : {16, 22, 24, 32, 48, 64, 128, 256}) {
+        icon.addFile(QStringLiteral(":/icons/%1.png").arg(size), QSize(size, size));
+    }
+    return icon;
+}
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
@@ -69,6 +80,9 @@ int main(int argc, char* argv[]) {
         return 0;
     }
     QApplication app(argc, argv);
+    // Before any window exists: shells match windows to the installed desktop entry by this id.
+    QGuiApplication::setDesktopFileName(QStringLiteral("net.gleaner_xdcc.Gleaner"));
+    QApplication::setWindowIcon(ProgramIcon());
     QCommandLineParser parser;
     SetUpParser(parser);
     parser.process(app);
