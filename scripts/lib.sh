@@ -34,8 +34,10 @@ gleaner_install() {
 
 GLEANER_BUILD_PACKAGES=(cmake ninja-build g++ pkg-config qt6-base-dev libcanberra-dev
     libgl-dev fonts-dejavu-core)
-# The suite also builds with clang and its address and undefined-behaviour sanitizers.
-GLEANER_TEST_PACKAGES=(libgtest-dev libgmock-dev ngircd iroffer clang libclang-rt-14-dev)
+# The suite also builds with clang and its address and undefined-behaviour sanitizers, and checks
+# the installed desktop entry, AppStream metadata and man page with their validators.
+GLEANER_TEST_PACKAGES=(libgtest-dev libgmock-dev ngircd iroffer clang libclang-rt-14-dev
+    desktop-file-utils appstream groff-base)
 
 # gleaner_build DIR BUILD_TYPE TESTS(ON|OFF) [CMAKE_OPTION...]
 gleaner_build() {
