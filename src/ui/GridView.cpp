@@ -26,7 +26,12 @@ GridView::GridView(Grid& grid, QWidget* parent) : QTableView(parent), grid_(grid
     });
     connect(&grid, &Grid::ColWidthChanged, this, [this] { ApplyColumnWidths(); });
     connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { ReportVisibleRows(); });
-    connect(&grid, &QAbstractItemModel::rowsInserted, this, [this] { ReportVisibleRows(); });
+    connect(&grid, &QAbstractItemModel::rowsInserted, this, [this] {
+        ReportVisibleRows();
+        if (!contentColumns_.isEmpty()) {
+            ApplyColumnWidths();
+        }
+    });
     connect(&grid, &QAbstractItemModel::headerDataChanged, this, [this] { ApplyColumnWidths(); });
     ApplyColumnWidths();
 }
@@ -36,10 +41,26 @@ void GridView::SetFillerColumns(const QList<int>& cols) {
     ApplyColumnWidths();
 }
 
+void GridView::SetContentColumns(const QList<int>& cols) {
+    const bool watching = !contentColumns_.isEmpty();
+    contentColumns_ = cols;
+    if (!watching) {
+        connect(&grid_, &QAbstractItemModel::dataChanged, this, [this] { ApplyColumnWidths(); });
+        connect(&grid_, &QAbstractItemModel::modelReset, this, [this] { ApplyColumnWidths(); });
+        connect(&grid_, &QAbstractItemModel::rowsRemoved, this, [this] { ApplyColumnWidths(); });
+    }
+    ApplyColumnWidths();
+}
+
 // A header is never cut off: its column is at least as wide as its caption.
 int GridView::HeaderWidth(int col) const {
     const QFontMetrics metrics(horizontalHeader()->font());
     return metrics.horizontalAdvance(grid_.CellText(0, col)) + 12;
+}
+
+int GridView::LeastWidth(int col) const {
+    const int header = HeaderWidth(col);
+    return contentColumns_.contains(col) ? std::max(header, sizeHintForColumn(col)) : header;
 }
 
 void GridView::ApplyColumnWidths() {
@@ -54,7 +75,7 @@ void GridView::ApplyColumnWidths() {
         if (twips == 0) {
             continue;
         }
-        const int width = std::max(TwipsToPixels(twips), HeaderWidth(col));
+        const int width = std::max(TwipsToPixels(twips), LeastWidth(col));
         setColumnWidth(col, width);
         total += width;
     }

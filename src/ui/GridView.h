@@ -15,6 +15,10 @@ public:
     // width (behind a vertical scroll bar, or where headers need more than their columns have),
     // so that the grid does not scroll sideways. None by default.
     void SetFillerColumns(const QList<int>& cols);
+    // The columns that are at least as wide as their widest text in view, so that it is never
+    // cut; the filler columns give up the width they take. For small grids: every change of a
+    // cell measures again. None by default.
+    void SetContentColumns(const QList<int>& cols);
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -24,8 +28,10 @@ private:
     void ReportVisibleRows();
     void ApplyColumnWidths();
     int HeaderWidth(int col) const;
+    int LeastWidth(int col) const;
 
     Grid& grid_;
     QList<int> fillerColumns_;
+    QList<int> contentColumns_;
     bool applying_ = false;
 };

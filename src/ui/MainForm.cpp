@@ -174,6 +174,10 @@ void MainForm::BuildSecondTab(QWidget* central) {
     fraQueued = MakeFrame(QStringLiteral("Queued - Double-click to Remove"), central);
     msgQueues = new GridView(view_.msgQueues, fraQueued);
     msgQueues->SetFillerColumns({QueueColumn::Description});
+    // Statuses such as "Transfer Completed" are read whole; the description gives way.
+    msgQueues->SetContentColumns({QueueColumn::Name, QueueColumn::Size, QueueColumn::Status,
+                                  QueueColumn::QueuedFor, QueueColumn::Remaining,
+                                  QueueColumn::QueuePlace, QueueColumn::QueueLength});
 
     fraDebug = MakeFrame(QStringLiteral("Debug Information"), central);
     lblQueuedCommands = MakeSmallLabel(QStringLiteral("Queued Commands"), fraDebug);

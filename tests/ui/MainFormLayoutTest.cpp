@@ -12,6 +12,7 @@
 #include <QScrollBar>
 #include <QTabWidget>
 
+#include "offers/GridColumns.h"
 #include "support/TestClient.h"
 #include "ui/GridView.h"
 #include "ui/MainForm.h"
@@ -116,6 +117,38 @@ TEST_F(MainFormLayoutTest, EveryTabFitsAtTheSmallestAMiddleAndTheLargestSize) {
         EXPECT_EQ(form.width() - form.ExitButton->x(), 75);
         EXPECT_EQ(form.width() - form.HelpButton->x(), 148);
     }
+}
+
+// The queues' statuses and numbers are read whole; the description gives way to them.
+TEST_F(MainFormLayoutTest, QueueColumnsFitTheirTextsAndTheDescriptionTakesTheRest) {
+    Grid& queues = client->view.msgQueues;
+    const QStringList statuses = {QStringLiteral("Transfer Completed"),
+                                  QStringLiteral("Corrupt (MD5 mismatch)"),
+                                  QStringLiteral("Queued at position 12 of 40")};
+    queues.SetRows(static_cast<int>(statuses.size()) + 1);
+    for (int row = 1; row <= statuses.size(); ++row) {
+        queues.WriteCell(row, QueueColumn::Name, QStringLiteral("XDCC|Bot%1").arg(row));
+        queues.WriteCell(row, QueueColumn::Description,
+                         QStringLiteral("A rather long description of the file asked for"));
+        queues.WriteCell(row, QueueColumn::Status, statuses[row - 1]);
+    }
+    client->view.SelectTab(2);
+    for (const QSize size : {QSize(750, 520), QSize(1123, 600), QSize(1500, 1105)}) {
+        SCOPED_TRACE(size.width());
+        ResizeTo(size.width(), size.height());
+        const QFontMetrics metrics(form.msgQueues->font());
+        for (const QString& status : statuses) {
+            EXPECT_GT(form.msgQueues->columnWidth(QueueColumn::Status),
+                      metrics.horizontalAdvance(status))
+                << status.toStdString();
+        }
+        EXPECT_FALSE(form.msgQueues->horizontalScrollBar()->isVisible());
+    }
+    // A status that grows later widens its column at once.
+    const QString longer = QStringLiteral("Transfer failed: the bot closed the connection");
+    queues.WriteCell(1, QueueColumn::Status, longer);
+    EXPECT_GT(form.msgQueues->columnWidth(QueueColumn::Status),
+              QFontMetrics(form.msgQueues->font()).horizontalAdvance(longer));
 }
 
 TEST_F(MainFormLayoutTest, WindowSizeStaysWithinItsLimits) {
