@@ -46,21 +46,25 @@ bool PreferencesController::NicknameChosen() const {
 
 bool PreferencesController::PreferencesAllowConnect() {
     if (prefs_.Nickname == QLatin1String("Nickname")) {
-        notifier_.MessageBox(QStringLiteral("Please enter a nickname"), MessageIcon::None,
-                             general_.AppName);
-        // The window opens where the missing value is entered.
-        TabStripClick(kServerTab);
-        emit ShowRequested();
+        RefuseConnect(kServerTab, QStringLiteral("Please enter a nickname"), MessageIcon::None,
+                      general_.AppName);
         return false;
     }
     if (prefs_.ChannelList.isEmpty()) {
-        notifier_.MessageBox(QStringLiteral("Please add channels you wish to join."),
-                             MessageIcon::Information, QStringLiteral("Error"));
-        TabStripClick(kChannelsTab);
-        emit ShowRequested();
+        RefuseConnect(kChannelsTab, QStringLiteral("Please add channels you wish to join."),
+                      MessageIcon::Information, QStringLiteral("Error"));
         return false;
     }
     return true;
+}
+
+void PreferencesController::RefuseConnect(int tab, const QString& text, MessageIcon icon,
+                                          const QString& title) {
+    // The window opens where the missing value is entered; the box after it, so that it opens
+    // over the window and not behind it.
+    TabStripClick(tab);
+    emit ShowRequested();
+    notifier_.MessageBox(text, icon, title);
 }
 
 void PreferencesController::LoadAtStartUp() {

@@ -4,6 +4,7 @@
 #include <QString>
 #include <cstdint>
 
+#include "platform/Notifier.h"
 #include "platform/ViewList.h"
 #include "profiles/FolderLists.h"
 #include "profiles/PreferencesWorkingCopy.h"
@@ -11,7 +12,6 @@
 #include "session/ConnectGuard.h"
 
 class CommandRoads;
-class Notifier;
 struct General;
 
 // The preferences window without its widgets: the profile list, the channel editing, the
@@ -94,6 +94,8 @@ signals:
 
 private:
     void SelectChannel(int index);
+    // Shows the window on the tab of the missing value and says what is missing.
+    void RefuseConnect(int tab, const QString& text, MessageIcon icon, const QString& title);
     QString NameToSaveUnder() const;
 
     Profiles& profiles_;

@@ -53,7 +53,6 @@ namespace {
 
 constexpr int kShortestPause = 200;
 constexpr int kLongestPause = 12000;
-constexpr int kLongestNickname = 9;
 
 template <typename Field>
 QString NameOf(Field field) {

@@ -13,6 +13,9 @@
 // repaired, applied and written, and the fields it fills. Loading, saving, the default profile,
 // ApplyPreferences and the preferences window's bindings all go through this table.
 
+// A nickname is cut to this many characters when it is saved; the window takes no more.
+inline constexpr int kLongestNickname = 9;
+
 // How a key's value is read, repaired, applied and written.
 enum class SettingKind {
     Channel,    // "channel=": a name and its filter text, once per channel

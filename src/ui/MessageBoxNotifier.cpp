@@ -1,5 +1,6 @@
 #include "ui/MessageBoxNotifier.h"
 
+#include <QApplication>
 #include <QGridLayout>
 #include <QMessageBox>
 
@@ -33,9 +34,29 @@ void MakeRoomForTitle(QMessageBox* box, const QString& title) {
                   grid->rowCount(), 0, 1, grid->columnCount());
 }
 
+// A box over the main window would open behind a tool window of it that is shown (the
+// preferences): it goes over that window instead.
+QWidget* TopmostOwnWindow(QWidget* parent) {
+    if (!parent) {
+        return nullptr;
+    }
+    QWidget* topmost = parent;
+    for (QWidget* child : parent->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        if (child->isWindow() && child->isVisible() && child->windowType() == Qt::Tool) {
+            topmost = child;
+        }
+    }
+    if (QWidget* active = QApplication::activeWindow(); active && active->isVisible() &&
+                                                        active->parentWidget() == parent &&
+                                                        active->windowType() == Qt::Tool) {
+        topmost = active;
+    }
+    return topmost;
+}
+
 QMessageBox* MakeBox(const QString& text, MessageIcon icon, const QString& title,
                      QMessageBox::StandardButtons buttons, QWidget* parent) {
-    auto* box = new QMessageBox(IconOf(icon), title, text, buttons, parent);
+    auto* box = new QMessageBox(IconOf(icon), title, text, buttons, TopmostOwnWindow(parent));
     box->setAttribute(Qt::WA_DeleteOnClose);
     MakeRoomForTitle(box, title);
     return box;

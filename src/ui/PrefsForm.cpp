@@ -7,11 +7,14 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpressionValidator>
+#include <QScreen>
 #include <QTabWidget>
 #include <QTreeView>
 #include <QVBoxLayout>
@@ -21,10 +24,10 @@
 #include "profiles/SettingsTable.h"
 #include "session/General.h"
 #include "session/MainViewState.h"
+#include "ui/WindowPlacement.h"
 #include "ui/WrappingCheckBox.h"
 
 namespace {
-constexpr int kOffsetTwips = 240;
 constexpr int kWidthTwips = 5160;
 constexpr int kHeightTwips = 4485;
 
@@ -81,6 +84,12 @@ void ShowOption(QRadioButton* button, bool on) {
     button->setAutoExclusive(false);
     button->setChecked(on);
     button->setAutoExclusive(true);
+}
+
+// Ports and the delay take digits only, up to five: what is typed is what is saved.
+void TakeDigitsOnly(QLineEdit* edit) {
+    edit->setValidator(
+        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,5}")), edit));
 }
 
 void ShowText(QLineEdit* edit, const QString& text) {
@@ -184,12 +193,15 @@ QWidget* PrefsForm::BuildServerTab() {
     QGroupBox* client = Frame(QStringLiteral("Client Details"));
     VersionText = BoundText(&Prefs::VersionText);
     Nickname = BoundText(&Prefs::Nickname);
+    Nickname->setMaxLength(kLongestNickname);
     AddLabelled(client, QStringLiteral("Version Reply"), VersionText);
     AddLabelled(client, QStringLiteral("Nickname"), Nickname);
     QGroupBox* server = Frame(QStringLiteral("Server Details"));
     ServerName = BoundText(&Prefs::ServerName);
     ServerPort = BoundText(&Prefs::ServerPort);
     TimeBetweenCommandsText = BoundText(&Prefs::TimeBetweenCommandsText);
+    TakeDigitsOnly(ServerPort);
+    TakeDigitsOnly(TimeBetweenCommandsText);
     AddLabelled(server, QStringLiteral("IRC Server"), ServerName);
     AddLabelled(server, QStringLiteral("Port"), ServerPort);
     AddLabelled(server, QStringLiteral("Delay between server commands"), TimeBetweenCommandsText);
@@ -213,6 +225,7 @@ QWidget* PrefsForm::BuildChannelsTab() {
         Button(QStringLiteral("RemoveChannelButton"), QStringLiteral("Remove Channel"));
     ChannelList = Named(new QListWidget, QStringLiteral("ChannelList"));
     ChannelList->setSelectionMode(QAbstractItemView::SingleSelection);
+    ChannelList->installEventFilter(this);
     ChannelBotText = Named(new QLineEdit, QStringLiteral("ChannelBotText"));
     ChannelBotText->installEventFilter(this);
     auto* filterLabel = new QLabel(QStringLiteral("Query when this text is in the bot's name:"));
@@ -283,6 +296,7 @@ QWidget* PrefsForm::BuildOptionsTab() {
     QGroupBox* relay = Frame(QStringLiteral("DCC Relay"));
     DCCRelayCheck = BoundCheck(QStringLiteral("Use DCC Relay"), &Prefs::DCCRelayCheck);
     DCCRelayNickText = BoundText(&Prefs::DCCRelayNickText);
+    DCCRelayNickText->setMaxLength(kLongestNickname);
     DCCRelayNickOnlineButton =
         Button(QStringLiteral("DCCRelayNickOnlineButton"), QStringLiteral("Online?"));
     relay->layout()->addWidget(DCCRelayCheck);
@@ -382,6 +396,11 @@ bool PrefsForm::eventFilter(QObject* watched, QEvent* event) {
     if (watched == ChannelBotText && event->type() == QEvent::FocusIn) {
         controller_.ChannelBotTextGotFocus();
     }
+    if (watched == ChannelList && event->type() == QEvent::KeyPress &&
+        static_cast<QKeyEvent*>(event)->key() == Qt::Key_Delete) {
+        controller_.RemoveChannelButtonClick();
+        return true;
+    }
     return QWidget::eventFilter(watched, event);
 }
 
@@ -441,8 +460,13 @@ void PrefsForm::MirrorFolders() {
 }
 
 void PrefsForm::ShowWindow() {
+    // Below the main window's buttons, so that Connect stays in reach with the window open.
     const MainViewState::Geometry main = view_.WindowGeometry();
-    move(TwipsToPixels(main.left + kOffsetTwips), TwipsToPixels(main.top + kOffsetTwips));
+    const QRect mainFrame(TwipsToPixels(main.left), TwipsToPixels(main.top),
+                          TwipsToPixels(main.width), TwipsToPixels(main.height));
+    const QScreen* screen = this->screen();
+    move(screen ? BelowButtonRow(mainFrame, frameSize(), screen->availableGeometry())
+                : mainFrame.topLeft() + QPoint(0, kMainButtonRowClearance));
     show();
     raise();
     activateWindow();

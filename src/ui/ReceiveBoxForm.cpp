@@ -63,7 +63,10 @@ ReceiveBoxForm::ReceiveBoxForm(TransferView& view, QWidget* parent)
     StatusBar1 = new QStatusBar;
     StatusBar1->setSizeGripEnabled(false);
     layout->addWidget(StatusBar1);
-    setFixedWidth(420);
+    // A fixed size: its labels change several times a second and must not move the window.
+    setFixedSize(420, sizeHint().height());
+    // A download starting must not take the keys from what the user is typing in.
+    setAttribute(Qt::WA_ShowWithoutActivating);
 
     const int slot = view_.Tag.toInt();
     connect(CancelButton, &QPushButton::clicked, this, [this, slot] { emit CancelClicked(slot); });

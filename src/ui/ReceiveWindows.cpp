@@ -1,8 +1,11 @@
 #include "ui/ReceiveWindows.h"
 
+#include <QScreen>
+
 #include "transfers/TransferTable.h"
 #include "transfers/TransferWindowActions.h"
 #include "ui/ReceiveBoxForm.h"
+#include "ui/WindowPlacement.h"
 
 ReceiveWindows::ReceiveWindows(TransferTable& transfers, TransferWindowActions& actions,
                                QWidget* mainWindow)
@@ -33,6 +36,7 @@ ReceiveBoxForm& ReceiveWindows::Window(Transfer& transfer) {
     auto& window = windows_[transfer.Index];
     if (!window) {
         window = new ReceiveBoxForm(transfer.View, mainWindow_);
+        Place(*window);
         // The click names the transfer the window shows at that moment.
         connect(window, &ReceiveBoxForm::CancelClicked, this,
                 [this, &transfer] { actions_.CancelButtonClick(transfer.Ticket()); });
@@ -40,4 +44,17 @@ ReceiveBoxForm& ReceiveWindows::Window(Transfer& transfer) {
                 [this, &transfer] { actions_.CancelAndDeleteButtonClick(transfer.Ticket()); });
     }
     return *window;
+}
+
+void ReceiveWindows::Place(ReceiveBoxForm& window) {
+    const int index = made_++;
+    if (!mainWindow_) {
+        return;
+    }
+    const QScreen* screen = mainWindow_->screen();
+    if (!screen) {
+        return;
+    }
+    window.move(CascadePosition(mainWindow_->frameGeometry(), window.frameSize(),
+                                screen->availableGeometry(), index));
 }

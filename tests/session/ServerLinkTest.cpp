@@ -34,7 +34,12 @@ TEST_F(ServerLinkTest, PreferencesThatCannotConnectRefuseAndShowTheWindow) {
         fresh.ApplyTestSettings();
         c.edit(fresh->prefs);
         QSignalSpy preferences(&fresh->prefsWindow, &PreferencesController::ShowRequested);
+        // The box comes after the window, so that it opens over the window and not behind it.
+        size_t boxesBeforeTheWindow = 1;
+        QObject::connect(&fresh->prefsWindow, &PreferencesController::ShowRequested,
+                         [&] { boxesBeforeTheWindow = fresh.notifier.shown.size(); });
         fresh->link.ConnectButtonClick();
+        EXPECT_EQ(boxesBeforeTheWindow, 0u) << c.name;
         ASSERT_EQ(fresh.notifier.shown.size(), 1u) << c.name;
         EXPECT_EQ(fresh.notifier.shown[0].text, c.text);
         EXPECT_EQ(fresh.notifier.shown[0].icon, c.icon);

@@ -68,3 +68,23 @@ TEST(MessageBoxNotifier, ShortTextLeavesRoomForALongerTitle) {
     box->button(QMessageBox::Ok)->click();
     QApplication::processEvents();
 }
+
+// The preferences are a tool window over the main window: a box about them must not open behind
+// them.
+TEST(MessageBoxNotifier, ABoxOpensOverAShownToolWindowOfTheMainWindow) {
+    QWidget main;
+    auto* tool = new QWidget(&main, Qt::Tool);
+    MessageBoxNotifier notifier;
+    notifier.SetParent(&main);
+    main.show();
+    for (const bool toolShown : {false, true}) {
+        tool->setVisible(toolShown);
+        notifier.MessageBox(QStringLiteral("Please enter a nickname"), MessageIcon::None,
+                            QStringLiteral("Gleaner"));
+        QMessageBox* box = OpenBox();
+        ASSERT_NE(box, nullptr);
+        EXPECT_EQ(box->parentWidget(), toolShown ? tool : &main) << toolShown;
+        box->button(QMessageBox::Ok)->click();
+        QApplication::processEvents();
+    }
+}

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
@@ -14,6 +15,7 @@
 #include <functional>
 
 #include "support/TestClient.h"
+#include "ui/MainForm.h"
 #include "ui/PrefsForm.h"
 
 // The preferences window over a started client whose default profile is loaded.
@@ -337,5 +339,62 @@ TEST_F(PrefsFormTest, EveryTabCaptionShowsWholeWithRoomAroundIt) {
         const int text = bar->fontMetrics().horizontalAdvance(bar->tabText(i));
         EXPECT_GE(bar->tabRect(i).width(), text + 6) << bar->tabText(i).toStdString();
         EXPECT_LE(bar->tabRect(i).right(), bar->rect().right()) << bar->tabText(i).toStdString();
+    }
+}
+
+// What a user types is what is saved: number fields take digits only, nicknames no more
+// characters than are kept.
+TEST_F(PrefsFormTest, FieldsTakeOnlyWhatIsSaved) {
+    struct Case {
+        QLineEdit* edit;
+        const char* typed;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {form.ServerPort, "66a6-7 ", "6667"},
+        {form.ServerPort, "1234567", "12345"},
+        {form.TimeBetweenCommandsText, "1,500ms", "1500"},
+        {form.Nickname, "Gleaner_newcomer", "Gleaner_n"},
+        {form.DCCRelayNickText, "RelayFriend42", "RelayFrie"},
+    };
+    form.DCCRelayCheck->click();  // the relay nickname takes input only while relay is on
+    for (const Case& c : cases) {
+        Type(c.edit, QString::fromLatin1(c.typed));
+        EXPECT_EQ(c.edit->text(), c.shown) << c.typed;
+    }
+    form.CloseButton->click();
+    EXPECT_EQ(C().general.Settings.port, 12345);
+    EXPECT_EQ(C().general.Settings.commandpause, 1500);
+    EXPECT_EQ(C().general.Settings.nick, "Gleaner_n");
+    EXPECT_EQ(C().general.Settings.dccrelaynick, "RelayFrie");
+}
+
+TEST_F(PrefsFormTest, DeleteKeyRemovesTheSelectedChannel) {
+    RemoveAllChannels();
+    AddChannel("one");
+    AddChannel("two");
+    form.ChannelList->setCurrentRow(1);
+    QTest::keyClick(form.ChannelList, Qt::Key_Delete);
+    EXPECT_EQ(Channels(), QStringList{"#one"});
+    QTest::keyClick(form.ChannelList, Qt::Key_Delete);
+    EXPECT_TRUE(Channels().isEmpty());
+    QTest::keyClick(form.ChannelList, Qt::Key_Delete);
+    EXPECT_TRUE(Channels().isEmpty()) << "nothing left to remove";
+}
+
+// A newcomer sent to the preferences by Connect still sees the Connect button.
+TEST_F(PrefsFormTest, TheWindowOpensBelowTheMainWindowsButtons) {
+    MainForm main(C().view, C().general.Settings);
+    main.move(40, 30);
+    main.show();
+    QApplication::processEvents();
+    C().prefs.Nickname = QStringLiteral("Nickname");
+    C().link.ConnectButtonClick();
+    ASSERT_TRUE(form.isVisible());
+    for (QWidget* button : {static_cast<QWidget*>(main.ConnectButton),
+                            static_cast<QWidget*>(main.PreferencesButton)}) {
+        const QRect onScreen(button->mapToGlobal(QPoint(0, 0)), button->size());
+        EXPECT_FALSE(form.frameGeometry().intersects(onScreen))
+            << button->objectName().toStdString();
     }
 }

@@ -54,3 +54,43 @@ TEST_F(ReceiveWindowsTest, CancelAndDeleteAsksBeforeItActs) {
 }
 
 }  // namespace
+
+namespace {
+
+// Downloads start while the user works in the main window: their windows open beside it, keep
+// one size, offer no close button that would do nothing, and leave the keyboard where it was.
+TEST_F(ReceiveWindowsTest, WindowsOpenBesideTheMainWindowWithoutTakingTheFocus) {
+    QWidget main;
+    main.setGeometry(20, 20, 300, 200);
+    main.show();
+    ReceiveWindows besideMain(client->transfers, client->windowActions, &main);
+
+    Offer("first.zip", 1024);
+    ReceiveBoxForm& first = besideMain.Window(Slot());
+    ASSERT_TRUE(first.isVisible());
+    // The offscreen platform activates every window it shows; a desktop's honours this.
+    EXPECT_TRUE(first.testAttribute(Qt::WA_ShowWithoutActivating)) << "the keys stay put";
+    EXPECT_FALSE(first.windowFlags() & Qt::WindowCloseButtonHint);
+    EXPECT_FALSE(first.windowFlags() & Qt::WindowMaximizeButtonHint);
+    EXPECT_EQ(first.minimumSize(), first.maximumSize()) << "one size";
+    EXPECT_FALSE(first.frameGeometry().intersects(main.frameGeometry()));
+
+    const QSize size = first.size();
+    DataSocket().Open();
+    DataSocket().Receive(Pattern(600));
+    first.MirrorTick();
+    EXPECT_EQ(first.size(), size) << "changing texts do not resize it";
+
+    Offer("second.zip", 2048, 5001);
+    int other = 0;
+    while (other <= client->transfers.UpperBound() && (other == 10 || !Taken(other))) {
+        ++other;
+    }
+    ASSERT_LE(other, client->transfers.UpperBound()) << "the second offer took a slot";
+    ReceiveBoxForm& second = besideMain.Window(Slot(other));
+    ASSERT_NE(&second, &first);
+    EXPECT_FALSE(second.frameGeometry().intersects(main.frameGeometry()));
+    EXPECT_NE(second.pos(), first.pos()) << "cascaded, not stacked exactly";
+}
+
+}  // namespace
