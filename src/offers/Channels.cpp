@@ -40,7 +40,11 @@ Channels::Channels(AppLog& log, CommandRoads& commands, const General& general, 
       general_(general),
       tables_(tables),
       msgChannels_(msgChannels),
-      bots_(bots) {}
+      bots_(bots) {
+    passiveHintTimer_.setSingleShot(true);
+    passiveHintTimer_.setInterval(kPassiveHintDelayMs);
+    QObject::connect(&passiveHintTimer_, &QTimer::timeout, [this] { PassiveHintTimerTick(); });
+}
 
 void Channels::SetChannelStatus(const QString& channel, const QString& status) {
     const int i = FindChannel(tables_.ChannelTable, channel);
@@ -53,6 +57,8 @@ void Channels::SetChannelStatus(const QString& channel, const QString& status) {
 }
 
 void Channels::QueueChannelJoins() {
+    passiveHintTimer_.stop();
+    passiveHintDue_ = true;
     for (const QString& name : general_.Settings.ChannelNames) {
         commands_.QueueCommand(QStringLiteral("join ") + name);
         ChannelEntry& entry = tables_.ChannelTable.Spare();
@@ -85,8 +91,41 @@ void Channels::HandleJoinResult(const QString& line) {
         log_.AddToLog(QString::fromLatin1(result.logBefore) + channel +
                       QString::fromLatin1(result.logAfter));
         SetChannelStatus(channel, QString::fromLatin1(result.status));
+        if (reply == QLatin1String("366") && general_.Settings.passive == 1 && passiveHintDue_) {
+            passiveHintDue_ = false;
+            passiveHintTimer_.start();
+        }
         return;
     }
+}
+
+QStringList Channels::ChannelsWaitingForPosts() const {
+    QStringList waiting;
+    for (int i = 1; i < tables_.ChannelTable.UpperBound(); ++i) {
+        const ChannelEntry& entry = tables_.ChannelTable[i];
+        if (entry.Status == QLatin1String("Joined") && entry.PossibleBots > 0 &&
+            entry.ServingBots == 0) {
+            waiting << entry.Name;
+        }
+    }
+    return waiting;
+}
+
+void Channels::PassiveHintTimerTick() {
+    passiveHintTimer_.stop();
+    if (general_.Settings.passive != 1 || !commands_.Connected()) {
+        return;
+    }
+    const QStringList waiting = ChannelsWaitingForPosts();
+    if (waiting.isEmpty()) {
+        return;
+    }
+    log_.AddToLog(QStringLiteral("Passive mode is on: bots are not asked for their lists, so "
+                                 "offers on ") +
+                  waiting.join(QStringLiteral(", ")) +
+                  QStringLiteral(" come only when a bot posts them. To ask the bots, turn "
+                                 "off \"Passive Mode\" on the Options tab of Preferences and "
+                                 "Connect again."));
 }
 
 void Channels::HandleKick(const QString& line) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QTimer>
 
 class AppLog;
 class BotDetection;
@@ -24,8 +25,16 @@ public:
     void HandleTopicReply(const QString& line);
     void HandleTopicChange(const QString& line);
 
+    // In passive mode bots are not asked for their lists, and a newcomer may wait in vain for
+    // offers: a minute after the first join, once per connection, a line says so where a joined
+    // channel has possible bots and none has posted offers.
+    static constexpr int kPassiveHintDelayMs = 60000;
+    void PassiveHintTimerTick();
+    const QTimer& PassiveHintTimer() const { return passiveHintTimer_; }
+
 private:
     void SetChannelStatus(const QString& channel, const QString& status);
+    QStringList ChannelsWaitingForPosts() const;
 
     AppLog& log_;
     CommandRoads& commands_;
@@ -33,4 +42,7 @@ private:
     OfferTables& tables_;
     Grid& msgChannels_;
     BotDetection& bots_;
+    QTimer passiveHintTimer_;
+    // Set at each connection's joins; the first join in passive mode starts the timer.
+    bool passiveHintDue_ = false;
 };

@@ -79,8 +79,45 @@ bool Profiles::SaveProfile(const QString& name) {
     // As when a profile is chosen: a marker that cannot be written only means that the next
     // start-up begins with another profile.
     static_cast<void>(WriteMarkerFile(name));
+    const ::Settings before = general_.Settings;
     LoadProfile();
+    NoteChangesForNextConnect(before);
     return true;
+}
+
+namespace {
+
+// The settings read only when connecting: the server's address, the nickname registered with and
+// the channels joined after the welcome.
+struct ConnectSetting {
+    const char* name;
+    bool (*changed)(const Settings& before, const Settings& now);
+};
+
+const ConnectSetting kConnectSettings[] = {
+    {"server", [](const Settings& b, const Settings& n) { return b.server != n.server; }},
+    {"port", [](const Settings& b, const Settings& n) { return b.port != n.port; }},
+    {"nickname", [](const Settings& b, const Settings& n) { return b.nick != n.nick; }},
+    {"channels",
+     [](const Settings& b, const Settings& n) { return b.ChannelNames != n.ChannelNames; }},
+};
+
+}  // namespace
+
+void Profiles::NoteChangesForNextConnect(const ::Settings& before) {
+    if (!commands_.Connected()) {
+        return;
+    }
+    QStringList waiting;
+    for (const ConnectSetting& setting : kConnectSettings) {
+        if (setting.changed(before, general_.Settings)) {
+            waiting << QLatin1String(setting.name);
+        }
+    }
+    if (!waiting.isEmpty()) {
+        log_.AddToLog(QStringLiteral("Saved. These changes take effect at the next Connect: ") +
+                      waiting.join(QStringLiteral(", ")));
+    }
 }
 
 void Profiles::FillEmptyFilters() {

@@ -8,6 +8,7 @@ class AppLog;
 class CommandRoads;
 class MainViewState;
 struct General;
+struct Settings;
 struct PreferencesWorkingCopy;
 
 // Profile files in the data folder: the default profile, saving, loading with its repairs, and
@@ -60,6 +61,8 @@ private:
     // An empty filter text is saved, and kept, as the default filter.
     void FillEmptyFilters();
     QStringList SavedLines() const;
+    // Saved while connected: says which changes wait for the next Connect.
+    void NoteChangesForNextConnect(const ::Settings& before);
     void ReadLines(const QStringList& lines, WindowPlace place);
     void ReadChannelLine(const QString& value);
 

@@ -34,6 +34,10 @@ void CommandRoads::EnableCommandsTimer() {
     }
 }
 
+bool CommandRoads::Connected() const {
+    return serverConnection_.State() == TcpSocket::sckConnected;
+}
+
 void CommandRoads::SendServerCommand(const QString& text) {
     if (serverConnection_.State() != TcpSocket::sckConnected) {
         return;

@@ -17,6 +17,8 @@ public:
     CommandRoads(TcpSocket& serverConnection, MainViewState& view, AppLog& log,
                  const Settings& settings);
 
+    // True while the link to the server is up.
+    bool Connected() const;
     void SendServerCommand(const QString& text);
     // Appends to the paced queue; callers never remove or reorder entries.
     void QueueCommand(const QString& text);

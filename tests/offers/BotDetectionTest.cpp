@@ -173,3 +173,52 @@ TEST_F(BotDetectionTest, DeparturesAndReturnsRecolourTheOffers) {
     }
     EXPECT_EQ(client->tables.BotTable.UpperBound(), 2) << "the entry stays";
 }
+
+// In passive mode nothing is asked: a newcomer who waits for offers is told why, once.
+TEST_F(BotDetectionTest, PassiveModeSaysOnceWhyNoOffersComeAMinuteAfterTheJoin) {
+    struct Case {
+        const char* what;
+        std::int16_t passive;
+        bool botPresent;
+        bool botPosted;
+        bool told;
+    };
+    const Case cases[] = {
+        {"passive, a bot, no offers", 1, true, false, true},
+        {"not passive", 0, true, false, false},
+        {"no bot in the channel", 1, false, false, false},
+        {"the bot posted its list", 1, true, true, false},
+    };
+    for (const Case& c : cases) {
+        TestClient fresh;
+        fresh.ApplyTestSettings({"#Lab", "#other"});
+        fresh->general.Settings.passive = c.passive;
+        fresh.ConnectAndRegister();
+        fresh.Feed(QStringLiteral(":irc.test 001 Tester :Welcome"));
+        fresh.Feed(QStringLiteral(":irc.test 353 Tester = #lab :Tester %1")
+                       .arg(c.botPresent ? "XDCC|Lab1" : "someone"));
+        fresh.Feed(QStringLiteral(":irc.test 366 Tester #lab :End of NAMES list"));
+        fresh.Feed(QStringLiteral(":irc.test 366 Tester #other :End of NAMES list"));
+        EXPECT_EQ(fresh->channels.PassiveHintTimer().isActive(), c.passive == 1) << c.what;
+        EXPECT_EQ(fresh->channels.PassiveHintTimer().interval(), 60000) << c.what;
+        if (c.botPosted) {
+            fresh->tables.ChannelTable[1].ServingBots = 1;
+        }
+        const qsizetype before = fresh.LogMessages().size();
+        fresh->channels.PassiveHintTimerTick();
+        const QStringList added = fresh.LogMessages().mid(before);
+        if (!c.told) {
+            EXPECT_TRUE(added.isEmpty()) << c.what;
+            continue;
+        }
+        ASSERT_EQ(added.size(), 1) << c.what;
+        EXPECT_EQ(
+            added[0],
+            "Passive mode is on: bots are not asked for their lists, so offers on #Lab "
+            "come only when a bot posts them. To ask the bots, turn off \"Passive Mode\" on the "
+            "Options tab of Preferences and Connect again.");
+        // Joined again on the same connection: said once only.
+        fresh.Feed(QStringLiteral(":irc.test 366 Tester #lab :End of NAMES list"));
+        EXPECT_FALSE(fresh->channels.PassiveHintTimer().isActive()) << "said once";
+    }
+}

@@ -409,3 +409,44 @@ TEST_F(ProfileFilesTest, CancelLeavesTheMainWindowWhereTheUserPutIt) {
     EXPECT_EQ((std::array{chosen.left, chosen.top, chosen.height, chosen.width}),
               (std::array{150, 300, 7000, 9000}));
 }
+
+// Saved while connected, the settings read only when connecting are named, so that nobody waits
+// for a change that has not happened yet.
+TEST_F(ProfileFilesTest, SavingWhileConnectedSaysWhichChangesWaitForTheNextConnect) {
+    struct Case {
+        const char* what;
+        bool connected;
+        std::function<void(PreferencesWorkingCopy&)> edit;
+        QString told;  // empty: nothing said
+    };
+    const Case cases[] = {
+        {"server and port", true,
+         [](PreferencesWorkingCopy& p) {
+             p.ServerName = "irc.other";
+             p.ServerPort = "6697";
+         },
+         "Saved. These changes take effect at the next Connect: server, port"},
+        {"nickname and channels", true,
+         [](PreferencesWorkingCopy& p) {
+             p.Nickname = "Other";
+             p.ChannelList << "#more";
+         },
+         "Saved. These changes take effect at the next Connect: nickname, channels"},
+        {"only what applies at once", true,
+         [](PreferencesWorkingCopy& p) { p.chkPassive = p.chkPassive == 1 ? 0 : 1; }, ""},
+        {"not connected", false, [](PreferencesWorkingCopy& p) { p.ServerName = "irc.other"; }, ""},
+    };
+    for (const Case& c : cases) {
+        TestClient fresh;
+        fresh.ApplyTestSettings();
+        ASSERT_TRUE(fresh->profiles.SaveProfile("Default EFNet.ini"));
+        if (c.connected) {
+            fresh.ConnectAndRegister();
+        }
+        c.edit(fresh->prefs);
+        const qsizetype before = fresh.LogMessages().size();
+        ASSERT_TRUE(fresh->profiles.SaveProfile("Default EFNet.ini")) << c.what;
+        const QStringList added = fresh.LogMessages().mid(before);
+        EXPECT_EQ(added, c.told.isEmpty() ? QStringList{} : QStringList{c.told}) << c.what;
+    }
+}
