@@ -2,6 +2,7 @@
 #include <QCommandLineParser>
 #include <QIcon>
 #include <QStandardPaths>
+#include <QTimer>
 
 #include "platform/Clock.h"
 #include "shell/CanberraSoundPlayer.h"
@@ -38,6 +39,13 @@ const QCommandLineOption& HomeOption() {
     return home;
 }
 
+// The demo of scripts/run starts connected, so that a newcomer sees offers without a click.
+const QCommandLineOption& ConnectOption() {
+    static const QCommandLineOption connect(
+        QStringLiteral("connect"), QStringLiteral("Connect to the profile's server at start-up."));
+    return connect;
+}
+
 void SetUpParser(QCommandLineParser& parser) {
     QCoreApplication::setApplicationName(QStringLiteral("gleaner"));
     QCoreApplication::setApplicationVersion(QStringLiteral(GLEANER_VERSION));
@@ -46,6 +54,7 @@ void SetUpParser(QCommandLineParser& parser) {
     parser.addHelpOption();
     parser.addVersionOption();
     parser.addOption(HomeOption());
+    parser.addOption(ConnectOption());
 }
 
 // Help and version print and end the program; they need no display, so no windows are made.
@@ -115,5 +124,9 @@ int main(int argc, char* argv[]) {
     WireWindows(client, mainForm);
     client.StartUp();
     mainForm.show();
+    if (parser.isSet(ConnectOption())) {
+        // Once the event loop runs, as the button's click would be.
+        QTimer::singleShot(0, &client.link, [&client] { client.link.ConnectButtonClick(); });
+    }
     return QApplication::exec();
 }

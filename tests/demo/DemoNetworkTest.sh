@@ -2,7 +2,10 @@
 # The demo network that scripts/run opens Gleaner on: started in a folder of its own, each bot
 # answers a plain IRC client's "xdcc list" with its packs, the data folder holds a profile that
 # reaches the server, and stopping it ends every process it started and none that it did not.
+# Usage: DemoNetworkTest.sh [GLEANER]: with the program, it is also started as scripts/run starts
+# it (offscreen), and must join the channel and ask both bots for their lists.
 set -euo pipefail
+gleaner=${1:-}
 root=$(cd "$(dirname "$0")/../.." && pwd)
 demo=$root/scripts/demo-network
 
@@ -16,8 +19,12 @@ done
 # Under /tmp, so that nobody, who runs the peers when the tests run as root, can reach it.
 rundir=$(mktemp -d /tmp/gleaner-demo-test.XXXXXX)
 decoy=""
+gleaner_pid=""
 cleanup() {
     exec 3>&- 2> /dev/null || true
+    if [ -n "$gleaner_pid" ]; then
+        kill "$gleaner_pid" 2> /dev/null || true
+    fi
     "$demo" stop "$rundir" > /dev/null 2>&1 || true
     if [ -n "$decoy" ]; then
         kill "$decoy" 2> /dev/null || true
@@ -151,6 +158,41 @@ while next_line; do
     [ "${#totals[@]}" -eq "${#expected_packs[@]}" ] && break
 done
 echo "lists read $((SECONDS - started)) s after the start"
+
+# Gleaner as scripts/run starts it: on the demo's data folder, connecting at once. The test's
+# client, on the channel, sees it join; each bot's log shows its list request.
+if [ -n "$gleaner" ]; then
+    QT_QPA_PLATFORM=offscreen "$gleaner" --home "$rundir/home" --connect \
+        > "$rundir/gleaner.log" 2>&1 &
+    gleaner_pid=$!
+    deadline=$((SECONDS + 60))
+    joined=0
+    while next_line; do
+        if [[ ${line,,} == ":newcomer!"*" join "*"${CHANNEL,,}"* ]]; then
+            joined=1
+            break
+        fi
+    done
+    [ "$joined" -eq 1 ] || fail "Gleaner on the demo profile did not join $CHANNEL"
+    for bot in "${!expected_packs[@]}"; do
+        log=""
+        for config in "$rundir"/bot*/bot.config; do
+            grep -q "^user_nick $bot\$" "$config" && log=$(dirname "$config")/iroffer.log
+        done
+        asked_by_gleaner=0
+        for _ in $(seq 1 100); do
+            if grep -qi "xdcc list.*newcomer\|newcomer.*xdcc list" "$log" 2> /dev/null; then
+                asked_by_gleaner=1
+                break
+            fi
+            sleep 0.2
+        done
+        [ "$asked_by_gleaner" -eq 1 ] || fail "Gleaner did not ask $bot for its list"
+    done
+    kill "$gleaner_pid" 2> /dev/null || true
+    wait "$gleaner_pid" 2> /dev/null || true
+    gleaner_pid=""
+fi
 send "QUIT :done"
 exec 3>&-
 
