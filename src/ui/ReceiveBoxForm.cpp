@@ -64,7 +64,9 @@ ReceiveBoxForm::ReceiveBoxForm(TransferView& view, QWidget* parent)
     StatusBar1->setSizeGripEnabled(false);
     layout->addWidget(StatusBar1);
     // A fixed size: its labels change several times a second and must not move the window.
-    setFixedSize(420, sizeHint().height());
+    // Wide enough for "Download from NICK initiated at DATE TIME" with a nickname of ordinary
+    // length.
+    setFixedSize(kWidth, sizeHint().height());
     // A download starting must not take the keys from what the user is typing in.
     setAttribute(Qt::WA_ShowWithoutActivating);
 
@@ -96,6 +98,8 @@ void ReceiveBoxForm::MirrorTick() {
     }
     if (StatusBar1->currentMessage() != view_.StatusBar1.Text()) {
         StatusBar1->showMessage(view_.StatusBar1.Text());
+        // A longer nickname may cut the line: the whole of it is one hover away.
+        StatusBar1->setToolTip(view_.StatusBar1.Text());
     }
     // Labels and the bar leave an equal value alone themselves.
     InfoTimeRemaining->setText(view_.InfoTimeRemaining.Text());

@@ -27,6 +27,7 @@ public:
     QStatusBar* StatusBar1 = nullptr;
 
     static constexpr int kMirrorIntervalMs = 100;
+    static constexpr int kWidth = 460;
     // Shows the view's state as it stands now; the tick of the mirror timer.
     void MirrorTick();
 

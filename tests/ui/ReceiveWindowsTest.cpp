@@ -80,6 +80,12 @@ TEST_F(ReceiveWindowsTest, WindowsOpenBesideTheMainWindowWithoutTakingTheFocus) 
     DataSocket().Receive(Pattern(600));
     first.MirrorTick();
     EXPECT_EQ(first.size(), size) << "changing texts do not resize it";
+    // The status line of a download from a bot of an ordinary nickname is read whole.
+    ASSERT_TRUE(first.StatusBar1->currentMessage().startsWith("Download from XDCC|Bot initiated"));
+    const QString longest =
+        QStringLiteral("Download from XDCC|Movies01 initiated at 30 Sep 2026 23:59:59");
+    EXPECT_LT(first.StatusBar1->fontMetrics().horizontalAdvance(longest) + 16,
+              first.StatusBar1->width());
 
     Offer("second.zip", 2048, 5001);
     int other = 0;
