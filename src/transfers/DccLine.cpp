@@ -34,7 +34,13 @@ std::optional<QString> AddressOf(const QString& word) {
         QStringLiteral("^(25[0-5]|2[0-4][0-9]|1?[0-9]?[0-9])(\\.(25[0-5]|2[0-4][0-9]|1?[0-9]?[0-9])"
                        "){3}$"));
     if (dotted.match(word).hasMatch()) {
-        return QHostAddress(word).toString();
+        // Each part read in decimal: an address library would take a leading zero for octal
+        // ("010" for 8) or refuse it, and the offer would name another host or none.
+        QStringList parts = word.split(QLatin1Char('.'));
+        for (QString& part : parts) {
+            part = QString::number(part.toInt());
+        }
+        return parts.join(QLatin1Char('.'));
     }
     const QHostAddress v6(word);
     if (word.contains(QLatin1Char(':')) && v6.protocol() == QAbstractSocket::IPv6Protocol) {

@@ -58,6 +58,9 @@ TEST(ParseDccLine, ReadsTheOffersOfRealBots) {
         {"dcc send x 3232235777 5000 10", "SEND", "x", "192.168.1.1", 5000, 10, "", ""},
         {"DCC SEND x (3232235777) 5000 10", "SEND", "x", "192.168.1.1", 5000, 10, "", ""},
         {"DCC SEND x 10.0.0.2 5000 10", "SEND", "x", "10.0.0.2", 5000, 10, "", ""},
+        // Leading zeros are decimal, not octal, and not refused.
+        {"DCC SEND \"a \" 27.0.0.09 7 4", "SEND", "a ", "27.0.0.9", 7, 4, "", ""},
+        {"DCC SEND x 10.01.0.08 5000 10", "SEND", "x", "10.1.0.8", 5000, 10, "", ""},
         {"DCC  SEND  x  2130706433  5000  10", "SEND", "x", "127.0.0.1", 5000, 10, "", ""},
         // The answers to a resume.
         {"\x01"
