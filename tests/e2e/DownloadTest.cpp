@@ -16,8 +16,10 @@ void ReceivesEverySize(Downloader& d) {
         ASSERT_TRUE(WaitUntil([&] { return d.Completed(p); }, kWaitMs))
             << name.toStdString() << "\n"
             << d.Diagnostics();
-        // Not the end of the download before, whose own ending came after this request.
-        EXPECT_TRUE(d.Arrived(name)) << name.toStdString() << " completed before it arrived";
+        // Not the end of the download before, whose own ending came after this request. The
+        // bot's notice can overtake the last bytes, which may still be on their way to the file.
+        EXPECT_TRUE(WaitUntil([&] { return d.Arrived(name); }, kNoticeWaitMs))
+            << name.toStdString() << " completed but never arrived";
     }
     for (const QString& name : {kSmall, kMedium, kLarge}) {
         SCOPED_TRACE(name.toStdString());
