@@ -3,6 +3,7 @@
 #include <QHostAddress>
 #include <QRegularExpression>
 #include <QStringList>
+#include <algorithm>
 #include <cmath>
 #include <optional>
 
@@ -166,7 +167,9 @@ DccLine ParseDccLine(const QString& text) {
 }
 
 QString DccName(const QString& name) {
-    return name.contains(QLatin1Char(' ')) ? QLatin1Char('"') + name + QLatin1Char('"') : name;
+    // Any blank, not only the space: a name unquoted loses the blanks at its ends when read.
+    const bool blank = std::any_of(name.cbegin(), name.cend(), [](QChar c) { return c.isSpace(); });
+    return blank ? QLatin1Char('"') + name + QLatin1Char('"') : name;
 }
 
 QString NumberToDottedAddress(const QString& text) {

@@ -34,7 +34,8 @@ struct DccLine {
 // nor IPv6, a size that is no whole number above 0, no name.
 DccLine ParseDccLine(const QString& text);
 
-// The name as a DCC line carries it: in double quotes when it holds a blank.
+// The name as a DCC line carries it: in double quotes when it holds a blank of any kind, so
+// that reading the line back gives the same name.
 QString DccName(const QString& name);
 
 // The DCC address number as a dotted IPv4 address ("(" and ")" are ignored).

@@ -114,6 +114,10 @@ TEST(ParseDccLine, KeepsTheWordsAfterTheNameForARelay) {
     EXPECT_EQ(ParseDccLine("DCC SEND \"a b\" 3232235777 5000 1024").Tail, "3232235777 5000 1024");
     EXPECT_EQ(DccName("a b.bin"), "\"a b.bin\"");
     EXPECT_EQ(DccName("ab.bin"), "ab.bin");
+    // A name whose blank is no space keeps it when read back.
+    const QString nbsp = QStringLiteral("\u00a0in");
+    EXPECT_EQ(DccName(nbsp), '"' + nbsp + '"');
+    EXPECT_EQ(ParseDccLine("DCC SEND " + DccName(nbsp) + " 2130706433 5000 10").FileName, nbsp);
 }
 
 }  // namespace
