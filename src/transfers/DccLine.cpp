@@ -73,6 +73,18 @@ QStringList TakeName(const QString& rest, DccLine& line) {
     return Words(rest.mid(close + 1));
 }
 
+// The token goes back to the bot inside a CTCP reply, which a control character would cut short.
+bool ReadToken(const QString& word, DccLine& line) {
+    const bool control = std::any_of(word.cbegin(), word.cend(),
+                                     [](QChar c) { return c.category() == QChar::Other_Control; });
+    if (control) {
+        line.Refusal = QStringLiteral("the token holds a control character");
+        return false;
+    }
+    line.Token = word;
+    return true;
+}
+
 bool ReadPort(const QString& word, DccLine& line) {
     const auto port = WholeNumber(word);
     const bool passive = !line.Token.isEmpty();
@@ -91,7 +103,9 @@ void ReadOffer(const QStringList& words, DccLine& line) {
             QStringLiteral("the offer has %1 words after its name, not 3 or 4").arg(words.size());
         return;
     }
-    line.Token = words.value(3);
+    if (!ReadToken(words.value(3), line)) {
+        return;
+    }
     const auto address = AddressOf(words[0]);
     if (!address) {
         line.Refusal =
@@ -117,7 +131,9 @@ void ReadResume(const QStringList& words, DccLine& line) {
             QStringLiteral("the line has %1 words after its name, not 2 or 3").arg(words.size());
         return;
     }
-    line.Token = words.value(2);
+    if (!ReadToken(words.value(2), line)) {
+        return;
+    }
     if (!ReadPort(words[0], line)) {
         return;
     }

@@ -96,6 +96,9 @@ TEST(ParseDccLine, RefusesHostileAndBrokenLines) {
         {"DCC SEND x 256.1.1.1 5000 10", "SEND", "", "", 0, 0, "", "the address 256.1.1.1"},
         {"DCC SEND x 1.2 5000 10", "SEND", "", "", 0, 0, "", "the address 1.2 "},
         {"DCC SEND x host.example 5000 10", "SEND", "", "", 0, 0, "", "the address host"},
+        // A token that would end the passive reply's CTCP early.
+        {"DCC SEND x ::1 0 10 l64\x01\x01 ", "SEND", "", "", 0, 0, "", "the token holds"},
+        {"DCC ACCEPT x 0 100 7\x02", "ACCEPT", "", "", 0, 0, "", "the token holds"},
         // An unquoted name with blanks shifts the words: refused, not guessed.
         {"DCC SEND a b 2130706433 5000 10", "SEND", "", "", 0, 0, "", "the address b "},
         {"DCC SEND a b c 2130706433 5000 10", "SEND", "", "", 0, 0, "", "the offer has 5 words"},
