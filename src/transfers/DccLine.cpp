@@ -43,8 +43,11 @@ std::optional<QString> AddressOf(const QString& word) {
         }
         return parts.join(QLatin1Char('.'));
     }
+    // A scope, where there is one, names an interface: anything else in it is no address.
+    static const QRegularExpression v6Text(
+        QStringLiteral("^[0-9A-Fa-f:.]*:[0-9A-Fa-f:.]*(%[A-Za-z0-9._-]+)?$"));
     const QHostAddress v6(word);
-    if (word.contains(QLatin1Char(':')) && v6.protocol() == QAbstractSocket::IPv6Protocol) {
+    if (v6Text.match(word).hasMatch() && v6.protocol() == QAbstractSocket::IPv6Protocol) {
         return v6.toString();
     }
     return std::nullopt;

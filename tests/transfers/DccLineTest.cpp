@@ -54,6 +54,7 @@ TEST(ParseDccLine, ReadsTheOffersOfRealBots) {
         {"DCC SEND lab-1KiB.bin 2130706433 0 1024 17", "SEND", "lab-1KiB.bin", "127.0.0.1", 0, 1024,
          "17", ""},
         {"DCC SEND \"a b.bin\" ::1 0 10 5", "SEND", "a b.bin", "::1", 0, 10, "5", ""},
+        {"DCC SEND x fe80::1%eth0 5000 10", "SEND", "x", "fe80::1%eth0", 5000, 10, "", ""},
         // Other spellings of the same parts.
         {"dcc send x 3232235777 5000 10", "SEND", "x", "192.168.1.1", 5000, 10, "", ""},
         {"DCC SEND x (3232235777) 5000 10", "SEND", "x", "192.168.1.1", 5000, 10, "", ""},
@@ -96,6 +97,7 @@ TEST(ParseDccLine, RefusesHostileAndBrokenLines) {
         {"DCC SEND x 256.1.1.1 5000 10", "SEND", "", "", 0, 0, "", "the address 256.1.1.1"},
         {"DCC SEND x 1.2 5000 10", "SEND", "", "", 0, 0, "", "the address 1.2 "},
         {"DCC SEND x host.example 5000 10", "SEND", "", "", 0, 0, "", "the address host"},
+        {"DCC SEND x 8f20::1%[n\v 5000 10", "SEND", "", "", 0, 0, "", "the address 8f20::1%"},
         // A token that would end the passive reply's CTCP early.
         {"DCC SEND x ::1 0 10 l64\x01\x01 ", "SEND", "", "", 0, 0, "", "the token holds"},
         {"DCC ACCEPT x 0 100 7\x02", "ACCEPT", "", "", 0, 0, "", "the token holds"},
