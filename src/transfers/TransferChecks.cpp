@@ -2,6 +2,7 @@
 
 #include <QRegularExpression>
 #include <algorithm>
+#include <cstdlib>
 
 #include "offers/Tables.h"
 #include "platform/Clock.h"
@@ -23,6 +24,25 @@ std::optional<QString> CompletionMd5(const QString& notice) {
     const QRegularExpressionMatch found = md5.match(notice);
     return found.hasMatch() ? std::optional<QString>(found.captured(1).toLower()) : std::nullopt;
 }
+
+std::optional<qint64> CompletionKib(const QString& notice) {
+    static const QRegularExpression kib(
+        QStringLiteral("Transfer Completed \\(([0-9]{1,15}) [kK]B,"));
+    const QRegularExpressionMatch found = kib.match(notice);
+    return found.hasMatch() ? std::optional<qint64>(found.captured(1).toLongLong()) : std::nullopt;
+}
+
+namespace {
+
+// The notice's size, where it gives one, is that of this connection's bytes: a notice that comes
+// late for a small file must not be taken for the large one ending now.
+bool Reports(const QString& nick, std::optional<qint64> kib, const TransferRecord& r) {
+    constexpr qint64 kKib = 1024;
+    return r.Nick.compare(nick, Qt::CaseInsensitive) == 0 &&
+           (!kib || std::abs(r.ConnectionBytes - *kib * kKib) < kKib);
+}
+
+}  // namespace
 
 std::optional<QString> NameCrc32(const QString& name) {
     static const QRegularExpression tag(QStringLiteral("\\[([0-9A-Fa-f]{8})\\]"));
@@ -53,37 +73,39 @@ void TransferChecks::HandleBotNotice(int botIndex, const QString& text) {
         return;
     }
     const QString& nick = tables_.BotTable[botIndex].Nick;
-    const auto sameBot = [&nick](const TransferRecord& r) {
-        return r.Nick.compare(nick, Qt::CaseInsensitive) == 0;
-    };
-    // Usually the file waits out its last seconds: it is checked when that wait ends. A bot
-    // reports its sends in the order they ended, so the notice is for the one that ended first.
-    Transfer* ended = nullptr;
-    for (int i = TransferTable::kFirstSlot; i <= transfers_.UpperBound(); ++i) {
-        Transfer& transfer = transfers_.TransferAt(i);
-        const bool ending = transfer.Phase() == TransferPhase::Complete ||
-                            transfer.Phase() == TransferPhase::Flushing;
-        if (ending && sameBot(transfer.Record) && transfer.Record.BotMd5.isEmpty() &&
-            (!ended || transfer.Record.CompleteMs < ended->Record.CompleteMs)) {
-            ended = &transfer;
-        }
-    }
-    if (ended) {
-        ended->Record.BotMd5 = *md5;
-        return;
-    }
-    // Else the bot reports a file the client has already ended: the oldest one of the bot.
+    const std::optional<qint64> kib = CompletionKib(text);
+    // A bot reports its sends in the order they ended: first the files the client has already
+    // ended, oldest first, then those waiting out their last seconds.
     const qint64 now = clock_.MonotonicMs();
     std::erase_if(awaiting_, [now](const Awaiting& a) { return now - a.endedMs > kLateNoticeMs; });
     const auto found = std::find_if(awaiting_.begin(), awaiting_.end(),
-                                    [&](const Awaiting& a) { return sameBot(a.done); });
-    if (found == awaiting_.end()) {
+                                    [&](const Awaiting& a) { return Reports(nick, kib, a.done); });
+    if (found != awaiting_.end()) {
+        TransferRecord done = found->done;
+        awaiting_.erase(found);
+        done.BotMd5 = *md5;
+        Start(done, true, false, {});
         return;
     }
-    TransferRecord done = found->done;
-    awaiting_.erase(found);
-    done.BotMd5 = *md5;
-    Start(done, true, false, {});
+    if (Transfer* ending = EndingTransfer(nick, kib)) {
+        ending->Record.BotMd5 = *md5;
+    }
+}
+
+// Usually the file waits out its last seconds: it is checked when that wait ends.
+Transfer* TransferChecks::EndingTransfer(const QString& nick, std::optional<qint64> kib) {
+    Transfer* ended = nullptr;
+    for (int i = TransferTable::kFirstSlot; i <= transfers_.UpperBound(); ++i) {
+        Transfer& transfer = transfers_.TransferAt(i);
+        const TransferRecord& r = transfer.Record;
+        const bool ending = transfer.Phase() == TransferPhase::Complete ||
+                            transfer.Phase() == TransferPhase::Flushing;
+        if (ending && Reports(nick, kib, r) && r.BotMd5.isEmpty() &&
+            (!ended || r.CompleteMs < ended->Record.CompleteMs)) {
+            ended = &transfer;
+        }
+    }
+    return ended;
 }
 
 void TransferChecks::Check(const TransferRecord& done, std::function<void()> whole) {

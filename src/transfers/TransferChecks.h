@@ -13,6 +13,7 @@ class AppLog;
 class Clock;
 class FileChecksumJob;
 class QueueTable;
+class Transfer;
 class TransferTable;
 struct FileChecksums;
 struct OfferTables;
@@ -20,6 +21,9 @@ struct OfferTables;
 // The bot's MD5 in its completion notice ("** Transfer Completed (..., md5sum: <32 hex>)"),
 // lower case; none when the notice is another or names none.
 std::optional<QString> CompletionMd5(const QString& notice);
+// The size a completion notice gives for what it sent over that connection ("(20480 KB, ...",
+// whole KiB rounded down); none when the notice is another or gives it otherwise.
+std::optional<qint64> CompletionKib(const QString& notice);
 // The CRC-32 a name carries in brackets ("[1A2B3C4D]", the last such), lower case; none when
 // it carries none.
 std::optional<QString> NameCrc32(const QString& name);
@@ -41,7 +45,8 @@ public:
     static constexpr qint64 kLateNoticeMs = 120000;
     static constexpr int kMostAwaiting = 16;
 
-    // A notice of a known bot: a completion with an MD5 goes to the transfer it ends.
+    // A notice of a known bot: a completion with an MD5 goes to the transfer it ends, the one of
+    // that bot that ended first among those of the size it gives.
     void HandleBotNotice(int botIndex, const QString& text);
     // The transfer's file is whole on the disk: checks it against the sums known now, then calls
     // whole unless a sum differs.
@@ -62,6 +67,7 @@ private:
                  const QString& received, const QString& corrupt);
     void MarkCorrupt(const TransferRecord& done, const QString& status);
     void AwaitLateNotice(const TransferRecord& done);
+    Transfer* EndingTransfer(const QString& nick, std::optional<qint64> kib);
 
     AppLog& log_;
     OfferTables& tables_;

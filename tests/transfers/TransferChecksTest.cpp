@@ -28,6 +28,15 @@ TEST(Checksums, TheBotsNoticesAndTheNamesTagsAreRead) {
     for (const auto& [notice, md5] : notices) {
         EXPECT_EQ(CompletionMd5(notice), md5) << notice;
     }
+    const std::vector<std::pair<QString, std::optional<qint64>>> sizes = {
+        {"** Transfer Completed (0 KB, 0.001 sec, 902.3 KB/sec, md5sum: x)", 0},
+        {"** Transfer Completed (20480 kB, 1 min 3.100 sec, 325.0 kB/sec)", 20480},
+        {"** Transfer Completed (1.2 MB, 0.001 sec, 1000.0 kB/sec)", std::nullopt},
+        {"*** Transfer Completed", std::nullopt},
+    };
+    for (const auto& [notice, kib] : sizes) {
+        EXPECT_EQ(CompletionKib(notice), kib) << notice;
+    }
     const std::vector<std::pair<QString, std::optional<QString>>> names = {
         {"[Group] Show - 01 [1A2B3C4D].mkv", "1a2b3c4d"},
         {"Show [00000000] [DEADBEEF].mkv", "deadbeef"},
@@ -69,8 +78,9 @@ protected:
         DataSocket().Receive(bytes);
         ASSERT_EQ(Slot().Phase(), TransferPhase::Complete);
     }
-    void Completed(const QString& md5) {
-        FromBot("** Transfer Completed (1 kB, 0.001 sec, 1000.0 kB/sec, md5sum: " + md5 + ")");
+    void Completed(const QString& md5, int kib = 1) {
+        FromBot("** Transfer Completed (" + QString::number(kib) +
+                " kB, 0.001 sec, 1000.0 kB/sec, md5sum: " + md5 + ")");
     }
     // Waits for the hashing beside the event loop.
     void RunChecks() {
@@ -155,12 +165,34 @@ TEST_F(TransferChecking, EachNoticeGoesToTheFileItReports) {
     ASSERT_EQ(Slot(11).Phase(), TransferPhase::Complete);
     ASSERT_EQ(Slot(10).Phase(), TransferPhase::Complete);
     Completed(Md5Of(first));
-    Completed(Md5Of(second));
+    Completed(Md5Of(second), 2);
     Finish(10);
     Finish(11);
     RunChecks();
     EXPECT_TRUE(Logged("MD5 verified: a.bin"));
     EXPECT_TRUE(Logged("MD5 verified: b.bin"));
+    EXPECT_FALSE(Logged("MD5 mismatch"));
+}
+
+// Busy bots send their notices late: the small file's comes while the next, larger one is in its
+// last seconds, and goes by its size to the file it reports, not to the one ending now.
+TEST_F(TransferChecking, ALateNoticeGoesToTheFileOfItsSize) {
+    const QByteArray large = Pattern(20 * 1024);
+    Receive("small.bin", data);
+    Finish();
+    RunChecks();
+    Offer("large.bin", large.size(), 5001);
+    DataSocket().Open();
+    DataSocket().Receive(large);
+    ASSERT_EQ(Slot().Phase(), TransferPhase::Complete);
+    Completed(Md5Of(data));
+    RunChecks();
+    EXPECT_TRUE(Logged("MD5 verified: small.bin"));
+    Completed(Md5Of("not the large one"), 3);
+    Completed(Md5Of(large), 20);
+    Finish();
+    RunChecks();
+    EXPECT_TRUE(Logged("MD5 verified: large.bin"));
     EXPECT_FALSE(Logged("MD5 mismatch"));
 }
 
