@@ -14,8 +14,6 @@
 
 namespace {
 
-const QString kVersionFileName = QStringLiteral("version.txt");
-
 bool IsWebAddress(const QUrl& url) {
     return url.isValid() && !url.host().isEmpty() &&
            (url.scheme() == QLatin1String("http") || url.scheme() == QLatin1String("https"));

@@ -22,6 +22,8 @@ public:
     // A version file is one short line; a longer body is no version file and is not kept.
     static constexpr qint64 kLongestBody = 64 * 1024;
     static constexpr int kTransferTimeoutMs = 30000;
+    // The version file's name in the data folder.
+    static inline const QString kVersionFileName = QStringLiteral("version.txt");
 
     void EnableTimer() { versionCheckTimer_.start(); }
     void DisableTimer() { versionCheckTimer_.stop(); }
@@ -35,6 +37,8 @@ public:
                         std::function<void()> done);
     // Downloads under way.
     int Downloads() const { return downloads_; }
+    // Logs a notice when the stored version file names a version other than this one.
+    void CompareVersionFile();
 
 signals:
     // A check has run to its end, notice or not.
@@ -42,7 +46,6 @@ signals:
 
 private:
     QString DataFilePath(const QString& fileName) const;
-    void CompareVersionFile();
 
     const General& general_;
     AppLog& log_;

@@ -1,0 +1,180 @@
+#include "FuzzCore.h"
+
+#include <QCoreApplication>
+#include <QDir>
+
+#include "support/TestProfile.h"
+
+namespace {
+
+// A memory file system where there is one: the profile and version targets write a file for
+// every input.
+QString FolderTemplate() {
+    const QString memory = QStringLiteral("/dev/shm");
+    const QString base = QFileInfo(memory).isWritable() ? memory : QDir::tempPath();
+    return base + QStringLiteral("/gleaner-fuzz-XXXXXX");
+}
+
+// A line from the server never waits longer than this in the intake before it is handled; the
+// bound keeps a target from spinning on a fault.
+constexpr int kMostIntakeTicks = 10000;
+
+}  // namespace
+
+void FuzzCore::MakeApplication() {
+    // The arguments must outlive the application, which keeps them.
+    static int argc = 1;
+    static char name[] = "gleaner-fuzz";
+    static char* argv[] = {name, nullptr};
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    static QCoreApplication application(argc, argv);
+}
+
+FuzzCore::FuzzCore() : folder_(FolderTemplate()) {
+    const QString data = folder_.path() + QStringLiteral("/data");
+    const QString downloads = folder_.path() + QStringLiteral("/downloads");
+    QDir().mkpath(downloads);
+    const ClientEnvironment environment{
+        .clock = clock_,
+        .notifier = notifier_,
+        .sounds = sounds_,
+        .dataFolder = data,
+        .downloadFolder = downloads,
+        .makeSocket = [this]() -> std::unique_ptr<TcpSocket> {
+            // The first socket is the server connection's; the transfers' are never opened.
+            auto made = std::make_unique<ScriptedSocket>();
+            if (server_ == nullptr) {
+                server_ = made.get();
+            }
+            return made;
+        },
+        .identPort = 0,
+        .identAddress = QHostAddress::LocalHost,
+        .webHost = {},
+        .transferWrites = WriteMode::Inline,
+    };
+    client_ = std::make_unique<Client>(environment);
+    client_->StartUp();
+    client_->versionCheck.DisableTimer();
+    ApplyTestProfile(*client_, TestProfile{});
+    // The settings under which the most of the client reacts to what others send.
+    ::Settings& settings = client_->general.Settings;
+    settings.dccresume = 1;
+    settings.trackqueues = 1;
+    settings.autorequest = 1;
+    settings.autoresume = 1;
+    settings.ctcpoption = true;
+    settings.reconnect = true;
+}
+
+void FuzzCore::ConnectAndRegister() {
+    client_->link.ConnectButtonClick();
+    server_->Open();
+    FeedServerBytes(":irc.test 001 Tester :Welcome to the fuzzing network Tester\r\n");
+    server_->sent.clear();
+}
+
+void FuzzCore::JoinBot(const QString& nick) {
+    FeedServerBytes(":irc.test 353 Tester = #lab :Tester " + nick.toUtf8() + "\r\n");
+}
+
+void FuzzCore::FeedServerBytes(const QByteArray& bytes) {
+    server_->Receive(bytes);
+    for (int tick = 0; tick < kMostIntakeTicks && !client_->intake.ServerDataList().isEmpty();
+         ++tick) {
+        client_->intake.ServerDataCheckerTick();
+    }
+}
+
+void FuzzCore::RunDueTimers(qint64 advanceMs) {
+    clock_.AdvanceMs(advanceMs);
+    Client& client = *client_;
+    if (client.commands.CommandsTimer().isActive()) {
+        client.commands.CommandsTimerTick();
+    }
+    if (client.commands.ImmediateCommandsTimer().isActive()) {
+        client.commands.ImmediateCommandsTimerTick();
+    }
+    if (client.botDetection.WaitBeforeAskingTimer().isActive()) {
+        client.botDetection.WaitBeforeAskingTimerTick();
+    }
+    if (client.beepGate.ShouldIBeepTimer().isActive()) {
+        client.beepGate.ShouldIBeepTimerTick();
+    }
+    if (client.channels.PassiveHintTimer().isActive()) {
+        client.channels.PassiveHintTimerTick();
+    }
+    if (client.autoRequester.tmrAutoRequest().isActive()) {
+        client.autoRequester.tmrAutoRequestTick();
+    }
+    if (client.link.ReconnectPending()) {
+        client.link.ReconnectTimerTick();
+    }
+    RunTransferTimers();
+    AnswerQuestions();
+}
+
+void FuzzCore::RunTransferTimers() {
+    TransferTable& transfers = client_->transfers;
+    for (int i = TransferTable::kFirstSlot; i <= transfers.UpperBound(); ++i) {
+        Transfer& transfer = transfers.TransferAt(i);
+        if (transfer.ReceiveTimeoutTimer().isActive()) {
+            transfer.ReceiveTimeoutTimerTick();
+        }
+        if (transfer.KickstartTimer().isActive()) {
+            transfer.KickstartTimerTick();
+        }
+        if (transfer.CPSTimer().isActive()) {
+            transfer.CPSTimerTick();
+        }
+        if (transfer.tmrAutoResume().isActive()) {
+            transfer.tmrAutoResumeTick();
+        }
+        if (transfer.FinishWait().isActive()) {
+            transfer.FinishWaitTick();
+        }
+    }
+}
+
+void FuzzCore::AnswerQuestions() {
+    // Answers given one after another may ask again; each round takes only those asked before.
+    std::vector<std::function<void(bool)>> pending;
+    pending.swap(notifier_.pendingAnswers);
+    for (auto& answer : pending) {
+        answer(answerYes_);
+        answerYes_ = !answerYes_;
+    }
+}
+
+void FuzzCore::EndInput() {
+    FeedServerBytes({});
+    if (server_->State() != TcpSocket::sckClosed || client_->link.ReconnectPending()) {
+        client_->link.ConnectButtonClick();
+    }
+    TransferTable& transfers = client_->transfers;
+    for (int i = TransferTable::kFirstSlot; i <= transfers.UpperBound(); ++i) {
+        if (transfers.TransferAt(i).Phase() != TransferPhase::Free) {
+            transfers.TransferAt(i).Release();
+        }
+    }
+    // No event loop runs here: what was posted meanwhile, deletions included, is delivered now.
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    client_->view.LogList.Clear();
+    notifier_.shown.clear();
+    notifier_.pendingAnswers.clear();
+    server_->sent.clear();
+}
+
+FuzzCore& FuzzCore::Shared() {
+    static FuzzCore core;
+    return core;
+}
+
+// libFuzzer calls this once before the first input: the targets that drive the client make it
+// here, so that its start-up is not taken for part of an input.
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    FuzzCore::MakeApplication();
+    FuzzCore::Shared();
+    return 0;
+}

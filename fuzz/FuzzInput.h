@@ -1,0 +1,10 @@
+#pragma once
+
+#include <QString>
+#include <cstddef>
+#include <cstdint>
+
+// The input as text, decoded as the intake decodes a line from the wire.
+QString FuzzText(const uint8_t* data, size_t size);
+// The input as the whole content of that file; false when it cannot be written.
+bool WriteFuzzFile(const QString& path, const uint8_t* data, size_t size);

@@ -1,0 +1,200 @@
+// Writes the fuzz targets' seed corpora into the folder named on the command line, one folder per
+// target: what the real server and bots sent in the recorded transcripts, the profiles the
+// program itself writes, and a few version files.
+#include <QDir>
+#include <QFile>
+#include <QStringList>
+#include <cstdio>
+
+#include "FuzzCore.h"
+#include "support/Transcript.h"
+
+namespace {
+
+// Seeds no longer than the targets' longest inputs: a transcript's intake is cut at line ends
+// into seeds of at most this size, its bots' lines into seeds of a few lines.
+constexpr qsizetype kLargestIntakeSeed = 2048;
+constexpr qsizetype kLargestLinesSeed = 512;
+constexpr int kLinesPerLinesSeed = 8;
+constexpr int kLinesPerIntakeSeed = 100;
+
+class SeedFolder {
+public:
+    SeedFolder(const QString& root, const QString& target) : path_(root + '/' + target) {
+        QDir().mkpath(path_);
+    }
+    bool Write(const QString& name, const QByteArray& bytes) {
+        QFile file(path_ + '/' + name);
+        return file.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
+               file.write(bytes) == bytes.size();
+    }
+
+private:
+    QString path_;
+};
+
+QStringList TranscriptNames() {
+    return QDir(QStringLiteral(GLEANER_FIXTURES_DIR "/transcripts"))
+        .entryList({QStringLiteral("*.txt")}, QDir::Files, QDir::Name);
+}
+
+// The text after " :" of a bot's NOTICE or PRIVMSG (a prefix with a user part), or nothing.
+QByteArray BotText(const QByteArray& line) {
+    if (!line.startsWith(':') || !line.left(line.indexOf(' ')).contains('!')) {
+        return {};
+    }
+    const QList<QByteArray> words = line.split(' ');
+    if (words.size() < 3 || (words[1] != "NOTICE" && words[1] != "PRIVMSG")) {
+        return {};
+    }
+    const qsizetype trailing = line.indexOf(" :");
+    return trailing < 0 ? QByteArray() : line.mid(trailing + 2);
+}
+
+// The CTCP DCC text a line carries, without its delimiters, or nothing.
+QByteArray DccText(const QByteArray& line) {
+    const qsizetype start = line.indexOf(
+        "\x01"
+        "DCC ");
+    if (start < 0) {
+        return {};
+    }
+    const qsizetype end = line.indexOf('\x01', start + 1);
+    return line.mid(start + 1, end < 0 ? -1 : end - start - 1);
+}
+
+// Lines joined into seeds of at most `most` bytes (or one line) and `mostLines` lines.
+QList<QByteArray> Batches(const QList<QByteArray>& lines, const QByteArray& end, qsizetype most,
+                          int mostLines) {
+    QList<QByteArray> batches;
+    QByteArray batch;
+    int count = 0;
+    for (const QByteArray& line : lines) {
+        if (!batch.isEmpty() && (batch.size() + line.size() > most || count == mostLines)) {
+            batches << batch;
+            batch.clear();
+            count = 0;
+        }
+        batch += line + end;
+        ++count;
+    }
+    if (!batch.isEmpty()) {
+        batches << batch;
+    }
+    return batches;
+}
+
+bool WriteBatches(SeedFolder& folder, const QString& stem, const QList<QByteArray>& batches) {
+    bool written = true;
+    for (qsizetype i = 0; i < batches.size(); ++i) {
+        written = folder.Write(stem + '-' + QString::number(i), batches[i]) && written;
+    }
+    return written;
+}
+
+bool WriteTranscriptSeeds(const QString& root) {
+    SeedFolder intake(root, QStringLiteral("ServerIntake"));
+    SeedFolder offers(root, QStringLiteral("OfferLines"));
+    SeedFolder notices(root, QStringLiteral("QueueNotices"));
+    SeedFolder dcc(root, QStringLiteral("DccLine"));
+    bool written = true;
+    int dccSeeds = 0;
+    for (const QString& name : TranscriptNames()) {
+        QList<QByteArray> serverLines;
+        QList<QByteArray> botLines;
+        for (const TranscriptLine& line : LoadTranscript(name)) {
+            if (line.direction != QLatin1String("S>C")) {
+                continue;
+            }
+            serverLines << line.bytes;
+            const QByteArray text = BotText(line.bytes);
+            if (!text.isEmpty()) {
+                botLines << text;
+            }
+            const QByteArray offer = DccText(line.bytes);
+            if (!offer.isEmpty()) {
+                written = dcc.Write(QString::number(dccSeeds++), offer) && written;
+            }
+        }
+        const QString stem = QFileInfo(name).completeBaseName();
+        written =
+            WriteBatches(intake, stem,
+                         Batches(serverLines, "\r\n", kLargestIntakeSeed, kLinesPerIntakeSeed)) &&
+            written;
+        const QList<QByteArray> botBatches =
+            Batches(botLines, "\n", kLargestLinesSeed, kLinesPerLinesSeed);
+        written = WriteBatches(offers, stem, botBatches) && written;
+        written = WriteBatches(notices, stem, botBatches) && written;
+    }
+    // Shapes the recorded bots do not send: passive offers, IPv6, quoted names, resumes.
+    const QList<QByteArray> shapes = {
+        "DCC SEND \"a file.bin\" 2130706433 0 1048576 17",
+        "DCC SEND file.bin ::1 5000 1024",
+        "DCC SEND \"name with \\\"quotes\\\".bin\" 2130706433 5000 99",
+        "DCC ACCEPT file.bin 5000 4096",
+        "DCC RESUME \"a file.bin\" 0 4096 17",
+        "DCC CHAT chat 2130706433 5001",
+    };
+    for (const QByteArray& shape : shapes) {
+        written = dcc.Write(QString::number(dccSeeds++), shape) && written;
+    }
+    return written;
+}
+
+QByteArray ReadWhole(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// The default profile, and a profile saved with every field of the test profile set.
+bool WriteProfileSeeds(const QString& root) {
+    SeedFolder folder(root, QStringLiteral("Profile"));
+    FuzzCore core;
+    const QString defaultName = QStringLiteral("Default.ini");
+    const QString savedName = QStringLiteral("Saved.ini");
+    if (!core->profiles.WriteDefaultProfile(defaultName) ||
+        !core->profiles.SaveProfile(savedName)) {
+        return false;
+    }
+    const QByteArray written = ReadWhole(core->profiles.ProfilePath(defaultName));
+    const QByteArray saved = ReadWhole(core->profiles.ProfilePath(savedName));
+    return !written.isEmpty() && !saved.isEmpty() && folder.Write(defaultName, written) &&
+           folder.Write(savedName, saved);
+}
+
+bool WriteVersionSeeds(const QString& root) {
+    SeedFolder folder(root, QStringLiteral("VersionFile"));
+    const QList<QByteArray> texts = {
+        "Gleaner 2.0.0\n",
+        "Gleaner 2.1.0\thttps://gleaner-xdcc.net/\r\n",
+        "gleaner-9 and more words\nsecond line\n",
+        "",
+    };
+    bool written = true;
+    for (qsizetype i = 0; i < texts.size(); ++i) {
+        written = folder.Write(QString::number(i), texts[i]) && written;
+    }
+    return written;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: fuzz_seeds FOLDER\n");
+        return 2;
+    }
+    FuzzCore::MakeApplication();
+    const QString root = QString::fromLocal8Bit(argv[1]);
+    if (TranscriptNames().isEmpty()) {
+        std::fprintf(stderr, "fuzz_seeds: no transcripts in %s\n", GLEANER_FIXTURES_DIR);
+        return 1;
+    }
+    const bool written =
+        WriteTranscriptSeeds(root) && WriteProfileSeeds(root) && WriteVersionSeeds(root);
+    if (!written) {
+        std::fprintf(stderr, "fuzz_seeds: could not write every seed in %s\n", argv[1]);
+        return 1;
+    }
+    return 0;
+}
