@@ -79,6 +79,10 @@ public:
     // Connects and waits for the whole list.
     bool Connect() {
         client().link.ConnectButtonClick();
+        return WaitForList();
+    }
+    // Waits for the bot's whole list in the offers grid, which a reconnect empties.
+    bool WaitForList() {
         const int last = static_cast<int>(target_.files.size());
         return WaitUntil(
             [&] {

@@ -186,6 +186,11 @@ bool NgircdServer::StartOnFreePort(const QString& program, const QString& includ
     if (RunningAsRoot()) {
         HandOverToNobody(config);
     }
+    return Launch(program);
+}
+
+bool NgircdServer::Launch(const QString& program) {
+    const QString config = dir_.filePath(QStringLiteral("ngircd.conf"));
     QStringList command = AsUnprivileged();
     command << program << QStringLiteral("-n") << QStringLiteral("-f") << config;
     process_ = std::make_unique<QProcess>();
@@ -208,6 +213,25 @@ bool NgircdServer::StartOnFreePort(const QString& program, const QString& includ
 
 void NgircdServer::Stop() {
     EndProcess(process_);
+}
+
+bool NgircdServer::Restart(QString* error) {
+    Stop();
+    const QString log = dir_.filePath(QStringLiteral("ngircd.log"));
+    QFile::remove(log + QStringLiteral(".before"));
+    QFile::rename(log, log + QStringLiteral(".before"));
+    // The port was free a moment ago; another process may still take it, or the old listener
+    // may not have let go yet.
+    constexpr int kAttempts = 5;
+    for (int attempt = 1; attempt <= kAttempts; ++attempt) {
+        if (Launch(FindProgram(QStringLiteral("ngircd")))) {
+            return true;
+        }
+        EndProcess(process_);
+        QThread::msleep(500);
+    }
+    *error = QStringLiteral("ngircd did not listen again on %1: ").arg(port_) + Log();
+    return false;
 }
 
 QString NgircdServer::Log() const {

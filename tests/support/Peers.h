@@ -23,12 +23,16 @@ public:
     bool Start(QString* error, const QString& channel = QStringLiteral("#lab"),
                const QString& topic = QStringLiteral("Gleaner test channel"));
     void Stop();
+    // Stops the server and starts it again on its port, where the clients and the bots come
+    // back by themselves. The log of the run before is kept beside the new one.
+    bool Restart(QString* error);
     quint16 Port() const { return port_; }
     QString Log() const;
 
 private:
     bool StartOnFreePort(const QString& program, const QString& include, const QString& channel,
                          const QString& topic);
+    bool Launch(const QString& program);
 
     QTemporaryDir dir_;
     std::unique_ptr<QProcess> process_;
