@@ -5,6 +5,9 @@
 
 void AppLog::AddToLog(const QString& text) {
     view_.LogList.Append(clock_.Now().toString(QStringLiteral("hh:mm")) + QLatin1Char(' ') + text);
+    if (view_.LogList.Count() > kMostLogLines) {
+        view_.LogList.RemoveFirst();
+    }
     const int count = view_.LogList.Count();
     if (count > 3) {
         view_.LogList.SetTopIndex(count - 3);

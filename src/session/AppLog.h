@@ -11,6 +11,10 @@ class AppLog {
 public:
     AppLog(MainViewState& view, const Clock& clock) : view_(view), clock_(clock) {}
 
+    // The log keeps its newest lines only: a client left running for weeks, or a peer that makes
+    // it log line after line, would otherwise grow without end.
+    static constexpr int kMostLogLines = 10000;
+
     void AddToLog(const QString& text);
     void AddServerWindowLine(const QString& text);
 

@@ -32,6 +32,15 @@ TEST(AddToLog, StampsTheTimeAndScrollsFromTheFourthLine) {
     EXPECT_EQ(list.TopIndex(), 1);
     log.AddToLog(QStringLiteral("line 5"));
     EXPECT_EQ(list.TopIndex(), 2);
+    // Past its bound the oldest line goes for each new one, and the view keeps following.
+    for (int i = 6; i <= AppLog::kMostLogLines + 2; ++i) {
+        log.AddToLog(QStringLiteral("line %1").arg(i));
+    }
+    EXPECT_EQ(list.Count(), AppLog::kMostLogLines);
+    EXPECT_EQ(list.Item(0), "09:07 line 3");
+    EXPECT_EQ(list.Item(list.Count() - 1),
+              QStringLiteral("09:07 line %1").arg(AppLog::kMostLogLines + 2));
+    EXPECT_EQ(list.TopIndex(), AppLog::kMostLogLines - 3);
 }
 
 TEST(AddServerWindowLine, KeepsTheLast32LinesAndRefreshesOnlyWhenShown) {
