@@ -104,7 +104,10 @@ void BotDetection::AddPossibleBot(const QString& nick, const QString& channel) {
         if (tables_.BotTable[known].Channel != channel) {
             return;
         }
-        view_.WaitBotsList.Append(nick);
+        // One entry and one list request per bot, however often it joins meanwhile.
+        if (!view_.WaitBotsList.Contains(nick, Qt::CaseInsensitive)) {
+            view_.WaitBotsList.Append(nick);
+        }
         random_.Reseed();
         const double r = random_.NextDouble();
         waitBeforeAskingTimer_.start(static_cast<int>(r * 60000) + 1);

@@ -131,6 +131,11 @@ TEST_F(BotDetectionTest, ReturningBotIsReaskedAfterARandomDelay) {
     client.Feed(QStringLiteral(":XDCC|Lab1!u@h JOIN :#LAB"));
     EXPECT_EQ(Bots(), QStringList{"XDCC|Lab1"}) << "known bots are not added again";
     EXPECT_EQ(client->view.WaitBotsList.Items(), QStringList{"XDCC|Lab1"});
+    for (int i = 0; i < 3; ++i) {
+        client.Feed(QStringLiteral(":xdcc|lab1!u@h JOIN :#lab"));
+    }
+    EXPECT_EQ(client->view.WaitBotsList.Items(), QStringList{"XDCC|Lab1"})
+        << "a bot that joins again while it waits is asked once";
     EXPECT_TRUE(timer.isActive());
     EXPECT_GE(timer.interval(), 1);
     EXPECT_LE(timer.interval(), 60000);
