@@ -5,7 +5,8 @@
 struct General;
 
 // The maker's web host. The program hands it to the client; tests name a server of their own.
-inline const QString kWebHost = QStringLiteral("http://www.gleaner-xdcc.net");
+// Over TLS only: a version check that cannot make its TLS connection checks nothing.
+inline const QString kWebHost = QStringLiteral("https://www.gleaner-xdcc.net");
 
 // The product's addresses on a web host: its web page (in the QUIT line and the help window) and
 // the version file that the new-version check reads.

@@ -45,6 +45,11 @@ private:
     void Answer(QTcpSocket& peer) {
         QByteArray& request = received_[&peer];
         request += peer.readAll();
+        // A TLS handshake is no request: the connection ends, as at a host without TLS.
+        if (request.startsWith('\x16')) {
+            peer.abort();
+            return;
+        }
         if (!request.contains("\r\n\r\n")) {
             return;
         }
@@ -151,9 +156,12 @@ TEST_F(VersionCheckTest, NoticeOnlyForAnotherVersionOfTheProduct) {
 
 TEST_F(VersionCheckTest, AFailedDownloadLeavesNoFileFromAnEarlierRun) {
     RefusingPort refusing;
+    QString tls = http.Host();
+    tls.replace("http://", "https://");
     const std::pair<const char*, QString> hosts[] = {
         {"not found", http.Host()},
         {"connection refused", refusing.Host()},
+        {"a host without TLS, asked over TLS", tls},
     };
     http.status = 404;
     for (const auto& [name, host] : hosts) {
@@ -163,6 +171,7 @@ TEST_F(VersionCheckTest, AFailedDownloadLeavesNoFileFromAnEarlierRun) {
         EXPECT_FALSE(QFile::exists(VersionFile())) << name;
         EXPECT_TRUE(Messages(view).isEmpty()) << name;
     }
+    EXPECT_EQ(http.requests.size(), 1) << "nothing is asked in plain text once TLS fails";
 }
 
 TEST_F(VersionCheckTest, WhenNotCheckedNothingIsAskedOrWritten) {
