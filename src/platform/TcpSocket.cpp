@@ -51,6 +51,13 @@ QHostAddress TcpSocket::LocalAddress() const {
     return socket_ ? socket_->localAddress() : QHostAddress();
 }
 
+QHostAddress TcpSocket::PeerAddress() const {
+    if (socket_) {
+        return socket_->peerAddress();
+    }
+    return pending_ ? pending_->peerAddress() : QHostAddress();
+}
+
 QString TcpSocket::LocalHostName() const {
     return QHostInfo::localHostName();
 }
@@ -192,6 +199,13 @@ bool TcpSocket::Accept() {
             Qt::QueuedConnection);
     }
     return true;
+}
+
+void TcpSocket::RefusePending() {
+    Release(pending_);
+    if (state_ == sckConnectionPending) {
+        state_ = server_ ? sckListening : sckClosed;
+    }
 }
 
 void TcpSocket::ReleaseServer() {

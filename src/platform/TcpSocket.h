@@ -51,6 +51,9 @@ public:
     virtual QString LocalHostName() const;
     // The address of our end of an open connection; null when there is none.
     virtual QHostAddress LocalAddress() const;
+    // The address of the other end: of the open connection, else of the one waiting to be
+    // accepted; null when there is none.
+    virtual QHostAddress PeerAddress() const;
     // Local address an outgoing connection binds to (loopback tests use distinct sources).
     QHostAddress BindAddress;
     // Address Listen() binds to.
@@ -61,6 +64,8 @@ public:
     virtual int Listen();
     // Takes the pending connection over on this same socket; the listener stops.
     virtual bool Accept();
+    // Closes the pending connection unanswered; the listener goes on listening.
+    virtual void RefusePending();
     virtual void Close();
     virtual void SendData(const QByteArray& bytes);
     // Takes up to maxBytes of what has arrived (all of it when negative).

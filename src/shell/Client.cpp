@@ -28,7 +28,7 @@ Client::Client(const ClientEnvironment& environment)
       replies(log, commands, general.Settings),
       registration(log, commands, general, random, *serverConnection_),
       ctcp(commands, general, random, clock),
-      ident(*serverConnection_, general.Settings, notifier, environment.identPort,
+      ident(*serverConnection_, general.Settings, log, notifier, environment.identPort,
             environment.identAddress),
       beepGate(tables),
       botDetection(commands, general, tables, view, random),
@@ -79,14 +79,20 @@ void Client::Wire() {
     QObject::connect(&link, &ServerLink::ConnectStarting, &link, [this] {
         ResetTables(view, tables, beepGate);
         autoRequester.EnableTimer();
+        ident.Start();
     });
     QObject::connect(&link, &ServerLink::DisconnectBranchTaken, &autoRequester,
                      &AutoRequester::DisableTimer);
+    // Ident answers only while a connection registers.
+    QObject::connect(&link, &ServerLink::DisconnectBranchTaken, &ident, &IdentResponder::Stop);
+    QObject::connect(&socket, &TcpSocket::Closed, &ident, &IdentResponder::Stop);
+    QObject::connect(&socket, &TcpSocket::Error, &ident, &IdentResponder::Stop);
     QObject::connect(&view.msgOffers, &Grid::DblClick, &view.msgOffers,
                      [this](int row) { requests.OffersDblClick(row); });
     QObject::connect(&view.msgQueues, &Grid::DblClick, &view.msgQueues,
                      [this](int row) { removals.QueuesDblClick(row); });
     QObject::connect(&registration, &Registration::Welcomed, &registration, [this] {
+        ident.Stop();
         link.NoteRegistered();
         beepGate.CloseGate();
         channels.QueueChannelJoins();
@@ -136,20 +142,9 @@ void Client::StartUp() {
     if (!general.DataFolder.isEmpty() && !dataFolderReady_) {
         log.AddToLog(QStringLiteral("Could not create data folder ") + general.DataFolder);
     }
-    StartIdentResponder();
     if (!downloads.Error().isEmpty()) {
         log.AddToLog(QStringLiteral("Record of downloads: ") + downloads.Error());
     }
     commands.EnableCommandsTimer();
     versionCheck.EnableTimer();
-}
-
-// Without the ident port the client still runs; servers that ask then simply get no answer.
-void Client::StartIdentResponder() {
-    const int error = ident.Listen();
-    if (error == TcpSocket::kAddressInUse) {
-        log.AddToLog(QStringLiteral("Ident port in use"));
-    } else if (error != 0) {
-        log.AddToLog(QStringLiteral("Ident port unavailable"));
-    }
 }

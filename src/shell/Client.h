@@ -142,5 +142,4 @@ public:
 private:
     void Wire();
     void WireTransfer(Transfer& transfer);
-    void StartIdentResponder();
 };

@@ -10,6 +10,7 @@
 #include "support/RecordingNotifier.h"
 #include "support/RecordingSoundPlayer.h"
 #include "support/TestClient.h"
+#include "support/TestProfile.h"
 
 namespace {
 
@@ -44,31 +45,69 @@ protected:
     TestClient client;
 };
 
-TEST_F(IdentResponderTest, AnswersWithTheIrcConnectionAndTheNickSetting) {
+// One query per connection: the IRC connection's pair is answered with the nick setting, another
+// pair has no user of ours, a line without a pair no answer; then the responder closes and
+// listens no more until the next connect starts it.
+TEST_F(IdentResponderTest, AnswersOneQueryForTheIrcConnectionThenCloses) {
     // A random nickname is in use; ident still names the nick setting.
     client->general.CurrentNick = QStringLiteral("abcd-efgh");
-    ASSERT_EQ(client->ident.State(), TcpSocket::sckListening);
-    IdentQuery query(client->ident.LocalPort());
-    ASSERT_TRUE(query.WaitConnected());
-    // Whatever pair is asked about, the answer is the IRC connection's.
-    EXPECT_EQ(query.Ask("40000, 113\r\n"), " 1025, 6667 : USERID : UNIX : Tester\r\n");
-    EXPECT_EQ(client->ident.State(), TcpSocket::sckConnected);
+    const std::pair<QByteArray, QByteArray> cases[] = {
+        {"1025, 6667\r\n", " 1025, 6667 : USERID : UNIX : Tester\r\n"},
+        {" 1025 ,6667 \n", " 1025, 6667 : USERID : UNIX : Tester\r\n"},
+        {"40000, 113\r\n", " 40000, 113 : ERROR : NO-USER\r\n"},
+        {"1025, 6668\r\n", " 1025, 6668 : ERROR : NO-USER\r\n"},
+        {"who are you?\r\n", ""},
+    };
+    for (const auto& [question, answer] : cases) {
+        SCOPED_TRACE(question.toStdString());
+        client->ident.Start();
+        ASSERT_EQ(client->ident.State(), TcpSocket::sckListening);
+        IdentQuery query(client->ident.LocalPort());
+        ASSERT_TRUE(query.WaitConnected());
+        query.socket.write(question);
+        EXPECT_TRUE(WaitUntil(
+            [&query] { return query.socket.state() == QAbstractSocket::UnconnectedState; },
+            kWaitMs))
+            << "closed after its one answer";
+        EXPECT_EQ(query.socket.readAll(), answer);
+        EXPECT_EQ(client->ident.State(), TcpSocket::sckClosed) << "and listening no more";
+    }
     EXPECT_TRUE(client.notifier.shown.empty());
 }
 
-TEST_F(IdentResponderTest, OnlyTheFirstConnectionOfARunIsAccepted) {
+// Only the server the client connects to may ask: anyone else is closed on unanswered, and the
+// server can still ask after them.
+TEST_F(IdentResponderTest, AStrangersConnectionIsRefused) {
+    client.socket->peerAddress = QHostAddress(QStringLiteral("192.0.2.1"));
     const quint16 port = client->ident.LocalPort();
-    IdentQuery first(port);
-    ASSERT_TRUE(first.WaitConnected());
-    ASSERT_FALSE(first.Ask("1025, 6667\r\n").isEmpty());
-
-    // The listener became the first connection: nobody listens on the port any more.
-    IdentQuery second(port);
+    IdentQuery stranger(port);
+    stranger.socket.write("1025, 6667\r\n");
     EXPECT_TRUE(WaitUntil(
-        [&second] { return second.socket.state() == QAbstractSocket::UnconnectedState; }, kWaitMs));
-    EXPECT_EQ(second.socket.error(), QAbstractSocket::ConnectionRefusedError);
-    // The first connection is kept and still answers.
-    EXPECT_EQ(first.Ask("1025, 6667\r\n"), " 1025, 6667 : USERID : UNIX : Tester\r\n");
+        [&stranger] { return stranger.socket.state() == QAbstractSocket::UnconnectedState; },
+        kWaitMs));
+    EXPECT_FALSE(stranger.socket.canReadLine());
+    EXPECT_EQ(client->ident.State(), TcpSocket::sckListening);
+
+    client.socket->peerAddress = QHostAddress(QHostAddress::LocalHost);
+    IdentQuery server(port);
+    ASSERT_TRUE(server.WaitConnected());
+    EXPECT_EQ(server.Ask("1025, 6667\r\n"), " 1025, 6667 : USERID : UNIX : Tester\r\n");
+}
+
+TEST(IdentWindowTest, ListensOnlyWhileAConnectionRegisters) {
+    TestClient client;
+    client.ApplyTestSettings();
+    EXPECT_EQ(client->ident.State(), TcpSocket::sckClosed) << "not before a connect";
+    client.ConnectAndRegister();
+    EXPECT_EQ(client->ident.State(), TcpSocket::sckListening);
+    client.Feed(QStringLiteral(":irc.test 001 Tester :Welcome to the network Tester"));
+    EXPECT_EQ(client->ident.State(), TcpSocket::sckClosed) << "registered";
+
+    client->link.ConnectButtonClick();  // disconnects
+    client.ConnectAndRegister();
+    EXPECT_EQ(client->ident.State(), TcpSocket::sckListening);
+    client->link.ConnectButtonClick();
+    EXPECT_EQ(client->ident.State(), TcpSocket::sckClosed) << "disconnected before registering";
 }
 
 TEST_F(IdentResponderTest, SocketErrorsShowAMessageBox) {
@@ -79,7 +118,7 @@ TEST_F(IdentResponderTest, SocketErrorsShowAMessageBox) {
     EXPECT_EQ(client.notifier.shown[0].title, "Error");
 }
 
-TEST(IdentStartUpTest, APortInUseIsLoggedAndStartUpGoesOn) {
+TEST(IdentStartUpTest, APortInUseIsLoggedOnceAndTheClientGoesOn) {
     QTcpServer holder;
     ASSERT_TRUE(holder.listen(QHostAddress::LocalHost, 0));
     QTemporaryDir dataDir;
@@ -90,16 +129,28 @@ TEST(IdentStartUpTest, APortInUseIsLoggedAndStartUpGoesOn) {
     environment.identPort = holder.serverPort();
     Client client(environment);
     client.StartUp();
-    QStringList messages;
-    for (const QString& line : client.view.LogList.Items()) {
-        messages << line.mid(6);
-    }
-    EXPECT_EQ(messages, QStringList({"Choose a server and a nickname in Preferences, then press "
-                                     "Connect",
-                                     "Ident port in use"}));
-    EXPECT_EQ(client.ident.State(), TcpSocket::sckClosed);
-    EXPECT_TRUE(notifier.shown.empty());
+    const auto messages = [&client] {
+        QStringList lines;
+        for (const QString& line : client.view.LogList.Items()) {
+            lines << line.mid(6);
+        }
+        return lines;
+    };
+    EXPECT_EQ(messages(), QStringList({"Choose a server and a nickname in Preferences, then press "
+                                       "Connect"}))
+        << "ident waits for a connect";
     // The steps after it ran: the default profile was written and loaded.
     EXPECT_EQ(client.general.CurrentIniFile, "Default EFNet.ini");
     EXPECT_EQ(client.view.Caption.Text(), client.general.AppVersionText + " - Default EFNet");
+
+    // Each connect tries the port again; the same failure is logged once.
+    ApplyTestProfile(client, TestProfile{});
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        client.link.ConnectButtonClick();
+        EXPECT_EQ(client.ident.State(), TcpSocket::sckClosed);
+        EXPECT_EQ(messages().filter("Ident port").size(), 1);
+        client.link.ConnectButtonClick();
+    }
+    EXPECT_EQ(messages().filter("Ident port"), QStringList{"Ident port in use"});
+    EXPECT_TRUE(notifier.shown.empty());
 }

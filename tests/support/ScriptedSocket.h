@@ -16,6 +16,12 @@ public:
     quint16 LocalPort() const override { return 1025; }
     QString LocalHostName() const override { return QStringLiteral("testhost"); }
     QHostAddress LocalAddress() const override { return QHostAddress(QHostAddress::LocalHost); }
+    QHostAddress PeerAddress() const override { return peerAddress; }
+    void RefusePending() override {
+        if (state == sckConnectionPending) {
+            state = sckListening;
+        }
+    }
     int Listen() override {
         ++listenCalls;
         if (refuseListen) {
@@ -111,6 +117,8 @@ public:
     int connectCalls = 0;
     int listenCalls = 0;
     bool refuseListen = false;
+    // The server's address, as the connection to it reports it.
+    QHostAddress peerAddress = QHostAddress(QHostAddress::LocalHost);
     QByteArray sent;
     QByteArray incoming;
 };
