@@ -69,11 +69,11 @@ void SurvivesTheBotKilledMidFile(Downloader& d, XdccBot& bot) {
     ASSERT_TRUE(bot.Restart(&error)) << error.toStdString();
     ASSERT_TRUE(WaitUntil(present, kWaitMs)) << d.Diagnostics();
     // A request that reaches iroffer-dinoex before it has taken in its own join is offered from
-    // an address it has not settled (":c"), which is refused; a user's next try works. The log
-    // begins anew with the restart.
+    // an address it has not settled (":c" or other bytes), which is refused; a user's next try
+    // works. The log begins anew with the restart. A loaded machine needs some seconds more.
     ASSERT_TRUE(WaitUntil([&] { return bot.Log().contains(QStringLiteral("Joined ")); }, kWaitMs))
         << bot.Log().toStdString();
-    QTest::qWait(1000);
+    QTest::qWait(5000);
     // The resume timer's minute, at once.
     const QString success = "Successfully downloaded " + kLarge + " at ";
     const QString verified = "MD5 verified: " + kLarge;
