@@ -86,29 +86,31 @@ void FuzzCore::FeedServerBytes(const QByteArray& bytes) {
     }
 }
 
+namespace {
+
+// Runs the tick handler of a timer that is running, as the event loop would.
+template <typename Tick>
+void TickIfActive(const QTimer& timer, Tick tick) {
+    if (timer.isActive()) {
+        tick();
+    }
+}
+
+}  // namespace
+
 void FuzzCore::RunDueTimers(qint64 advanceMs) {
     clock_.AdvanceMs(advanceMs);
-    Client& client = *client_;
-    if (client.commands.CommandsTimer().isActive()) {
-        client.commands.CommandsTimerTick();
-    }
-    if (client.commands.ImmediateCommandsTimer().isActive()) {
-        client.commands.ImmediateCommandsTimerTick();
-    }
-    if (client.botDetection.WaitBeforeAskingTimer().isActive()) {
-        client.botDetection.WaitBeforeAskingTimerTick();
-    }
-    if (client.beepGate.ShouldIBeepTimer().isActive()) {
-        client.beepGate.ShouldIBeepTimerTick();
-    }
-    if (client.channels.PassiveHintTimer().isActive()) {
-        client.channels.PassiveHintTimerTick();
-    }
-    if (client.autoRequester.tmrAutoRequest().isActive()) {
-        client.autoRequester.tmrAutoRequestTick();
-    }
-    if (client.link.ReconnectPending()) {
-        client.link.ReconnectTimerTick();
+    Client& c = *client_;
+    TickIfActive(c.commands.CommandsTimer(), [&] { c.commands.CommandsTimerTick(); });
+    TickIfActive(c.commands.ImmediateCommandsTimer(),
+                 [&] { c.commands.ImmediateCommandsTimerTick(); });
+    TickIfActive(c.botDetection.WaitBeforeAskingTimer(),
+                 [&] { c.botDetection.WaitBeforeAskingTimerTick(); });
+    TickIfActive(c.beepGate.ShouldIBeepTimer(), [&] { c.beepGate.ShouldIBeepTimerTick(); });
+    TickIfActive(c.channels.PassiveHintTimer(), [&] { c.channels.PassiveHintTimerTick(); });
+    TickIfActive(c.autoRequester.tmrAutoRequest(), [&] { c.autoRequester.tmrAutoRequestTick(); });
+    if (c.link.ReconnectPending()) {
+        c.link.ReconnectTimerTick();
     }
     RunTransferTimers();
     AnswerQuestions();
@@ -117,22 +119,12 @@ void FuzzCore::RunDueTimers(qint64 advanceMs) {
 void FuzzCore::RunTransferTimers() {
     TransferTable& transfers = client_->transfers;
     for (int i = TransferTable::kFirstSlot; i <= transfers.UpperBound(); ++i) {
-        Transfer& transfer = transfers.TransferAt(i);
-        if (transfer.ReceiveTimeoutTimer().isActive()) {
-            transfer.ReceiveTimeoutTimerTick();
-        }
-        if (transfer.KickstartTimer().isActive()) {
-            transfer.KickstartTimerTick();
-        }
-        if (transfer.CPSTimer().isActive()) {
-            transfer.CPSTimerTick();
-        }
-        if (transfer.tmrAutoResume().isActive()) {
-            transfer.tmrAutoResumeTick();
-        }
-        if (transfer.FinishWait().isActive()) {
-            transfer.FinishWaitTick();
-        }
+        Transfer& t = transfers.TransferAt(i);
+        TickIfActive(t.ReceiveTimeoutTimer(), [&] { t.ReceiveTimeoutTimerTick(); });
+        TickIfActive(t.KickstartTimer(), [&] { t.KickstartTimerTick(); });
+        TickIfActive(t.CPSTimer(), [&] { t.CPSTimerTick(); });
+        TickIfActive(t.tmrAutoResume(), [&] { t.tmrAutoResumeTick(); });
+        TickIfActive(t.FinishWait(), [&] { t.FinishWaitTick(); });
     }
 }
 
