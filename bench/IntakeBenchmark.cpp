@@ -11,7 +11,6 @@
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <algorithm>
@@ -19,6 +18,7 @@
 
 #include "platform/Clock.h"
 #include "shell/Client.h"
+#include "support/ProcessStatus.h"
 #include "support/RecordingNotifier.h"
 #include "support/RecordingSoundPlayer.h"
 #include "support/ScriptedSocket.h"
@@ -31,16 +31,7 @@ constexpr int kLinesBetweenPings = 1000;
 
 // The peak resident memory of this process, in MB.
 double PeakMemoryMb() {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly)) {
-        return 0;
-    }
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith("VmHWM:")) {
-            return line.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
-        }
-    }
-    return 0;
+    return static_cast<double>(std::max<qint64>(ProcessStatusKiB("VmHWM"), 0)) / 1024.0;
 }
 
 QByteArray BotName(int bot) {

@@ -11,6 +11,7 @@
 #include <QElapsedTimer>
 
 #include "e2e/Downloads.h"
+#include "support/ProcessStatus.h"
 
 namespace {
 
@@ -43,19 +44,7 @@ struct Usage {
     bool Known() const { return residentKiB > 0 && descriptors > 0; }
 
 private:
-    static qint64 ResidentKiB() {
-        // Read whole: the kernel gives the file no size, so a QFile would seem at its end.
-        QFile status(QStringLiteral("/proc/self/status"));
-        if (!status.open(QIODevice::ReadOnly | QIODevice::Text)) {
-            return -1;
-        }
-        for (const QByteArray& line : status.readAll().split('\n')) {
-            if (line.startsWith("VmRSS:")) {
-                return line.mid(6).trimmed().split(' ').value(0).toLongLong();
-            }
-        }
-        return -1;
-    }
+    static qint64 ResidentKiB() { return ProcessStatusKiB("VmRSS"); }
     static qint64 Descriptors() {
         std::error_code error;
         std::filesystem::directory_iterator entries("/proc/self/fd", error);
