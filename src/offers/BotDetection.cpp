@@ -39,7 +39,7 @@ void BotDetection::ColourBotOffers(const QString& nick, bool present, const QCol
     BotEntry& bot = tables_.BotTable[i];
     bot.Present = present;
     for (int p = 1; p <= bot.PacksUpperBound(); ++p) {
-        const PackEntry& pack = bot.Packs[static_cast<size_t>(p)];
+        const PackEntry& pack = bot.Packs[p];
         if (pack.OfferRow == 0) {
             continue;
         }
@@ -117,7 +117,7 @@ void BotDetection::AddPossibleBot(const QString& nick, const QString& channel) {
     bot.Nick = nick;
     bot.Channel = channel;
     bot.Present = true;
-    bot.Packs.assign(1, PackEntry{});
+    bot.Packs.Clear();
     tables_.BotTable.CommitSpare();
     view_.PossibleBotsList.Append(nick);
     if (!PassiveMode()) {

@@ -57,7 +57,7 @@ QString BotInfo::BotSummary(int botIndex) const {
     for (int b = 1; b <= bot.PacksUpperBound(); ++b) {
         text += kCrLf;
         text += QStringLiteral("** Pack #%1 **").arg(b) + kCrLf;
-        text += TrimLeadingBlanks(bot.Packs[static_cast<size_t>(b)].Description) + kCrLf;
+        text += TrimLeadingBlanks(bot.Packs[b].Description) + kCrLf;
     }
     text += kCrLf;
     text += QStringLiteral("Ad Line: ") + bot.AdLine + kCrLf;

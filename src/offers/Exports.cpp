@@ -58,7 +58,7 @@ QStringList Exports::OfferLines() const {
             continue;
         }
         for (int p = 1; p <= bot.PacksUpperBound(); ++p) {
-            const QString& description = bot.Packs[static_cast<size_t>(p)].Description;
+            const QString& description = bot.Packs[p].Description;
             if (!description.isEmpty()) {
                 lines << bot.Nick + QLatin1Char(' ') + description;
             }

@@ -151,9 +151,9 @@ void OfferParsing::HandlePackLine(int b, double number, const QString& text) {
 
     BotEntry& bot = tables_.BotTable[b];
     if (bot.PacksUpperBound() < n) {
-        bot.Packs.resize(static_cast<size_t>(n) + 1);
+        bot.Packs.GrowTo(n);
     }
-    PackEntry& pack = bot.Packs[static_cast<size_t>(n)];
+    PackEntry& pack = bot.Packs.Edit(n);
     if (pack.Description == description) {
         return;
     }
@@ -173,7 +173,7 @@ void OfferParsing::HandleSlotsLine(int b, const QString& text) {
     }
     Grid& offers = view_.msgOffers;
     for (int p = 1; p <= bot.PacksUpperBound(); ++p) {
-        const int row = bot.Packs[static_cast<size_t>(p)].OfferRow;
+        const int row = bot.Packs[p].OfferRow;
         if (row == 0 ||
             LeadingNumber(offers.CellText(row, OfferColumn::FreeSlots)) == bot.FreeSlots) {
             continue;
@@ -208,10 +208,10 @@ void OfferParsing::HandleClosingLine(int b) {
     }
     Grid& offers = view_.msgOffers;
     for (int i = 1; i <= bot.PacksUpperBound(); ++i) {
-        PackEntry& pack = bot.Packs[static_cast<size_t>(i)];
-        if (!pack.NewOffer) {
+        if (!bot.Packs[i].NewOffer) {
             continue;
         }
+        PackEntry& pack = bot.Packs.Edit(i);
         const int row = tables_.NextOfferRow;
         offers.SetRows(row + 1);
         offers.WriteCell(row, OfferColumn::Name, bot.Nick);

@@ -47,7 +47,7 @@ bool OfferSearch::FindFrom(int startBot, int startPack, const QString& lowerText
             continue;
         }
         for (int p = j == startBot ? startPack : 1; p <= bot.PacksUpperBound(); ++p) {
-            const PackEntry& pack = bot.Packs[static_cast<size_t>(p)];
+            const PackEntry& pack = bot.Packs[p];
             if (pack.OfferRow == 0 || !pack.Description.toLower().contains(lowerText)) {
                 continue;
             }

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "offers/PackTable.h"
+
 struct ChannelEntry {
     QString Name;
     QString Topic;
@@ -12,21 +14,6 @@ struct ChannelEntry {
     std::int32_t GridRow = 0;
     std::int16_t ServingBots = 0;
     std::int16_t PossibleBots = 0;
-};
-
-struct PackEntry {
-    std::int16_t Number = 0;
-    QString Description;
-    QString Size;
-    std::int32_t OfferRow = 0;
-    bool NewOffer = false;
-    std::int32_t QueueRow = 0;
-    bool Queued = false;
-    QString QueuedFor;
-    QString Remaining;
-    QString QueueStatus;
-    std::int16_t QueuePlace = 999;
-    std::int16_t QueueLength = 999;
 };
 
 struct BotEntry {
@@ -39,10 +26,9 @@ struct BotEntry {
     bool Responded = false;
     bool Requested = false;
     bool Present = false;
-    // Indexed by pack number; element 0 is never a pack.
-    std::vector<PackEntry> Packs = std::vector<PackEntry>(1);
+    PackTable Packs;
 
-    int PacksUpperBound() const { return static_cast<int>(Packs.size()) - 1; }
+    int PacksUpperBound() const { return Packs.UpperBound(); }
 };
 
 // A table whose element 0 is never used, live entries are 1..n and element n+1 is an empty

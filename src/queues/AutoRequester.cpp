@@ -53,7 +53,7 @@ void AutoRequester::ExamineSlot(int slot) {
     const int a = FindQueuedPack(bot);
     // The slot's own pack as the bot lists it now (after a reconnect it may not be listed yet).
     const bool listed = entry.PackNumber >= 1 && entry.PackNumber <= bot.PacksUpperBound() &&
-                        bot.Packs[static_cast<size_t>(entry.PackNumber)].Number == entry.PackNumber;
+                        bot.Packs[entry.PackNumber].Number == entry.PackNumber;
     if (entry.QueueFullRetry) {
         // The bot's current request is, as a rule, the slot's own pack.
         if (a != 0) {
@@ -72,7 +72,7 @@ void AutoRequester::ExamineSlot(int slot) {
 }
 
 void AutoRequester::RequestOwnPack(int b, int p) {
-    PackEntry& pack = tables_.BotTable[b].Packs[static_cast<size_t>(p)];
+    PackEntry& pack = tables_.BotTable[b].Packs.Edit(p);
     pack.Queued = true;
     Request(b, p);
     // A pack that never had a row of its own (the list came again after a reconnect) is shown,
@@ -90,7 +90,7 @@ void AutoRequester::RequestOwnPack(int b, int p) {
 
 void AutoRequester::Request(int b, int p) {
     const BotEntry& bot = tables_.BotTable[b];
-    const PackEntry& pack = bot.Packs[static_cast<size_t>(p)];
+    const PackEntry& pack = bot.Packs[p];
     commands_.SendServerCommand(RequestLine(bot, pack.Number));
     log_.AddToLog(QStringLiteral("Requesting ") + pack.Description);
 }

@@ -207,7 +207,7 @@ void QueueNotices::Release(int b, int p) {
 }
 
 void QueueNotices::AddedToMainQueue(int b, int p, const QString& text) {
-    PackEntry& pack = tables_.BotTable[b].Packs[static_cast<size_t>(p)];
+    PackEntry& pack = tables_.BotTable[b].Packs.Edit(p);
     pack.QueueStatus = QueueStatuses::QueuedOnBot;
     // The place is the word after "position", less its full stop (word 13 of the table's text).
     ReadNumber(WithoutLastCharacter(WordAfter(text, QStringLiteral("position"))), pack.QueuePlace);
@@ -217,7 +217,7 @@ void QueueNotices::AddedToMainQueue(int b, int p, const QString& text) {
 }
 
 void QueueNotices::QueuedForATime(int b, int p, const QString& text) {
-    PackEntry& pack = tables_.BotTable[b].Packs[static_cast<size_t>(p)];
+    PackEntry& pack = tables_.BotTable[b].Packs.Edit(p);
     // A bot that reminds its queue every minute can send the reminder just after it began sending
     // the pack; the pack has left the queue, and its row keeps the figures of the transfer.
     if (pack.QueueStatus == QueueStatuses::ReceivingFile) {
@@ -247,7 +247,7 @@ void QueueNotices::QueuedForATime(int b, int p, const QString& text) {
 }
 
 void QueueNotices::TransferCompleted(int b, int p, const QString&) {
-    PackEntry& pack = tables_.BotTable[b].Packs[static_cast<size_t>(p)];
+    PackEntry& pack = tables_.BotTable[b].Packs.Edit(p);
     // The bot reports the end of a send only after it began one. A bot can report the pack before
     // once the next one is asked for; that request stays as it is and is still found under way.
     if (pack.QueueStatus != QueueStatuses::ReceivingFile) {
@@ -259,7 +259,7 @@ void QueueNotices::TransferCompleted(int b, int p, const QString&) {
 }
 
 void QueueNotices::SendingYou(int b, int p, const QString&) {
-    PackEntry& pack = tables_.BotTable[b].Packs[static_cast<size_t>(p)];
+    PackEntry& pack = tables_.BotTable[b].Packs.Edit(p);
     pack.QueueStatus = QueueStatuses::ReceivingFile;
     pack.Remaining = kNoTime;
     pack.QueuedFor = kNoTime;
@@ -270,14 +270,14 @@ void QueueNotices::SendingYou(int b, int p, const QString&) {
 }
 
 void QueueNotices::AlreadyQueued(int b, int p, const QString&) {
-    tables_.BotTable[b].Packs[static_cast<size_t>(p)].QueueStatus = QueueStatuses::AlreadyQueued;
+    tables_.BotTable[b].Packs.Edit(p).QueueStatus = QueueStatuses::AlreadyQueued;
     Update(b, p);
     Release(b, p);
 }
 
 void QueueNotices::MainQueueFull(int b, int p, const QString& text) {
     const BotEntry& bot = tables_.BotTable[b];
-    PackEntry& pack = tables_.BotTable[b].Packs[static_cast<size_t>(p)];
+    PackEntry& pack = tables_.BotTable[b].Packs.Edit(p);
     pack.Queued = true;
     pack.QueueStatus = QueueStatuses::QueueFull;
     // The size is the word after "size" (word 9 of the table's text).
@@ -296,7 +296,7 @@ void QueueNotices::MainQueueFull(int b, int p, const QString& text) {
 }
 
 void QueueNotices::ConnectionLost(int b, int p, const QString&) {
-    PackEntry& pack = tables_.BotTable[b].Packs[static_cast<size_t>(p)];
+    PackEntry& pack = tables_.BotTable[b].Packs.Edit(p);
     pack.Queued = false;
     if (pack.QueueStatus == QueueStatuses::Cancelled) {
         return;
@@ -306,7 +306,7 @@ void QueueNotices::ConnectionLost(int b, int p, const QString&) {
 }
 
 void QueueNotices::UnderMinSpeed(int b, int p, const QString& text) {
-    PackEntry& pack = tables_.BotTable[b].Packs[static_cast<size_t>(p)];
+    PackEntry& pack = tables_.BotTable[b].Packs.Edit(p);
     pack.Queued = false;
     pack.QueueStatus = QStringLiteral("< ") + GetWord(text, 12);
     Update(b, p);
@@ -314,7 +314,7 @@ void QueueNotices::UnderMinSpeed(int b, int p, const QString& text) {
 }
 
 void QueueNotices::DccTimeout(int b, int p, const QString&) {
-    PackEntry& pack = tables_.BotTable[b].Packs[static_cast<size_t>(p)];
+    PackEntry& pack = tables_.BotTable[b].Packs.Edit(p);
     pack.Queued = false;
     pack.QueuePlace = 999;
     pack.QueueLength = 999;
@@ -326,14 +326,14 @@ void QueueNotices::DccTimeout(int b, int p, const QString&) {
 }
 
 void QueueNotices::NotInAQueue(int b, int p, const QString&) {
-    PackEntry& pack = tables_.BotTable[b].Packs[static_cast<size_t>(p)];
+    PackEntry& pack = tables_.BotTable[b].Packs.Edit(p);
     pack.Queued = false;
     pack.QueueStatus = QueueStatuses::Cancelled;
     Update(b, p);
 }
 
 void QueueNotices::RemovedFromQueue(int b, int p, const QString&) {
-    PackEntry& pack = tables_.BotTable[b].Packs[static_cast<size_t>(p)];
+    PackEntry& pack = tables_.BotTable[b].Packs.Edit(p);
     pack.Queued = false;
     pack.QueueStatus = QueueStatuses::Removed;
     pack.QueuePlace = 999;
@@ -344,7 +344,7 @@ void QueueNotices::RemovedFromQueue(int b, int p, const QString&) {
 }
 
 void QueueNotices::MustBeOnAKnownChannel(int b, int p, const QString&) {
-    PackEntry& pack = tables_.BotTable[b].Packs[static_cast<size_t>(p)];
+    PackEntry& pack = tables_.BotTable[b].Packs.Edit(p);
     pack.Queued = false;
     pack.QueueStatus = QueueStatuses::Misconfigured;
     pack.QueuePlace = 999;

@@ -13,7 +13,7 @@ int FindQueuedPack(const BotEntry& bot) {
     }
     int found = 0;
     for (int p = 1; p <= bot.PacksUpperBound(); ++p) {
-        if (bot.Packs[static_cast<size_t>(p)].Queued) {
+        if (bot.Packs[p].Queued) {
             found = p;
         }
     }
@@ -67,7 +67,7 @@ void QueueTable::UpdateQueueRow(int b, int p) {
         return;
     }
     const BotEntry& bot = tables_.BotTable[b];
-    PackEntry& pack = tables_.BotTable[b].Packs[static_cast<size_t>(p)];
+    PackEntry& pack = tables_.BotTable[b].Packs.Edit(p);
     if (pack.QueueRow == 0) {
         AddQueueRow(pack);
     }

@@ -39,11 +39,11 @@ void Removals::RemoveRequest(int row, const QString& nick) {
     BotEntry& bot = tables_.BotTable[b];
     int p = 0;
     for (int i = 0; i <= bot.PacksUpperBound(); ++i) {
-        if (bot.Packs[static_cast<size_t>(i)].QueueRow == row) {
+        if (bot.Packs[i].QueueRow == row) {
             p = i;
         }
     }
-    PackEntry& pack = bot.Packs[static_cast<size_t>(p)];
+    PackEntry& pack = bot.Packs.Edit(p);
     const QString& status = pack.QueueStatus;
     if (IsOneOf(status, {QueuedOnBot, AlreadyQueued, Unknown})) {
         commands_.SendServerCommand(RemoveLine(bot));

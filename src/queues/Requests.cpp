@@ -36,7 +36,7 @@ void Requests::RequestPack(int row, const QString& nick) {
     }
     int p = 0;
     for (int i = 0; i <= bot.PacksUpperBound(); ++i) {
-        if (bot.Packs[static_cast<size_t>(i)].OfferRow == row) {
+        if (bot.Packs[i].OfferRow == row) {
             p = i;
         }
     }
@@ -53,7 +53,7 @@ void Requests::RequestPack(int row, const QString& nick) {
         RequestAtOnce(b, p);
         return;
     }
-    PackEntry& pack = bot.Packs[static_cast<size_t>(p)];
+    PackEntry& pack = bot.Packs.Edit(p);
     if (settings_.autorequest == 0) {
         log_.AddToLog(QStringLiteral("Ignoring. Already requested a pack from ") + bot.Nick);
         return;
@@ -68,7 +68,7 @@ void Requests::RequestPack(int row, const QString& nick) {
 
 void Requests::RequestAtOnce(int b, int p) {
     const BotEntry& bot = tables_.BotTable[b];
-    PackEntry& pack = tables_.BotTable[b].Packs[static_cast<size_t>(p)];
+    PackEntry& pack = tables_.BotTable[b].Packs.Edit(p);
     commands_.SendServerCommand(RequestLine(bot, pack.Number));
     log_.AddToLog(QStringLiteral("Requesting ") + pack.Description);
     queueTable_.AddQueueRow(pack);
@@ -83,7 +83,7 @@ void Requests::RequestAtOnce(int b, int p) {
 
 void Requests::QueueLocally(int b, int p) {
     const BotEntry& bot = tables_.BotTable[b];
-    PackEntry& pack = tables_.BotTable[b].Packs[static_cast<size_t>(p)];
+    PackEntry& pack = tables_.BotTable[b].Packs.Edit(p);
     queueTable_.AddQueueRow(pack);
     pack.Queued = false;
     pack.QueuedFor = QueueStatuses::Unknown;

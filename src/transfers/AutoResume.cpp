@@ -77,7 +77,7 @@ void AutoResume::MarkOldRow(const Transfer& transfer) {
 void AutoResume::ReRequestPack(Transfer& transfer, int b) {
     MarkOldRow(transfer);
     BotEntry& bot = tables_.BotTable[b];
-    bot.Packs[static_cast<size_t>(transfer.Record.PackIndex)].Queued = true;
+    bot.Packs.Edit(transfer.Record.PackIndex).Queued = true;
     bot.Requested = true;
     RequestAgain(transfer, b);
 }
@@ -88,9 +88,9 @@ void AutoResume::ReRequestPackRelinked(Transfer& transfer, int b) {
     BotEntry& bot = tables_.BotTable[b];
     const int n = r.PackIndex;
     if (bot.PacksUpperBound() < n) {
-        bot.Packs.resize(static_cast<size_t>(n) + 1);
+        bot.Packs.GrowTo(n);
     }
-    PackEntry& pack = bot.Packs[static_cast<size_t>(n)];
+    PackEntry& pack = bot.Packs.Edit(n);
     pack.Number = static_cast<std::int16_t>(n);
     pack.Description = r.PackName;
     // The request's row is the one the broken transfer had, while it still shows this request;
@@ -104,7 +104,7 @@ void AutoResume::ReRequestPackRelinked(Transfer& transfer, int b) {
 void AutoResume::RequestAgain(Transfer& transfer, int b) {
     const int n = transfer.Record.PackIndex;
     BotEntry& bot = tables_.BotTable[b];
-    PackEntry& pack = bot.Packs[static_cast<size_t>(n)];
+    PackEntry& pack = bot.Packs.Edit(n);
     commands_.SendServerCommand(RequestLine(bot, n));
     log_.AddToLog(QStringLiteral("Auto-Resuming ") + pack.Description);
     pack.Queued = true;

@@ -114,7 +114,7 @@ void DccOffers::Offer(const QString& line, const QString& nick, const DccLine& d
     const int b = FindBot(tables_.BotTable, nick);
     const BotEntry& bot = tables_.BotTable[b];
     const int p = FindQueuedPack(bot);
-    const PackEntry& pack = bot.Packs[static_cast<size_t>(p)];
+    const PackEntry& pack = bot.Packs[p];
     TransferStart start{nick,
                         dcc.FileName,
                         fileName,

@@ -11,7 +11,7 @@ std::pair<int, int> FindOwnQueuedPack(const OfferTables& tables, const TransferR
     }
     const int p = FindQueuedPack(tables.BotTable[b]);
     // The same number and name as when the offer was taken, also in a rebuilt bot table.
-    const bool own = p != 0 && p == slot.PackIndex &&
-                     tables.BotTable[b].Packs[static_cast<size_t>(p)].Description == slot.PackName;
+    const bool own =
+        p != 0 && p == slot.PackIndex && tables.BotTable[b].Packs[p].Description == slot.PackName;
     return {b, own ? p : 0};
 }

@@ -198,9 +198,8 @@ void TransferChecks::MarkCorrupt(const TransferRecord& done, const QString& stat
     const int b = FindBot(tables_.BotTable, done.Nick);
     int row = 0;
     if (b != 0 && done.PackIndex > 0 && done.PackIndex <= tables_.BotTable[b].PacksUpperBound() &&
-        tables_.BotTable[b].Packs[static_cast<size_t>(done.PackIndex)].Description ==
-            done.PackName) {
-        PackEntry& pack = tables_.BotTable[b].Packs[static_cast<size_t>(done.PackIndex)];
+        tables_.BotTable[b].Packs[done.PackIndex].Description == done.PackName) {
+        PackEntry& pack = tables_.BotTable[b].Packs.Edit(done.PackIndex);
         pack.QueueStatus = status;
         queueTable_.UpdateQueueRow(b, done.PackIndex);
         row = pack.QueueRow;

@@ -33,7 +33,7 @@ void TransferEndings::FinishTransfer(Transfer& transfer) {
     if (general_.Settings.trackqueues == 1) {
         const auto [b, p] = FindOwnQueuedPack(tables_, done);
         if (p != 0) {
-            PackEntry& pack = tables_.BotTable[b].Packs[static_cast<size_t>(p)];
+            PackEntry& pack = tables_.BotTable[b].Packs.Edit(p);
             pack.QueueStatus = QueueStatuses::TransferCompleted;
             pack.Queued = false;
             queueTable_.UpdateQueueRow(b, p);
@@ -74,7 +74,7 @@ void TransferEndings::EndOwnRequest(const TransferRecord& record, const QString&
         return;
     }
     BotEntry& bot = tables_.BotTable[b];
-    PackEntry& pack = bot.Packs[static_cast<size_t>(p)];
+    PackEntry& pack = bot.Packs.Edit(p);
     pack.QueueStatus = status;
     pack.QueuedFor = status;
     pack.Remaining = status;

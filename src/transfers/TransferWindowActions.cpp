@@ -29,7 +29,7 @@ void TransferWindowActions::StopTransfer(Transfer& transfer) {
         const auto [b, p] = FindOwnQueuedPack(tables_, transfer.Record);
         if (p != 0) {
             BotEntry& bot = tables_.BotTable[b];
-            PackEntry& pack = bot.Packs[static_cast<size_t>(p)];
+            PackEntry& pack = bot.Packs.Edit(p);
             if (pack.QueueStatus != QueueStatuses::AutoResuming) {
                 pack.QueueStatus = QueueStatuses::Cancelled;
                 pack.QueuedFor = QueueStatuses::Cancelled;
@@ -53,8 +53,7 @@ void TransferWindowActions::CancelButtonClick(const TransferTicket& ticket) {
     const TransferRecord& record = transfer->Record;
     const auto [b, p] = FindOwnQueuedPack(tables_, record);
     const bool autoResuming =
-        p != 0 && tables_.BotTable[b].Packs[static_cast<size_t>(p)].QueueStatus ==
-                      QueueStatuses::AutoResuming;
+        p != 0 && tables_.BotTable[b].Packs[p].QueueStatus == QueueStatuses::AutoResuming;
     if (!autoResuming) {
         log_.AddToLog(QStringLiteral("Cancelled ") + record.FileName);
     }

@@ -118,13 +118,13 @@ public:
     int PackOf(const QString& fileName) {
         const BotEntry* bot = Bot();
         for (int p = 1; bot && p <= bot->PacksUpperBound(); ++p) {
-            if (bot->Packs[static_cast<size_t>(p)].Description == fileName) {
+            if (bot->Packs[p].Description == fileName) {
                 return p;
             }
         }
         return 0;
     }
-    const PackEntry& Pack(int p) { return Bot()->Packs[static_cast<size_t>(p)]; }
+    const PackEntry& Pack(int p) { return Bot()->Packs[p]; }
     QString Status(int p) { return client().view.msgQueues.CellText(Pack(p).QueueRow, 3); }
     void Request(int p) { client().view.msgOffers.DoubleClickRow(Pack(p).OfferRow); }
 

@@ -31,7 +31,7 @@ public:
         const int b = FindBot(client().tables.BotTable, s_.botNick);
         return b == 0 ? nullptr : &client().tables.BotTable[b];
     }
-    const PackEntry& Pack(int n) { return Bot()->Packs[static_cast<size_t>(n)]; }
+    const PackEntry& Pack(int n) { return Bot()->Packs[n]; }
     QString QueueCell(int n, int col) {
         return client().view.msgQueues.CellText(Pack(n).QueueRow, col);
     }

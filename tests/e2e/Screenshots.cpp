@@ -81,7 +81,7 @@ public:
         if (b == 0 || client().tables.BotTable[b].PacksUpperBound() < number) {
             return nullptr;
         }
-        return &client().tables.BotTable[b].Packs[static_cast<size_t>(number)];
+        return &client().tables.BotTable[b].Packs[number];
     }
 
     // Every bot's list has come to its closing line (on the wire: the grid follows within a

@@ -32,7 +32,7 @@ protected:
         for (const QString& description : descriptions) {
             PackEntry pack;
             pack.Description = description;
-            bot.Packs.push_back(pack);
+            bot.Packs.Append(pack);
         }
         client->tables.BotTable.CommitSpare();
     }

@@ -51,7 +51,7 @@ TEST_F(OfferParsingTest, PackLinesFillThePacks) {
             continue;
         }
         ASSERT_GE(Bot().PacksUpperBound(), c.number) << c.text;
-        const PackEntry& pack = Bot().Packs[static_cast<size_t>(c.number)];
+        const PackEntry& pack = Bot().Packs[c.number];
         EXPECT_EQ(pack.Number, c.number);
         EXPECT_EQ(pack.Description, c.description) << c.text;
         EXPECT_EQ(pack.Size, c.size) << c.text;
@@ -72,6 +72,22 @@ TEST_F(OfferParsingTest, GapsInPackNumbersLeaveEmptyElementsWithoutRows) {
     EXPECT_EQ(Offers().CellText(1, 2), "one");
     EXPECT_EQ(Offers().CellText(2, 2), "two");
     EXPECT_EQ(Offers().CellText(3, 2), "five");
+}
+
+// A bot picks its pack numbers: one line numbered 32767 sets the bound that high, but only the
+// packs that were listed hold entries, whatever walks the table afterwards.
+TEST_F(OfferParsingTest, AHighPackNumberStoresOnlyTheListedPack) {
+    FromBot(kSyntax);
+    FromBot(QStringLiteral("** 1 pack **  1 of 2 slots open"));
+    FromBot(QStringLiteral("#32767 x [1K] y"));
+    FromBot(QStringLiteral("Total Offered: 1 KB"));
+    FromBot(QStringLiteral("** 1 pack **  2 of 2 slots open"));
+    client.Feed(QStringLiteral(":DccBot!b@host JOIN :#lab"));
+    ASSERT_EQ(Bot().PacksUpperBound(), 32767);
+    EXPECT_EQ(Bot().Packs[32767].Description, "y");
+    EXPECT_NE(Bot().Packs[32767].OfferRow, 0);
+    EXPECT_TRUE(Bot().Packs[32766].Description.isEmpty());
+    EXPECT_EQ(Bot().Packs.StoredCount(), 1);
 }
 
 TEST_F(OfferParsingTest, ClosingLineAddsRowsInPackOrderAndMakesTheBotServingOnce) {

@@ -22,9 +22,9 @@ struct SearchBench {
         bot.Responded = responded;
         for (const auto& [number, description] : packs) {
             if (bot.PacksUpperBound() < number) {
-                bot.Packs.resize(static_cast<size_t>(number) + 1);
+                bot.Packs.GrowTo(number);
             }
-            PackEntry& pack = bot.Packs[static_cast<size_t>(number)];
+            PackEntry& pack = bot.Packs.Edit(number);
             pack.Number = static_cast<std::int16_t>(number);
             pack.Description = description;
             if (rows) {

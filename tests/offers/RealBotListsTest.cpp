@@ -71,7 +71,7 @@ TEST(RealBotLists, ListLinesOfEveryBotFillTheSameFields) {
         return QStringLiteral("%1/%2").arg(bot.FreeSlots).arg(bot.TotalSlots);
     };
     const Read pack = [](const BotEntry& bot) {
-        const PackEntry& last = bot.Packs.back();
+        const PackEntry& last = bot.Packs[bot.PacksUpperBound()];
         return QStringLiteral("#%1 [%2] %3").arg(last.Number).arg(last.Size, last.Description);
     };
     const Read ad = [](const BotEntry& bot) { return bot.AdLine; };

@@ -41,7 +41,7 @@ public:
     void Request(int pack) { client->view.msgOffers.DoubleClickRow(Pack(pack).OfferRow); }
     BotEntry& Bot() { return client->tables.BotTable[BotIndex()]; }
     int BotIndex() { return FindBot(client->tables.BotTable, QStringLiteral("XDCC|Bot")); }
-    PackEntry& Pack(int n) { return Bot().Packs[static_cast<size_t>(n)]; }
+    PackEntry& Pack(int n) { return Bot().Packs.Edit(n); }
     // The eight cells of a queues-grid row.
     QStringList QueueRow(int row) {
         QStringList cells;

@@ -82,8 +82,8 @@ TEST_F(MainFormTest, FindAndBotInfoReachTheCoreFromTheWindow) {
     bot.Nick = QStringLiteral("XDCC|Lab1");
     bot.Channel = QStringLiteral("#lab");
     bot.Responded = true;
-    bot.Packs.resize(2);
-    bot.Packs[1].Description = QStringLiteral("lab-1KiB.bin");
+    bot.Packs.GrowTo(1);
+    bot.Packs.Edit(1).Description = QStringLiteral("lab-1KiB.bin");
     client->tables.BotTable.CommitSpare();
     client->view.PossibleBotsList.Append(QStringLiteral("XDCC|Lab1"));
 
