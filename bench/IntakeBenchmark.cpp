@@ -7,7 +7,10 @@
 // tops up what the socket holds only while that is below a kernel-sized buffer; a PING's wait is
 // counted from when it enters that buffer.
 //
-//   intake_benchmark [--bots N] [--packs N]
+// With --high-pack N, every bot also lists a pack numbered N (as a hostile bot may), which sets
+// the bound of its pack table that high.
+//
+//   intake_benchmark [--bots N] [--packs N] [--high-pack N]
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -38,18 +41,24 @@ QByteArray BotName(int bot) {
     return "XDCC|Bench" + QByteArray::number(bot);
 }
 
+QByteArray PackLine(const QByteArray& from, int bot, int pack) {
+    return from + "\x02#" + QByteArray::number(pack) + " \x02 " + QByteArray::number(pack % 97) +
+           "x [" + QByteArray::number(pack % 900 + 1) + "K] bench-bot" + QByteArray::number(bot) +
+           "-file-" + QByteArray::number(pack) + ".bin\r\n";
+}
+
 // The pack list of one bot as iroffer sends it, formatting codes included.
-QByteArray PackList(int bot, int packs) {
+QByteArray PackList(int bot, int packs, int highPack) {
     const QByteArray from = ":" + BotName(bot) + "!~bench@127.0.0.1 NOTICE Tester :";
     QByteArray list = from + "\x02**\x02 " + QByteArray::number(packs) +
                       " packs \x02**\x02  1 of 2 slots open, Min: 20.0KB/s\r\n" + from +
                       "\x02**\x02 To request a file, type \"/msg " + BotName(bot) +
                       " xdcc send #x\" \x02**\x02\r\n";
     for (int pack = 1; pack <= packs; ++pack) {
-        list += from + "\x02#" + QByteArray::number(pack) + " \x02 " +
-                QByteArray::number(pack % 97) + "x [" + QByteArray::number(pack % 900 + 1) +
-                "K] bench-bot" + QByteArray::number(bot) + "-file-" + QByteArray::number(pack) +
-                ".bin\r\n";
+        list += PackLine(from, bot, pack);
+    }
+    if (highPack > packs) {
+        list += PackLine(from, bot, highPack);
     }
     return list + from + "Total Offered: 1.2 GB  Total Transferred: 0.00 MB\r\n";
 }
@@ -75,11 +84,16 @@ int main(int argc, char** argv) {
                                         QStringLiteral("n"), QStringLiteral("50"));
     const QCommandLineOption packsOption(QStringLiteral("packs"), QStringLiteral("Packs a bot."),
                                          QStringLiteral("n"), QStringLiteral("2000"));
-    parser.addOptions({botsOption, packsOption});
+    const QCommandLineOption highPackOption(QStringLiteral("high-pack"),
+                                            QStringLiteral("A pack number every bot lists too."),
+                                            QStringLiteral("n"), QStringLiteral("0"));
+    parser.addOptions({botsOption, packsOption, highPackOption});
     parser.addHelpOption();
     parser.process(app);
     const int bots = parser.value(botsOption).toInt();
     const int packs = parser.value(packsOption).toInt();
+    const int highPack = parser.value(highPackOption).toInt();
+    const int listed = packs + (highPack > packs ? 1 : 0);
 
     QTemporaryDir dataDir;
     const SystemClock clock;
@@ -113,7 +127,7 @@ int main(int argc, char** argv) {
     int lines = 2;
     int pings = 0;
     for (int bot = 1; bot <= bots; ++bot) {
-        for (const QByteArray& line : PackList(bot, packs).split('\n')) {
+        for (const QByteArray& line : PackList(bot, packs, highPack).split('\n')) {
             if (line.isEmpty()) {
                 continue;
             }
@@ -140,7 +154,7 @@ int main(int argc, char** argv) {
     qint64 longestPingWaitMs = 0;
     std::vector<qint64> pingFedAt;
     int pongsSeen = 0;
-    while (fed < stream.size() || !client.intake.ServerDataList().isEmpty()) {
+    while (fed < stream.size() || client.intake.WaitingLineCount() > 0) {
         if (fed < stream.size() && socket->incoming.size() < kSenderBufferBytes) {
             const qsizetype chunk =
                 std::min(stream.size() - fed, kSenderBufferBytes - socket->incoming.size());
@@ -179,7 +193,7 @@ int main(int argc, char** argv) {
     QCoreApplication::exec();
     app.removeEventFilter(&wakeUps);
 
-    std::printf("offers shown:                  %d of %d\n", offers, bots * packs);
+    std::printf("offers shown:                  %d of %d\n", offers, bots * listed);
     std::printf("lines handled:                 %d (%d PINGs among them)\n", lines, pings);
     std::printf("time to work them off:         %.2f s\n", seconds);
     std::printf("lines per second:              %.0f\n", lines / std::max(seconds, 0.001));
@@ -189,5 +203,5 @@ int main(int argc, char** argv) {
     std::printf("peak memory:                   %.0f MB\n", PeakMemoryMb());
     std::printf("wake-ups a second, idle:       %.1f\n", (wakeUps.count - 1) / 2.0);
     // Figures are printed, never judged; the offers are: every pack must have arrived.
-    return offers == bots * packs && pongsSeen == pings ? 0 : 1;
+    return offers == bots * listed && pongsSeen == pings ? 0 : 1;
 }

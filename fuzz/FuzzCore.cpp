@@ -80,7 +80,7 @@ void FuzzCore::JoinBot(const QString& nick) {
 
 void FuzzCore::FeedServerBytes(const QByteArray& bytes) {
     server_->Receive(bytes);
-    for (int tick = 0; tick < kMostIntakeTicks && !client_->intake.ServerDataList().isEmpty();
+    for (int tick = 0; tick < kMostIntakeTicks && client_->intake.WaitingLineCount() > 0;
          ++tick) {
         client_->intake.ServerDataCheckerTick();
     }

@@ -100,7 +100,7 @@ Dispatcher::Dispatcher(AppLog& log, CommandRoads& commands, const Settings& sett
                        const Clock& clock, ServerLineHandlers& handlers)
     : log_(log), commands_(commands), settings_(settings), clock_(clock), handlers_(handlers) {}
 
-void Dispatcher::DispatchServerLine(const QString& line) {
+void Dispatcher::DispatchServerLine(const QString& line, PingAnswer ping) {
     ServerLineHandlers& handlers = handlers_;
     log_.AddServerWindowLine(line);
     const QString w1 = GetWord(line, 1);
@@ -108,7 +108,7 @@ void Dispatcher::DispatchServerLine(const QString& line) {
     const QString w4 = GetWord(line, 4);
 
     if (w1 == QLatin1String("PING")) {
-        AnswerServerPing(line);
+        AnswerServerPing(line, ping);
         return;
     }
     if (w1 == QLatin1String("ERROR")) {
@@ -132,13 +132,23 @@ void Dispatcher::DispatchServerLine(const QString& line) {
     }
 }
 
-void Dispatcher::AnswerServerPing(const QString& line) {
+bool Dispatcher::IsServerPing(const QByteArray& line) {
+    return line.startsWith("PING") && (line.size() == 4 || line[4] == ' ');
+}
+
+void Dispatcher::SendPong(const QString& line) {
     // The PONG carries the PING's own parameter: servers that send a cookie close the link when
     // it does not come back. Only a PING without one is answered with the server's name.
     const qsizetype blank = line.indexOf(QLatin1Char(' '));
     const QString parameter = blank < 0 ? QString() : line.mid(blank + 1).trimmed();
     const bool none = parameter.isEmpty() || parameter == QLatin1String(":");
     commands_.SendServerCommand(QStringLiteral("PONG ") + (none ? settings_.server : parameter));
+}
+
+void Dispatcher::AnswerServerPing(const QString& line, PingAnswer ping) {
+    if (ping == PingAnswer::Due) {
+        SendPong(line);
+    }
     if (settings_.hidepingpong) {
         return;
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
 class AppLog;
@@ -15,10 +16,17 @@ public:
     Dispatcher(AppLog& log, CommandRoads& commands, const Settings& settings, const Clock& clock,
                ServerLineHandlers& handlers);
 
-    void DispatchServerLine(const QString& line);
+    // Whether a server PING's PONG has yet to be sent: the intake sends it as the line is read.
+    enum class PingAnswer { Due, AlreadySent };
+
+    void DispatchServerLine(const QString& line, PingAnswer ping = PingAnswer::Due);
+    // A line of the server's own PING as received: it starts with the command itself.
+    static bool IsServerPing(const QByteArray& line);
+    // The PONG for a server PING line.
+    void SendPong(const QString& line);
 
 private:
-    void AnswerServerPing(const QString& line);
+    void AnswerServerPing(const QString& line, PingAnswer ping);
 
     AppLog& log_;
     CommandRoads& commands_;

@@ -32,41 +32,82 @@ void LineIntake::OnClose() {
 }
 
 bool LineIntake::TooMuchWaits() const {
-    return serverDataList_.size() > kMostWaitingLines ||
-           waitingCharacters_ > kMostWaitingCharacters;
+    return WaitingBytes() > kMostWaitingBytes;
+}
+
+qsizetype LineIntake::WaitingBytes() const {
+    return waitingLines_.size() - waitingStart_ + partialServerLine_.size();
 }
 
 void LineIntake::TakeReceivedData(bool bounded) {
-    while (!bounded || !TooMuchWaits()) {
+    qint64 taken = 0;
+    while (!bounded || (!TooMuchWaits() && taken < kMostBytesTakenAtOnce)) {
         const QByteArray received = serverConnection_.GetData(kReadChunkBytes);
         if (received.isEmpty()) {
             break;
         }
+        taken += received.size();
         partialServerLine_ += received;
+        qsizetype from = 0;
         for (;;) {
-            const qsizetype lf = partialServerLine_.indexOf('\n');
-            if (lf >= 0 && lf <= kMaxLineLength) {
-                TakeLine(partialServerLine_.left(lf));
-                partialServerLine_.remove(0, lf + 1);
-            } else if (partialServerLine_.size() > kMaxLineLength) {
-                TakeLine(partialServerLine_.left(kMaxLineLength));
-                partialServerLine_.remove(0, kMaxLineLength);
+            const qsizetype lf = partialServerLine_.indexOf('\n', from);
+            if (lf >= 0 && lf - from <= kMaxLineLength) {
+                TakeLine(from, lf);
+                from = lf + 1;
+            } else if (partialServerLine_.size() - from > kMaxLineLength) {
+                TakeLine(from, from + kMaxLineLength);
+                from += kMaxLineLength;
             } else {
                 break;
             }
         }
+        partialServerLine_.remove(0, from);
     }
     readingPaused_ = TooMuchWaits();
-    if (!serverDataList_.isEmpty() && !serverDataChecker_.isActive()) {
+    if (waitingLineCount_ > 0 && !serverDataChecker_.isActive()) {
         serverDataChecker_.start();
     }
 }
 
-void LineIntake::TakeLine(const QByteArray& bytes) {
+void LineIntake::TakeLine(qsizetype from, qsizetype end) {
     // A CR ends the line too: anything between it and the LF is dropped.
-    const qsizetype cr = bytes.indexOf('\r');
-    serverDataList_.append(DecodeWireText(cr >= 0 ? bytes.left(cr) : bytes));
-    waitingCharacters_ += serverDataList_.last().size();
+    const qsizetype cr = partialServerLine_.indexOf('\r', from);
+    if (cr >= 0 && cr < end) {
+        end = cr;
+    }
+    const QByteArray line = partialServerLine_.mid(from, end - from);
+    if (Dispatcher::IsServerPing(line)) {
+        dispatcher_.SendPong(StripFormatting(DecodeWireText(line)));
+    }
+    waitingLines_ += line;
+    waitingLines_ += '\n';
+    ++waitingLineCount_;
+}
+
+QByteArray LineIntake::TakeFirstLine() {
+    const qsizetype lf = waitingLines_.indexOf('\n', waitingStart_);
+    QByteArray line = waitingLines_.mid(waitingStart_, lf - waitingStart_);
+    waitingStart_ = lf + 1;
+    --waitingLineCount_;
+    // What has been worked off goes once it is all of the buffer or a good part of it.
+    if (waitingLineCount_ == 0) {
+        waitingLines_.clear();
+        waitingStart_ = 0;
+    } else if (waitingStart_ > kReadChunkBytes && waitingStart_ > waitingLines_.size() / 2) {
+        waitingLines_.remove(0, waitingStart_);
+        waitingStart_ = 0;
+    }
+    return line;
+}
+
+QStringList LineIntake::ServerDataList() const {
+    QStringList lines;
+    for (qsizetype at = waitingStart_; at < waitingLines_.size();) {
+        const qsizetype lf = waitingLines_.indexOf('\n', at);
+        lines << DecodeWireText(waitingLines_.mid(at, lf - at));
+        at = lf + 1;
+    }
+    return lines;
 }
 
 void LineIntake::ServerDataCheckerTick() {
@@ -77,19 +118,22 @@ void LineIntake::ServerDataCheckerTick() {
         return;
     }
     const qint64 started = clock_.MonotonicMs();
-    while (!serverDataList_.isEmpty() && clock_.MonotonicMs() - started < kTickBudgetMs) {
+    while (waitingLineCount_ > 0 && clock_.MonotonicMs() - started < kTickBudgetMs) {
         // Taken off the queue first, so that nothing run inside the handler can see it again.
-        const QString line = serverDataList_.takeFirst();
-        waitingCharacters_ -= line.size();
+        const QByteArray bytes = TakeFirstLine();
+        const Dispatcher::PingAnswer answer = Dispatcher::IsServerPing(bytes)
+                                                  ? Dispatcher::PingAnswer::AlreadySent
+                                                  : Dispatcher::PingAnswer::Due;
         dispatching_ = true;
-        dispatcher_.DispatchServerLine(StripFormatting(line));
+        dispatcher_.DispatchServerLine(StripFormatting(DecodeWireText(bytes)), answer);
         dispatching_ = false;
     }
-    if (serverDataList_.isEmpty() && readingPaused_) {
-        readingPaused_ = false;
+    // What the socket holds is taken as the queue has room: bytes left from an event that took
+    // its most, or held back while the queue was full.
+    if (serverConnection_.State() == TcpSocket::sckConnected && !TooMuchWaits()) {
         TakeReceivedData();
     }
-    if (serverDataList_.isEmpty()) {
+    if (waitingLineCount_ == 0) {
         serverDataChecker_.stop();
     } else if (!serverDataChecker_.isActive()) {
         serverDataChecker_.start();

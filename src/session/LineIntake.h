@@ -14,8 +14,12 @@ class TcpSocket;
 // ServerDataList, and ServerDataChecker handing the lines to the dispatcher in order, one at a
 // time. A tick works until the queue is empty or its time budget is spent, so that bursts (long
 // pack lists of many bots) are worked off quickly while the window stays responsive; the timer
-// runs only while lines wait. While many lines wait, no more bytes are taken from the socket, so
-// that the sender is held back by the network's flow control instead of filling memory.
+// runs only while lines wait. The queue keeps the lines as they came, bytes in one buffer, and
+// is decoded line by line as it is worked off: reading ahead of the handling costs little, and a
+// server PING is answered as soon as its line is read, ahead of the lines waiting before it (a
+// server closes a link whose PONG comes late). Beyond a bound of waiting bytes nothing more is
+// taken from the socket, so that the sender is held back by the network's flow control instead
+// of filling memory.
 class LineIntake : public QObject {
     Q_OBJECT
 public:
@@ -26,13 +30,14 @@ public:
     static constexpr qsizetype kMaxLineLength = 32767;
     // A tick hands lines on until this much time has passed.
     static constexpr qint64 kTickBudgetMs = 8;
-    // Above this many waiting lines, or characters in them, no more bytes are taken until the
-    // queue has drained.
-    static constexpr qsizetype kMostWaitingLines = 5000;
-    static constexpr qsizetype kMostWaitingCharacters = 2 * 1024 * 1024;
-    // Bytes taken from the socket at a time, and what the socket may hold itself.
+    // Above this many waiting bytes no more are taken until the queue is below it again. A
+    // burst of 100,000 list lines fits, so that its PINGs are read while they are fresh.
+    static constexpr qsizetype kMostWaitingBytes = 16 * 1024 * 1024;
+    // Bytes taken from the socket at a time, what the socket may hold itself, and the most taken
+    // at one event or tick, so that a full socket never holds the window up for long.
     static constexpr qint64 kReadChunkBytes = 64 * 1024;
     static constexpr qint64 kSocketBufferBytes = 1024 * 1024;
+    static constexpr qint64 kMostBytesTakenAtOnce = kSocketBufferBytes;
 
     // The socket's DataArrival event.
     void OnDataArrival(qint64 bytes);
@@ -42,17 +47,25 @@ public:
     void ServerDataCheckerTick();
 
     // No line waits and none is being handled.
-    bool AllLinesHandled() const { return serverDataList_.isEmpty() && !dispatching_; }
-    // Bytes are left with the socket until the queue has drained.
+    bool AllLinesHandled() const { return waitingLineCount_ == 0 && !dispatching_; }
+    // Bytes are left with the socket until the queue is below its bound again.
     bool ReadingPaused() const { return readingPaused_; }
     const QByteArray& PartialServerLine() const { return partialServerLine_; }
-    const QStringList& ServerDataList() const { return serverDataList_; }
+    // The waiting lines, decoded (a copy: for looking at, not for working off).
+    QStringList ServerDataList() const;
+    qsizetype WaitingLineCount() const { return waitingLineCount_; }
+    // Bytes held: the waiting lines and the partial line.
+    qsizetype WaitingBytes() const;
     const QTimer& ServerDataChecker() const { return serverDataChecker_; }
 
 private:
-    // Takes bytes until nothing is left or, unless told otherwise, too many lines wait.
+    // Takes bytes until nothing is left or, unless told otherwise, the bound is reached or
+    // enough was taken for once.
     void TakeReceivedData(bool bounded = true);
-    void TakeLine(const QByteArray& bytes);
+    // Takes the line of bytes [from, end) of the partial line into the queue.
+    void TakeLine(qsizetype from, qsizetype end);
+    // The next waiting line's bytes, taken off the queue.
+    QByteArray TakeFirstLine();
     bool TooMuchWaits() const;
 
     TcpSocket& serverConnection_;
@@ -60,8 +73,10 @@ private:
     Dispatcher& dispatcher_;
     const Clock& clock_;
     QByteArray partialServerLine_;
-    QStringList serverDataList_;
-    qsizetype waitingCharacters_ = 0;
+    // The waiting lines, each ended by a line feed, from waitingStart_ on.
+    QByteArray waitingLines_;
+    qsizetype waitingStart_ = 0;
+    qsizetype waitingLineCount_ = 0;
     QTimer serverDataChecker_;
     bool dispatching_ = false;
     bool readingPaused_ = false;

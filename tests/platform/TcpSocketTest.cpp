@@ -245,7 +245,7 @@ protected:
 TEST_F(RealSocketReconnect, ErrorLineHandledAfterTheCloseWasSeen) {
     ASSERT_TRUE(loopback.WaitForPeer());
     QByteArray burst;
-    for (int i = 0; i < 4 * LineIntake::kMostWaitingLines; ++i) {
+    for (int i = 0; i < 20000; ++i) {
         burst += ":irc.test 372 Tester :- line\r\n";
     }
     loopback.peer->write(burst + "ERROR :Closing Link: Tester[127.0.0.1] (Ping timeout)\r\n");
@@ -294,8 +294,8 @@ TEST_F(RealSocketClient, AFloodWaitsAtTheSenderNotInTheClient) {
     client->general.Settings.port = loopback.server.serverPort();
     client->link.ConnectButtonClick();
     ASSERT_TRUE(loopback.WaitForPeer());
-    const QByteArray filler(450, 'x');
-    constexpr int kLines = 40000;  // 18 MB
+    const QByteArray filler(4000, 'x');
+    constexpr int kLines = 3 * LineIntake::kMostWaitingBytes / 4000;  // 48 MB
     int written = 0;
     qsizetype mostWaiting = 0;
     const auto step = [&] {
@@ -304,10 +304,10 @@ TEST_F(RealSocketClient, AFloodWaitsAtTheSenderNotInTheClient) {
             loopback.peer->write(":irc.test 372 Tester :- " + QByteArray::number(++written) + " " +
                                  filler + "\r\n");
         }
-        mostWaiting = std::max(mostWaiting, client->intake.ServerDataList().size());
-        return written == kLines && real.ServerWindowHas(QStringLiteral(":- 40000 "));
+        mostWaiting = std::max(mostWaiting, client->intake.WaitingBytes());
+        return written == kLines && real.ServerWindowHas(":- " + QString::number(kLines) + " ");
     };
     ASSERT_TRUE(WaitUntil(step, 60000));
-    EXPECT_LE(mostWaiting, LineIntake::kMostWaitingLines + 2 * LineIntake::kReadChunkBytes / 450);
-    EXPECT_TRUE(real.ServerWindowHas(QStringLiteral(":- 39999 "))) << "in order";
+    EXPECT_LE(mostWaiting, LineIntake::kMostWaitingBytes + LineIntake::kReadChunkBytes);
+    EXPECT_TRUE(real.ServerWindowHas(":- " + QString::number(kLines - 1) + " ")) << "in order";
 }

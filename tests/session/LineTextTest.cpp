@@ -194,46 +194,110 @@ TEST_F(LineIntakeTest, ATickStopsWhenItsBudgetIsSpentAndTheNextGoesOn) {
     EXPECT_FALSE(intake.ServerDataChecker().isActive()) << "the queue is empty";
 }
 
-// While many lines wait, the bytes stay with the socket (and so with the sender); they are taken
-// again once the queue has drained, and all that is left is taken when the link closes.
-TEST_F(LineIntakeTest, ReadingPausesWhileManyLinesWaitAndNothingIsLost) {
-    const int total = 3 * LineIntake::kMostWaitingLines;
-    QByteArray bytes;
-    for (int i = 1; i <= total; ++i) {
-        bytes += ":s 372 Tester :- line " + QByteArray::number(i) + "\r\n";
+// An intake of its own whose lines take time to handle while slow is set: 10 ms each, so that one
+// line is handled a tick and the queue fills.
+struct SlowIntake {
+    explicit SlowIntake(TestClient& client)
+        : dispatcher(client->log, client->commands, client->general.Settings, client.clock,
+                     handlers),
+          intake(socket, client->log, dispatcher, client.clock) {
+        QObject::connect(&socket, &TcpSocket::DataArrival, &intake, &LineIntake::OnDataArrival);
+        QObject::connect(&socket, &TcpSocket::Closed, &intake, &LineIntake::OnClose);
+        socket.Connect();
+        socket.Open();
+        handlers.onCall = [this, &client](const QString&, const QString& line) {
+            handled.push_back(line.section(QLatin1Char(' '), 4, 4).toInt());
+            if (slow) {
+                client.clock.AdvanceMs(10);
+            }
+        };
     }
-    client.socket->Receive(bytes);
-    EXPECT_TRUE(client->intake.ReadingPaused());
-    EXPECT_GT(Queue().size(), LineIntake::kMostWaitingLines);
-    EXPECT_LT(Queue().size(), total);
-    EXPECT_FALSE(client.socket->incoming.isEmpty()) << "left with the socket";
+    RecordingHandlers handlers;
+    Dispatcher dispatcher;
+    ScriptedSocket socket;
+    LineIntake intake;
+    std::vector<int> handled;
+    bool slow = true;
+};
 
-    const qsizetype firstBatch = Queue().size();
-    client->intake.ServerDataCheckerTick();  // the clock stands still: the queue drains
-    EXPECT_EQ(client->log.ServerWindowLines()[32],
-              ":s 372 Tester :- line " + QString::number(firstBatch));
-    EXPECT_FALSE(Queue().isEmpty()) << "taken again after draining";
-    EXPECT_EQ(Queue().first(), ":s 372 Tester :- line " + QString::number(firstBatch + 1));
+// At its bound the bytes stay with the socket (and so with the sender); they are taken again as
+// the queue drains, and all that is left is taken when the link closes. Short lines and long
+// ones alike.
+TEST_F(LineIntakeTest, ReadingPausesAtTheBoundAndNothingIsLost) {
+    for (const qsizetype lineBytes : {qsizetype{300}, qsizetype{30000}}) {
+        SlowIntake own(client);
+        const int total = static_cast<int>(2 * LineIntake::kMostWaitingBytes / lineBytes);
+        QByteArray bytes;
+        for (int i = 1; i <= total; ++i) {
+            QByteArray line = ":b!u@h NOTICE me :- " + QByteArray::number(i) + " ";
+            bytes += line + QByteArray(lineBytes - line.size() - 2, 'x') + "\r\n";
+        }
+        own.socket.Receive(bytes);
+        EXPECT_LE(own.socket.incoming.size(), bytes.size() - LineIntake::kMostBytesTakenAtOnce)
+            << "one event takes its most only";
+        for (int tick = 0; tick < 100 && !own.intake.ReadingPaused(); ++tick) {
+            own.intake.ServerDataCheckerTick();
+        }
+        ASSERT_TRUE(own.intake.ReadingPaused()) << lineBytes;
+        EXPECT_LE(own.intake.WaitingBytes(),
+                  LineIntake::kMostWaitingBytes + LineIntake::kReadChunkBytes);
+        EXPECT_FALSE(own.socket.incoming.isEmpty()) << "left with the socket";
 
-    client.socket->PeerClose();
-    EXPECT_TRUE(client.socket->incoming.isEmpty()) << "the rest is taken at the close";
-    while (!Queue().isEmpty()) {
-        client->intake.ServerDataCheckerTick();
+        own.slow = false;  // the clock stands still: a tick drains the queue, then takes again
+        own.intake.ServerDataCheckerTick();
+        EXPECT_GT(own.intake.WaitingLineCount(), 0) << "taken again after draining";
+        EXPECT_EQ(own.intake.ServerDataList().first().section(' ', 4, 4).toInt(),
+                  own.handled.back() + 1);
+
+        own.socket.PeerClose();
+        EXPECT_TRUE(own.socket.incoming.isEmpty()) << "the rest is taken at the close";
+        while (own.intake.WaitingLineCount() > 0) {
+            own.intake.ServerDataCheckerTick();
+        }
+        ASSERT_EQ(own.handled.size(), static_cast<size_t>(total));
+        for (int i = 0; i < total; ++i) {
+            ASSERT_EQ(own.handled[static_cast<size_t>(i)], i + 1) << "in order";
+        }
     }
-    EXPECT_EQ(client->log.ServerWindowLines()[32],
-              ":s 372 Tester :- line " + QString::number(total));
 }
 
-// Long lines count too: a few thousand lines of 30,000 characters would fill memory as well.
-TEST_F(LineIntakeTest, ReadingPausesWhileLongLinesWait) {
-    const QByteArray line = ":s 372 Tester :- " + QByteArray(30000, 'x') + "\r\n";
-    client.socket->Receive(line.repeated(200));
-    EXPECT_TRUE(client->intake.ReadingPaused());
-    EXPECT_LT(Queue().size(), 200);
-    EXPECT_FALSE(client.socket->incoming.isEmpty());
-    while (!Queue().isEmpty()) {
-        client->intake.ServerDataCheckerTick();
+// A server PING is answered as its line is read, ahead of the lines that wait before it; the
+// line itself is logged in its order and not answered again. A line that only reads as a PING
+// once its formatting is stripped is answered when it is handled.
+TEST_F(LineIntakeTest, AServerPingIsAnsweredAsItIsReadAndLoggedInItsOrder) {
+    struct Case {
+        QByteArray ping;
+        QString pong;
+        bool ahead;
+    };
+    const Case cases[] = {
+        {"PING :cookie", "PONG :cookie", true},
+        {"PING", "PONG irc.test", true},
+        {"PING irc.test", "PONG irc.test", true},
+        {"\x02PING :late", "PONG :late", false},
+    };
+    for (const Case& c : cases) {
+        TestClient fresh;
+        fresh.ApplyTestSettings();
+        fresh.ConnectAndRegister();
+        QByteArray burst;
+        for (int i = 0; i < 3000; ++i) {
+            burst += ":b!u@h NOTICE Tester :line " + QByteArray::number(i) + "\r\n";
+        }
+        fresh.socket->Receive(burst + c.ping + "\r\n:s 372 Tester :- after\r\n");
+        EXPECT_EQ(fresh.TakeSent(), c.ahead ? QStringList{c.pong} : QStringList{})
+            << c.ping.toStdString();
+        EXPECT_FALSE(fresh.LogMessages().join('|').contains("Ping? Pong!"));
+        while (fresh->intake.WaitingLineCount() > 0) {
+            fresh->intake.ServerDataCheckerTick();
+        }
+        EXPECT_EQ(fresh.TakeSent(), c.ahead ? QStringList{} : QStringList{c.pong})
+            << c.ping.toStdString();
+        EXPECT_TRUE(fresh.LogMessages().last().startsWith("Ping? Pong! ")) << c.ping.toStdString();
+        const auto& window = fresh->log.ServerWindowLines();
+        // A PONG sent as the line is handled shows between it and the next.
+        EXPECT_EQ(window[c.ahead ? 31 : 30], QString::fromLatin1(c.ping).remove(QChar(2)))
+            << "in its order";
+        EXPECT_EQ(window[32], ":s 372 Tester :- after");
     }
-    EXPECT_TRUE(client.socket->incoming.isEmpty()) << "all taken in the end";
-    EXPECT_FALSE(client->intake.ReadingPaused());
 }

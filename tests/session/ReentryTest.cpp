@@ -36,10 +36,11 @@ TEST_F(ReentryTest, ATickInsideAHandlerNeitherRepeatsNorLosesALine) {
     };
 
     socket.Receive(":Bot!b@h NOTICE Tester :hello\r\nPING :1\r\nPING :2\r\n");
+    EXPECT_EQ(client.TakeSent(), (QStringList{"PONG :1", "PONG :2"})) << "answered as read";
     intake.ServerDataCheckerTick();
     EXPECT_TRUE(sentWhileOpen.isEmpty()) << "the tick inside the handler waited";
     EXPECT_EQ(handlers.calls, QStringList{"HandleBotMessage"}) << "handled once";
-    EXPECT_EQ(client.TakeSent(), (QStringList{"PONG :1", "PONG :2"})) << "each PING once, in order";
+    EXPECT_TRUE(client.TakeSent().isEmpty()) << "each PING answered once";
     EXPECT_TRUE(intake.ServerDataList().isEmpty());
 }
 
