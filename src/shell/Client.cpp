@@ -22,12 +22,13 @@ Client::Client(const ClientEnvironment& environment)
       random(clock),
       log(view, clock),
       commands(*serverConnection_, view, log, general.Settings),
+      output(commands, clock),
       profiles(general, prefs, view, log, commands, WithFinalSlash(environment.downloadFolder)),
       prefsWindow(profiles, general, prefs, commands, notifier),
       link(*serverConnection_, general, view, log, notifier, prefsWindow),
       replies(log, commands, general.Settings),
       registration(log, commands, general, random, *serverConnection_),
-      ctcp(commands, general, random, clock),
+      ctcp(output, general, random, clock),
       ident(*serverConnection_, general.Settings, log, notifier, environment.identPort,
             environment.identAddress),
       beepGate(tables),
@@ -48,8 +49,7 @@ Client::Client(const ClientEnvironment& environment)
       transfers(clock, general.Settings, environment.makeSocket, downloads,
                 environment.transferWrites),
       checks(log, tables, queueTable, transfers, clock),
-      dccOffers(log, commands, general, tables, transfers, diskSpace, downloads,
-                *serverConnection_),
+      dccOffers(log, output, general, tables, transfers, diskSpace, downloads, *serverConnection_),
       endings(log, general, tables, queueTable, environment.sounds, downloads, checks),
       windowActions(log, general.Settings, tables, queueTable, transfers, notifier, downloads),
       autoResume(log, commands, tables, queueTable, transfers, *serverConnection_, windowActions),
@@ -80,6 +80,7 @@ void Client::Wire() {
         ResetTables(view, tables, beepGate);
         autoRequester.EnableTimer();
         ident.Start();
+        output.Reset();
     });
     QObject::connect(&link, &ServerLink::DisconnectBranchTaken, &autoRequester,
                      &AutoRequester::DisableTimer);

@@ -29,6 +29,7 @@
 #include "session/IdentResponder.h"
 #include "session/LineIntake.h"
 #include "session/MainViewState.h"
+#include "session/OutputBucket.h"
 #include "session/ProductNames.h"
 #include "session/RandomSource.h"
 #include "session/Registration.h"
@@ -101,6 +102,7 @@ public:
     RandomSource random;
     AppLog log;
     CommandRoads commands;
+    OutputBucket output;
     Profiles profiles;
     // The preferences window's logic; PrefsForm mirrors it.
     PreferencesController prefsWindow;

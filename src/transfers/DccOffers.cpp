@@ -8,10 +8,10 @@
 #include "platform/TcpSocket.h"
 #include "queues/QueueTable.h"
 #include "session/AppLog.h"
-#include "session/CommandRoads.h"
 #include "session/General.h"
 #include "session/GetWord.h"
 #include "session/LineParts.h"
+#include "session/OutputBucket.h"
 #include "transfers/DccLine.h"
 #include "transfers/DiskSpace.h"
 #include "transfers/FileNames.h"
@@ -39,11 +39,11 @@ QString SenderHost(const QString& line) {
 
 }  // namespace
 
-DccOffers::DccOffers(AppLog& log, CommandRoads& commands, const General& general,
-                     OfferTables& tables, TransferTable& transfers, DiskSpaceWarning& diskSpace,
+DccOffers::DccOffers(AppLog& log, OutputBucket& output, const General& general, OfferTables& tables,
+                     TransferTable& transfers, DiskSpaceWarning& diskSpace,
                      const DownloadRecord& downloads, const TcpSocket& serverConnection)
     : log_(log),
-      commands_(commands),
+      output_(output),
       general_(general),
       tables_(tables),
       transfers_(transfers),
@@ -184,8 +184,8 @@ void DccOffers::Relay(const QString& nick, const DccLine& dcc, const QString& fi
     const QString& relayNick = general_.Settings.dccrelaynick;
     SendCtcp(relayNick,
              QStringLiteral("DCC SEND ") + DccName(fileName) + QLatin1Char(' ') + dcc.Tail);
-    commands_.SendServerCommand(QStringLiteral("notice ") + relayNick +
-                                QStringLiteral(" :DCC relaying from ") + nick);
+    output_.Send(QStringLiteral("notice ") + relayNick + QStringLiteral(" :DCC relaying from ") +
+                 nick);
     log_.AddToLog(fileName + QStringLiteral(" from ") + nick +
                   QStringLiteral(" auto-forwarded to ") + relayNick);
 }
@@ -265,6 +265,5 @@ void DccOffers::WarnOfDiskSpace() {
 }
 
 void DccOffers::SendCtcp(const QString& nick, const QString& text) {
-    commands_.SendServerCommand(QStringLiteral("PRIVMSG ") + nick + QStringLiteral(" :") +
-                                CtcpQuoted(text));
+    output_.Send(QStringLiteral("PRIVMSG ") + nick + QStringLiteral(" :") + CtcpQuoted(text));
 }

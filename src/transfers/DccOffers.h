@@ -3,9 +3,9 @@
 #include <QString>
 
 class AppLog;
-class CommandRoads;
 class DiskSpaceWarning;
 class DownloadRecord;
+class OutputBucket;
 class TcpSocket;
 class Transfer;
 class TransferTable;
@@ -19,7 +19,7 @@ struct OfferTables;
 // writes a new file; an ACCEPT lets the transfer that asked for it connect; a CHAT is refused.
 class DccOffers {
 public:
-    DccOffers(AppLog& log, CommandRoads& commands, const General& general, OfferTables& tables,
+    DccOffers(AppLog& log, OutputBucket& output, const General& general, OfferTables& tables,
               TransferTable& transfers, DiskSpaceWarning& diskSpace,
               const DownloadRecord& downloads, const TcpSocket& serverConnection);
 
@@ -42,7 +42,8 @@ private:
     void SendCtcp(const QString& nick, const QString& text);
 
     AppLog& log_;
-    CommandRoads& commands_;
+    // Every line sent here answers a bot's offer: it leaves through the bucket.
+    OutputBucket& output_;
     const General& general_;
     OfferTables& tables_;
     TransferTable& transfers_;

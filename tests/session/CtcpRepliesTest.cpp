@@ -34,7 +34,12 @@ protected:
         // A random nickname replaced the one asked for: the replies name the nick in use.
         client->general.CurrentNick = QStringLiteral("abcd-efgh");
     }
+    // Asked a minute after the last on the monotonic clock, the wall clock left as the test set
+    // it: the limits of a minute do not apply.
     QStringList Ask(const QString& text) {
+        const QDateTime wall = client.clock.Now();
+        client.clock.AdvanceMs(CtcpReplies::kLimitWindowMs);
+        client.clock.Set(wall);
         client.Feed(Query(text));
         return client.TakeSent();
     }

@@ -64,6 +64,15 @@ void TestClient::ConnectAndRegister() {
     socket->TakeSentLines();
 }
 
+QStringList TestClient::TakeSentOnceTheBucketEmpties() {
+    for (int step = 0; step < OutputBucket::kMostWaiting && client->output.WaitingCount() > 0;
+         ++step) {
+        clock.AdvanceMs(OutputBucket::kRefillMs * OutputBucket::kBurst);
+        client->output.BucketTimerTick();
+    }
+    return TakeSent();
+}
+
 void TestClient::Feed(const QString& line) {
     client->dispatcher.DispatchServerLine(StripFormatting(line));
 }

@@ -49,6 +49,9 @@ public:
     void Feed(const QString& line);
     QStringList LogMessages() const;  // log lines without their time
     QStringList TakeSent() { return socket->TakeSentLines(); }
+    // What was sent once the lines waiting in the output bucket have gone, the clock moved on
+    // as far as that takes.
+    QStringList TakeSentOnceTheBucketEmpties();
 
     QTemporaryDir dataDir;
     QTemporaryDir downloadDir;

@@ -98,9 +98,10 @@ TEST_F(DccOffers, RelayForwardsTheOfferAndTakesNoSlot) {
     client->general.Settings.dccrelay = 1;
     client->general.Settings.dccrelaynick = "Friend";
     Ctcp("DCC SEND a/b.zip 3232235777 5000 1024");
-    EXPECT_EQ(client.TakeSent(), (QStringList{"PRIVMSG Friend :\x01"
-                                              "DCC SEND a_b.zip 3232235777 5000 1024\x01",
-                                              "notice Friend :DCC relaying from XDCC|Bot"}));
+    EXPECT_EQ(client.TakeSentOnceTheBucketEmpties(),
+              (QStringList{"PRIVMSG Friend :\x01"
+                           "DCC SEND a_b.zip 3232235777 5000 1024\x01",
+                           "notice Friend :DCC relaying from XDCC|Bot"}));
     EXPECT_EQ(LastLog(), "a_b.zip from XDCC|Bot auto-forwarded to Friend");
     EXPECT_FALSE(Slot().Record.InUse);
 }
@@ -110,8 +111,9 @@ TEST_F(DccOffers, APartialFileIsResumedOnlyWhenTheBotAcceptsExactly) {
     WriteFile("file.zip", Pattern(600));
     Offer("file.zip", 1024);
     EXPECT_EQ(LastLog(), "Requesting resume of file.zip");
-    EXPECT_EQ(client.TakeSent(), QStringList{"PRIVMSG XDCC|Bot :\x01"
-                                             "DCC RESUME file.zip 5000 600\x01"});
+    EXPECT_EQ(client.TakeSentOnceTheBucketEmpties(),
+              QStringList{"PRIVMSG XDCC|Bot :\x01"
+                          "DCC RESUME file.zip 5000 600\x01"});
     EXPECT_TRUE(Slot().Record.Resuming);
     EXPECT_EQ(Slot().Record.Position, 600);
     EXPECT_TRUE(Slot().View.Visible()) << "the window shows the wait for the bot's answer";
@@ -144,9 +146,9 @@ TEST_F(DccOffers, TheResumeRequestNamesTheFileAsOffered) {
         SCOPED_TRACE(name.toStdString());
         WriteFile(name, Pattern(600));
         Ctcp("DCC SEND " + name + " 2130706433 5000 1024");
-        EXPECT_EQ(client.TakeSent(), QStringList{"PRIVMSG XDCC|Bot :\x01"
-                                                 "DCC RESUME " +
-                                                 name + " 5000 600\x01"});
+        EXPECT_EQ(client.TakeSentOnceTheBucketEmpties(), QStringList{"PRIVMSG XDCC|Bot :\x01"
+                                                                     "DCC RESUME " +
+                                                                     name + " 5000 600\x01"});
         Ctcp("DCC ACCEPT " + name + " 5000 600");
         EXPECT_EQ(Slot().Phase(), TransferPhase::Connecting);
         client->windowActions.StopTransfer(Slot());
@@ -172,7 +174,7 @@ TEST_F(DccOffers, ANameInQuotesKeepsItsBlanksAndIsResumedQuoted) {
     const QString name = "lab file with spaces.bin";
     WriteFile(name, Pattern(600));
     Ctcp("DCC SEND \"lab file with spaces.bin\" 2130706433 43008 307200");
-    EXPECT_EQ(client.TakeSent(),
+    EXPECT_EQ(client.TakeSentOnceTheBucketEmpties(),
               QStringList{"PRIVMSG XDCC|Bot :\x01"
                           "DCC RESUME \"lab file with spaces.bin\" 43008 600\x01"});
     Ctcp("DCC ACCEPT \"lab file with spaces.bin\" 43008 600");
@@ -201,7 +203,7 @@ TEST_F(DccOffers, APassiveBotIsToldWhereToConnect) {
         client->general.Settings.dccaddress = setting;
         Ctcp(QStringLiteral("DCC SEND \"a b.bin\" 2130706433 0 1024 %1").arg(++port));
         EXPECT_EQ(DataSocket().State(), TcpSocket::sckListening);
-        EXPECT_EQ(client.TakeSent(),
+        EXPECT_EQ(client.TakeSentOnceTheBucketEmpties(),
                   QStringList{QStringLiteral("PRIVMSG XDCC|Bot :\x01"
                                              "DCC SEND \"a b.bin\" %1 1025 1024 %2\x01")
                                   .arg(announced)
@@ -218,12 +220,13 @@ TEST_F(DccOffers, APassiveBotIsToldWhereToConnect) {
     client->general.Settings.dccresume = 1;
     WriteFile("r.bin", Pattern(600));
     Ctcp("DCC SEND r.bin 2130706433 0 1024 78");
-    EXPECT_EQ(client.TakeSent().last(),
+    EXPECT_EQ(client.TakeSentOnceTheBucketEmpties().last(),
               "PRIVMSG XDCC|Bot :\x01"
               "DCC RESUME r.bin 0 600 78\x01");
     Ctcp("DCC ACCEPT r.bin 0 600 78");
-    EXPECT_EQ(client.TakeSent(), QStringList{"PRIVMSG XDCC|Bot :\x01"
-                                             "DCC SEND r.bin 2130706433 1025 1024 78\x01"});
+    EXPECT_EQ(client.TakeSentOnceTheBucketEmpties(),
+              QStringList{"PRIVMSG XDCC|Bot :\x01"
+                          "DCC SEND r.bin 2130706433 1025 1024 78\x01"});
     DataSocket().PeerConnects();
     DataSocket().Receive(Pattern(1024).mid(600));
     EXPECT_EQ(ReadFile("r.bin"), Pattern(1024));
@@ -239,7 +242,7 @@ TEST_F(DccOffers, APassiveTransferWithNowhereToListenEndsAsANonStarter) {
     Ctcp("DCC SEND q.bin 2130706433 0 1024 78");
     EXPECT_EQ(DataSocket().listenCalls - listened, 3) << "each port of the range";
     EXPECT_EQ(Slot().View.InfoCPS.Text(), "Bad Details!");
-    EXPECT_TRUE(client.TakeSent().filter("DCC SEND q.bin").isEmpty());
+    EXPECT_TRUE(client.TakeSentOnceTheBucketEmpties().filter("DCC SEND q.bin").isEmpty());
     Slot().ReceiveTimeoutTimerTick();
     EXPECT_EQ(LastLog(), "Timeout receiving q.bin from XDCC|Bot");
 }
@@ -248,7 +251,7 @@ TEST_F(DccOffers, AFileAsLongAsTheOfferIsNeverOverwritten) {
     client->general.Settings.dccresume = 1;
     WriteFile("FILE.zip", Pattern(1024));
     Offer("file.zip", 1024);
-    EXPECT_TRUE(client.TakeSent().isEmpty()) << "no resume request";
+    EXPECT_TRUE(client.TakeSentOnceTheBucketEmpties().isEmpty()) << "no resume request";
     EXPECT_FALSE(Slot().Record.Resuming);
     DataSocket().Open();
     EXPECT_EQ(Slot().Record.FileName, "duplicate_1_of_file.zip");
@@ -457,7 +460,7 @@ TEST_F(HostileNames, ALinkInTheDownloadFolderIsNotFollowed) {
     }
     ASSERT_TRUE(QFile::link(target, Folder() + "evil.bin"));
     Offer("evil.bin", 1024);
-    EXPECT_TRUE(client.TakeSent().isEmpty()) << "a link is never resumed";
+    EXPECT_TRUE(client.TakeSentOnceTheBucketEmpties().isEmpty()) << "a link is never resumed";
     Ctcp("DCC ACCEPT evil.bin 5000 4");
     DataSocket().Open();
     DataSocket().Receive("overwritten");

@@ -1,0 +1,3 @@
+#include "session/OutputLog.h"
+
+Q_LOGGING_CATEGORY(OutputLog, "gleaner.output", QtWarningMsg)
