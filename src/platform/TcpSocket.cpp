@@ -133,7 +133,9 @@ void TcpSocket::Connect() {
         this,
         [this, socket, host = RemoteHost, port = RemotePort] {
             if (socket_.get() == socket) {
-                socket->connectToHost(host, port);
+                socket->connectToHost(host, port,
+                                      DirectReads ? QIODevice::ReadWrite | QIODevice::Unbuffered
+                                                  : QIODevice::ReadWrite);
             }
         },
         Qt::QueuedConnection);
@@ -224,7 +226,8 @@ void TcpSocket::Close() {
 }
 
 void TcpSocket::SendData(const QByteArray& bytes) {
-    if (socket_ && state_ == sckConnected) {
+    // A direct read that met the end has reset the socket before Closed is reported.
+    if (socket_ && state_ == sckConnected && socket_->state() == QAbstractSocket::ConnectedState) {
         socket_->write(bytes);
     }
 }
@@ -237,7 +240,26 @@ QByteArray TcpSocket::GetData(qint64 maxBytes) {
 }
 
 qint64 TcpSocket::Read(char* data, qint64 maxBytes) {
-    return socket_ ? std::max<qint64>(0, socket_->read(data, maxBytes)) : 0;
+    if (!socket_ || (DirectReads && socket_->state() != QAbstractSocket::ConnectedState)) {
+        return 0;
+    }
+    const qint64 read = socket_->read(data, maxBytes);
+    if (read < 0 && DirectReads) {
+        CloseSeenByRead();
+    }
+    return std::max<qint64>(0, read);
+}
+
+void TcpSocket::CloseSeenByRead() {
+    QMetaObject::invokeMethod(
+        this,
+        [this, socket = socket_.get()] {
+            if (socket_.get() == socket && state_ == sckConnected) {
+                state_ = sckClosing;
+                emit Closed();
+            }
+        },
+        Qt::QueuedConnection);
 }
 
 void TcpSocket::SetReadBufferSize(qint64 bytes) {

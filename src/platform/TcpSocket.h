@@ -58,6 +58,10 @@ public:
     QHostAddress BindAddress;
     // Address Listen() binds to.
     QHostAddress ListenAddress = QHostAddress::Any;
+    // Set before Connect: reads go from the system straight into the caller's buffer instead of
+    // through the socket's own buffer first, one copy less of every byte. The end of the stream
+    // is then seen by a read, and reported as the Closed event after it.
+    bool DirectReads = false;
 
     virtual void Connect();
     // Starts listening on LocalPort; returns 0 or the error number (kAddressInUse when taken).
@@ -91,6 +95,8 @@ private:
     void ReleaseServer();
     void OnSocketError();
     void FailLater(int number, const QString& description);
+    // A direct read met the end of the stream (or a reset): Closed follows from the event loop.
+    void CloseSeenByRead();
 
     int state_ = sckClosed;
     quint16 localPort_ = 0;

@@ -95,6 +95,9 @@ TcpSocket& Transfer::Socket() {
         connect(socket_.get(), &TcpSocket::DataArrival, this, &Transfer::OnDataArrival);
         connect(socket_.get(), &TcpSocket::Closed, this, &Transfer::OnClose);
         socket_->SetReadBufferSize(kReadBytes);
+        // Received blocks are taken into the transfer's own buffers: nothing gains from a copy
+        // in the socket's buffer on the way.
+        socket_->DirectReads = true;
     }
     return *socket_;
 }

@@ -95,6 +95,48 @@ TEST(TcpSocket, StateStaysNonZeroAfterPeerCloseUntilClose) {
     EXPECT_EQ(socket.State(), TcpSocket::sckClosed);
 }
 
+// Through the socket's own buffer or straight into the reader's, every byte comes in order and
+// the peer's close is reported once, after the last byte was read.
+TEST(TcpSocket, EveryByteThenOneCloseWithOrWithoutTheSocketsBuffer) {
+    QByteArray sent;
+    for (int i = 0; sent.size() < 3 * 1024 * 1024; ++i) {
+        sent += QByteArray::number(i) + ' ';
+    }
+    for (const bool direct : {false, true}) {
+        SCOPED_TRACE(direct ? "direct" : "buffered");
+        LoopbackServer loopback;
+        TcpSocket socket;
+        socket.DirectReads = direct;
+        socket.SetReadBufferSize(512 * 1024);
+        QByteArray received;
+        int closes = 0;
+        qsizetype receivedAtClose = -1;
+        QObject::connect(&socket, &TcpSocket::DataArrival, [&] {
+            char buffer[64 * 1024];
+            for (qint64 n = 0; (n = socket.Read(buffer, sizeof buffer)) > 0;) {
+                received.append(buffer, n);
+            }
+        });
+        QObject::connect(&socket, &TcpSocket::Closed, [&] {
+            ++closes;
+            receivedAtClose = received.size();
+        });
+        ConnectTo(socket, loopback.server.serverPort());
+        ASSERT_TRUE(loopback.WaitForPeer());
+        loopback.peer->write(sent);
+        loopback.peer->disconnectFromHost();
+        ASSERT_TRUE(WaitUntil([&] { return closes > 0; }, kWaitMs));
+        QCoreApplication::processEvents();
+        EXPECT_EQ(closes, 1);
+        EXPECT_TRUE(received == sent) << received.size() << " of " << sent.size();
+        EXPECT_EQ(receivedAtClose, sent.size());
+        EXPECT_NE(socket.State(), TcpSocket::sckClosed) << "until Close";
+        socket.SendData("late ack");  // to a connection that has ended: nothing happens
+        socket.Close();
+        EXPECT_EQ(socket.State(), TcpSocket::sckClosed);
+    }
+}
+
 TEST(TcpSocket, RefusedConnectionRaisesErrorAndStaysInErrorState) {
     const RefusingPort refusing;
     TcpSocket socket;
