@@ -59,6 +59,11 @@ QStringList NewKey(const QString& keyFile) {
             keyFile};
 }
 
+// Arguments without blanks of their own, written as one text.
+QStringList Words(const char* text) {
+    return QString::fromLatin1(text).split(QLatin1Char(' '));
+}
+
 bool WriteFile(const QString& path, const QByteArray& bytes) {
     QFile file(path);
     return file.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
@@ -80,15 +85,11 @@ bool TestCertificates::Make(QString* error) {
         *error = QStringLiteral("cannot write the certificates' folder");
         return false;
     }
-    const QString authority = dir_.filePath(QStringLiteral("authority"));
     const QStringList makeAuthority =
-        QStringList{QStringLiteral("req"),         QStringLiteral("-x509"),
-                    QStringLiteral("-config"),     QStringLiteral("openssl.cnf"),
-                    QStringLiteral("-extensions"), QStringLiteral("authority")} +
-        NewKey(authority + QStringLiteral(".key")) +
-        QStringList{QStringLiteral("-out"),  AuthorityFile(),
-                    QStringLiteral("-days"), QStringLiteral("2"),
-                    QStringLiteral("-subj"), QStringLiteral("/CN=Gleaner Test Authority")};
+        Words("req -x509 -config openssl.cnf -extensions authority -days 2") +
+        NewKey(dir_.filePath(QStringLiteral("authority.key"))) +
+        QStringList{QStringLiteral("-out"), AuthorityFile(), QStringLiteral("-subj"),
+                    QStringLiteral("/CN=Gleaner Test Authority")};
     return Run(makeAuthority, error) && MakeSigned(Kind::Valid, kLoopbackNames, kCurrent, error) &&
            MakeSigned(Kind::Expired, kLoopbackNames, Expired(), error) &&
            MakeSigned(Kind::WrongName, QStringLiteral("DNS:irc.elsewhere.example"), kCurrent,
@@ -105,6 +106,14 @@ QString TestCertificates::Base(Kind kind) const {
 
 QString TestCertificates::File(Kind kind) const {
     return Base(kind) + QStringLiteral(".pem");
+}
+
+QString TestCertificates::CertificateFile(Kind kind) const {
+    return Base(kind) + QStringLiteral(".crt");
+}
+
+QString TestCertificates::KeyFile(Kind kind) const {
+    return Base(kind) + QStringLiteral(".key");
 }
 
 QString TestCertificates::AuthorityFile() const {
@@ -142,53 +151,37 @@ bool TestCertificates::Run(const QStringList& arguments, QString* error) const {
 
 bool TestCertificates::MakeSigned(Kind kind, const QString& names, const QStringList& validity,
                                   QString* error) {
-    const QString base = Base(kind);
+    const QString request = Base(kind) + QStringLiteral(".csr");
     const QString subject = kind == Kind::Client ? QStringLiteral("/CN=gleaner-client")
                                                  : QStringLiteral("/CN=localhost");
-    QStringList request = QStringList{QStringLiteral("req"), QStringLiteral("-config"),
-                                      QStringLiteral("openssl.cnf")} +
-                          NewKey(base + QStringLiteral(".key")) +
-                          QStringList{QStringLiteral("-out"), base + QStringLiteral(".csr"),
-                                      QStringLiteral("-subj"), subject};
+    QStringList makeRequest =
+        Words("req -config openssl.cnf") + NewKey(KeyFile(kind)) +
+        QStringList{QStringLiteral("-out"), request, QStringLiteral("-subj"), subject};
     if (!names.isEmpty()) {
-        request << QStringLiteral("-addext") << QStringLiteral("subjectAltName=") + names;
+        makeRequest << QStringLiteral("-addext") << QStringLiteral("subjectAltName=") + names;
     }
-    const QStringList sign = QStringList{QStringLiteral("ca"),
-                                         QStringLiteral("-batch"),
-                                         QStringLiteral("-config"),
-                                         QStringLiteral("openssl.cnf"),
-                                         QStringLiteral("-extensions"),
-                                         QStringLiteral("leaf"),
-                                         QStringLiteral("-notext"),
-                                         QStringLiteral("-cert"),
-                                         AuthorityFile(),
+    const QStringList sign = Words("ca -batch -config openssl.cnf -extensions leaf -notext -cert") +
+                             QStringList{AuthorityFile(),
                                          QStringLiteral("-keyfile"),
                                          dir_.filePath(QStringLiteral("authority.key")),
                                          QStringLiteral("-in"),
-                                         base + QStringLiteral(".csr"),
+                                         request,
                                          QStringLiteral("-out"),
-                                         base + QStringLiteral(".crt")} +
+                                         CertificateFile(kind)} +
                              validity;
-    return Run(request, error) && Run(sign, error) && Combine(kind, error);
+    return Run(makeRequest, error) && Run(sign, error) && Combine(kind, error);
 }
 
 bool TestCertificates::MakeSelfSigned(Kind kind, QString* error) {
-    const QString base = Base(kind);
-    const QStringList make =
-        QStringList{QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-config"),
-                    QStringLiteral("openssl.cnf")} +
-        NewKey(base + QStringLiteral(".key")) +
-        QStringList{QStringLiteral("-out"),    base + QStringLiteral(".crt"),
-                    QStringLiteral("-days"),   QStringLiteral("2"),
-                    QStringLiteral("-subj"),   QStringLiteral("/CN=localhost"),
-                    QStringLiteral("-addext"), QStringLiteral("subjectAltName=") + kLoopbackNames};
+    const QStringList make = Words("req -x509 -config openssl.cnf") + NewKey(KeyFile(kind)) +
+                             QStringList{QStringLiteral("-out"), CertificateFile(kind)} +
+                             Words("-days 2 -subj /CN=localhost -addext") +
+                             QStringList{QStringLiteral("subjectAltName=") + kLoopbackNames};
     return Run(make, error) && Combine(kind, error);
 }
 
 bool TestCertificates::Combine(Kind kind, QString* error) const {
-    const QString base = Base(kind);
-    if (!WriteFile(File(kind), ReadFile(base + QStringLiteral(".crt")) +
-                                   ReadFile(base + QStringLiteral(".key")))) {
+    if (!WriteFile(File(kind), ReadFile(CertificateFile(kind)) + ReadFile(KeyFile(kind)))) {
         *error = QStringLiteral("cannot write ") + File(kind);
         return false;
     }

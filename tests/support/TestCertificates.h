@@ -17,6 +17,9 @@ public:
     bool Make(QString* error);
     // The certificate and key of that kind, in one PEM file.
     QString File(Kind kind) const;
+    // The certificate alone, and its key alone.
+    QString CertificateFile(Kind kind) const;
+    QString KeyFile(Kind kind) const;
     QString AuthorityFile() const;
     QList<QSslCertificate> Authority() const;
     QSslCertificate Certificate(Kind kind) const;
