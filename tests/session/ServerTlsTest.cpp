@@ -79,6 +79,7 @@ TEST_F(ServerTlsTest, ASelfSignedCertificateIsRefusedThenTrustedAndAnotherOneAsk
     TlsClient lab(server.Port());
     Client& client = lab.client;
     const QString where = QStringLiteral("127.0.0.1:") + QString::number(server.Port());
+    client.general.Settings.reconnect = true;
 
     client.link.ConnectButtonClick();
     ASSERT_TRUE(lab.WaitForQuestion(1)) << lab.Messages().join('\n').toStdString();
