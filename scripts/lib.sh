@@ -37,8 +37,9 @@ GLEANER_BUILD_PACKAGES=(cmake ninja-build g++ pkg-config qt6-base-dev libcanberr
 # The IRC server and the XDCC bot of the demo network (scripts/demo-network) and of the tests.
 GLEANER_DEMO_PACKAGES=(ngircd iroffer)
 # The suite also builds with clang and its address and undefined-behaviour sanitizers, and checks
-# the installed desktop entry, AppStream metadata and man page with their validators.
-GLEANER_TEST_PACKAGES=(libgtest-dev libgmock-dev "${GLEANER_DEMO_PACKAGES[@]}" clang
+# the installed desktop entry, AppStream metadata and man page with their validators. The TLS
+# tests make their certificates with the openssl program.
+GLEANER_TEST_PACKAGES=(libgtest-dev libgmock-dev "${GLEANER_DEMO_PACKAGES[@]}" openssl clang
     libclang-rt-14-dev desktop-file-utils appstream groff-base)
 
 # gleaner_build DIR BUILD_TYPE TESTS(ON|OFF) [CMAKE_OPTION...]

@@ -1,6 +1,9 @@
 #include "platform/TcpSocket.h"
 
 #include <QHostInfo>
+#include <QSslCipher>
+#include <QSslConfiguration>
+#include <QSslSocket>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <algorithm>
@@ -71,10 +74,11 @@ void TcpSocket::Adopt(QTcpSocket* socket) {
             state_ = sckConnecting;
         }
     });
-    connect(socket, &QTcpSocket::connected, this, [this] {
-        state_ = sckConnected;
-        emit Connected();
-    });
+    if (auto* secure = qobject_cast<QSslSocket*>(socket)) {
+        AdoptTls(secure);
+    } else {
+        connect(socket, &QTcpSocket::connected, this, &TcpSocket::MarkConnected);
+    }
     connect(socket, &QTcpSocket::readyRead, this, [this] {
         if (socket_) {
             emit DataArrival(socket_->bytesAvailable());
@@ -89,18 +93,80 @@ void TcpSocket::Adopt(QTcpSocket* socket) {
     connect(socket, &QTcpSocket::errorOccurred, this, [this] { OnSocketError(); });
 }
 
+// Over TLS the connection counts as made once it is encrypted: nothing is sent in the clear.
+void TcpSocket::AdoptTls(QSslSocket* socket) {
+    connect(socket, &QSslSocket::encrypted, this, &TcpSocket::MarkConnected);
+    connect(socket, &QSslSocket::sslErrors, this, &TcpSocket::OnSslErrors);
+}
+
+void TcpSocket::MarkConnected() {
+    state_ = sckConnected;
+    emit Connected();
+}
+
+QSslSocket* TcpSocket::MakeTlsSocket() const {
+    auto* socket = new QSslSocket();
+    QSslConfiguration configuration = QSslConfiguration::defaultConfiguration();
+    configuration.setPeerVerifyMode(QSslSocket::VerifyPeer);
+    if (!Tls.extraAuthorities.isEmpty()) {
+        // Set as a whole list, the system's would no longer be looked up: name them too.
+        configuration.setCaCertificates(QSslConfiguration::systemCaCertificates() +
+                                        Tls.extraAuthorities);
+    }
+    if (Tls.clientCertificate) {
+        configuration.setLocalCertificateChain(
+            QList<QSslCertificate>{Tls.clientCertificate->certificate} +
+            Tls.clientCertificate->chain);
+        configuration.setPrivateKey(Tls.clientCertificate->key);
+    }
+    socket->setSslConfiguration(configuration);
+    return socket;
+}
+
+void TcpSocket::OnSslErrors(const QList<QSslError>& errors) {
+    auto* secure = qobject_cast<QSslSocket*>(socket_.get());
+    if (!secure) {
+        return;
+    }
+    const QSslCertificate certificate = secure->peerCertificate();
+    if (!Tls.trustedDigest.isEmpty() && CertificateDigest(certificate) == Tls.trustedDigest) {
+        trustedByDigest_ = true;
+        secure->ignoreSslErrors();
+        return;
+    }
+    // Not ignored, the handshake fails next; the report goes with that failure.
+    refusal_ = CertificateReport::Of(secure->peerName(), secure->peerPort(), certificate, errors);
+}
+
 void TcpSocket::OnSocketError() {
     if (!socket_) {
         return;
     }
     const auto error = socket_->error();
-    // A peer close is not an error: it arrives as the Closed event.
-    if (error == QAbstractSocket::RemoteHostClosedError) {
+    // A peer close is not an error once connected: it arrives as the Closed event. During the
+    // TLS handshake no Closed event would follow.
+    const bool handshaking = state_ == sckResolvingHost || state_ == sckConnecting;
+    if (error == QAbstractSocket::RemoteHostClosedError && !handshaking) {
         return;
     }
     lastErrorText_ = socket_->errorString();
     state_ = sckError;
+    if (refusal_) {
+        // A copy: the handler may close this socket, which drops the report.
+        const CertificateReport report = *refusal_;
+        emit CertificateRefused(report);
+        return;
+    }
     emit Error(ErrorNumberOf(error), lastErrorText_);
+}
+
+QString TcpSocket::EncryptionText() const {
+    const auto* secure = qobject_cast<const QSslSocket*>(socket_.get());
+    if (!secure || !secure->isEncrypted()) {
+        return {};
+    }
+    const QSslCipher cipher = secure->sessionCipher();
+    return cipher.protocolString() + QStringLiteral(", ") + cipher.name();
 }
 
 void TcpSocket::Release(std::unique_ptr<QTcpSocket>& socket) {
@@ -118,7 +184,7 @@ void TcpSocket::Release(std::unique_ptr<QTcpSocket>& socket) {
 
 void TcpSocket::Connect() {
     Close();
-    auto* socket = new QTcpSocket();
+    QTcpSocket* socket = Tls.enabled ? MakeTlsSocket() : new QTcpSocket();
     // Bound before its events are taken up, so that a failure is reported once, later.
     const bool bound = BindAddress.isNull() || socket->bind(BindAddress);
     Adopt(socket);
@@ -132,7 +198,12 @@ void TcpSocket::Connect() {
     QMetaObject::invokeMethod(
         this,
         [this, socket, host = RemoteHost, port = RemotePort] {
-            if (socket_.get() == socket) {
+            if (socket_.get() != socket) {
+                return;
+            }
+            if (auto* secure = qobject_cast<QSslSocket*>(socket)) {
+                secure->connectToHostEncrypted(host, port);
+            } else {
                 socket->connectToHost(host, port,
                                       DirectReads ? QIODevice::ReadWrite | QIODevice::Unbuffered
                                                   : QIODevice::ReadWrite);
@@ -223,6 +294,8 @@ void TcpSocket::Close() {
     Release(socket_);
     ReleaseServer();
     state_ = sckClosed;
+    trustedByDigest_ = false;
+    refusal_.reset();
 }
 
 void TcpSocket::SendData(const QByteArray& bytes) {

@@ -6,9 +6,26 @@
 #include <QString>
 #include <functional>
 #include <memory>
+#include <optional>
 
+#include "platform/Certificates.h"
+
+class QSslSocket;
 class QTcpServer;
 class QTcpSocket;
+
+// TLS for an outgoing connection: the server's certificate is checked against the system's
+// authorities and the host name connected to.
+struct TlsOptions {
+    bool enabled = false;
+    // The digest of a certificate the user trusts for this server although its checks fail;
+    // empty for none.
+    QByteArray trustedDigest;
+    // Presented to the server when it asks for one.
+    std::optional<ClientCertificate> clientCertificate;
+    // Trusted besides the system's authorities.
+    QList<QSslCertificate> extraAuthorities;
+};
 
 // One TCP endpoint: an outgoing connection, a listener, or a connection accepted on the listener.
 // The members are virtual so that tests can script a connection without a network.
@@ -63,6 +80,9 @@ public:
     // is then seen by a read, and reported as the Closed event after it.
     bool DirectReads = false;
 
+    // Applies to the next Connect(); accepted connections are always plain.
+    TlsOptions Tls;
+
     virtual void Connect();
     // Starts listening on LocalPort; returns 0 or the error number (kAddressInUse when taken).
     virtual int Listen();
@@ -81,6 +101,11 @@ public:
     // the socket stops reading, and the peer is held back by the network's flow control.
     void SetReadBufferSize(qint64 bytes);
     QString LastErrorText() const { return lastErrorText_; }
+    // The protocol and cipher of an encrypted connection ("TLS 1.3, TLS_AES_256_GCM_SHA384");
+    // empty for a plain one.
+    virtual QString EncryptionText() const;
+    // The open connection's certificate failed its checks and was let through by its digest.
+    bool TrustedByDigest() const { return trustedByDigest_; }
 
 signals:
     void Connected();
@@ -88,9 +113,16 @@ signals:
     void Closed();
     void Error(int number, const QString& description);
     void ConnectionRequest();
+    // The server's certificate failed its checks: the connection is in its error state, and no
+    // Error event follows.
+    void CertificateRefused(const CertificateReport& report);
 
 private:
     void Adopt(QTcpSocket* socket);
+    void AdoptTls(QSslSocket* socket);
+    QSslSocket* MakeTlsSocket() const;
+    void OnSslErrors(const QList<QSslError>& errors);
+    void MarkConnected();
     void Release(std::unique_ptr<QTcpSocket>& socket);
     void ReleaseServer();
     void OnSocketError();
@@ -102,6 +134,8 @@ private:
     quint16 localPort_ = 0;
     qint64 readBufferSize_ = 0;
     QString lastErrorText_;
+    bool trustedByDigest_ = false;
+    std::optional<CertificateReport> refusal_;
     std::unique_ptr<QTcpSocket> socket_;
     std::unique_ptr<QTcpSocket> pending_;
     std::unique_ptr<QTcpServer> server_;

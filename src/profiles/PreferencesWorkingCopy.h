@@ -32,6 +32,11 @@ struct PreferencesWorkingCopy {
     // Passive DCC: the address to announce and the ports to listen on; empty for the defaults.
     QString DCCAddressText;
     QString DCCPortsText;
+    // The server connection over TLS (0 or 1), the certificates trusted by fingerprint, and the
+    // client certificate's PEM file; off and empty for the defaults.
+    std::int16_t chkTls = 0;
+    QString TlsFingerprintText;
+    QString TlsCertFileText;
     // Channel names; their filter texts are General::ChannelBotTexts, entry for entry.
     QStringList ChannelList;
 

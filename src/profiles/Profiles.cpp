@@ -85,6 +85,31 @@ bool Profiles::SaveProfile(const QString& name) {
     return true;
 }
 
+void Profiles::StoreTextSetting(const QString& key, const QString& value) {
+    const SettingRow* row = FindSettingRow(key);
+    if (!row || !std::holds_alternative<QString PreferencesWorkingCopy::*>(row->field)) {
+        return;
+    }
+    prefs_.*std::get<QString PreferencesWorkingCopy::*>(row->field) = value;
+    ApplySetting(*row, prefs_, general_.Settings);
+    const QString& name = general_.CurrentIniFile;
+    const QString path = ProfilePath(name);
+    std::optional<QStringList> lines = path.isEmpty() ? std::nullopt : ReadTextLines(path);
+    if (lines) {
+        lines->removeIf([row](const QString& text) {
+            const std::optional<ProfileLine> line = SplitProfileLine(text);
+            return line && line->key == QLatin1String(row->key);
+        });
+        if (!LeftOutOfSavedProfile(*row, value)) {
+            lines->append(Line(*row, value));
+        }
+    }
+    if (!lines || !WriteTextLines(path, *lines)) {
+        log_.AddToLog(QStringLiteral("Could not save profile ") + name);
+    }
+    emit FieldsChanged();
+}
+
 namespace {
 
 // The settings read only when connecting: the server's address, the nickname registered with and
@@ -97,6 +122,7 @@ struct ConnectSetting {
 const ConnectSetting kConnectSettings[] = {
     {"server", [](const Settings& b, const Settings& n) { return b.server != n.server; }},
     {"port", [](const Settings& b, const Settings& n) { return b.port != n.port; }},
+    {"TLS", [](const Settings& b, const Settings& n) { return b.tls != n.tls; }},
     {"nickname", [](const Settings& b, const Settings& n) { return b.nick != n.nick; }},
     {"channels",
      [](const Settings& b, const Settings& n) { return b.ChannelNames != n.ChannelNames; }},
@@ -134,12 +160,9 @@ QStringList Profiles::SavedLines() const {
     const MainViewState::Geometry geometry = view_.WindowGeometry();
     QStringList lines;
     for (const SettingRow& row : kSettingRows) {
-        if (row.kind == SettingKind::Ignored) {
-            continue;
-        }
         if (row.kind != SettingKind::Channel) {
             const QString value = SavedValue(row, prefs_, geometry);
-            if (row.kind != SettingKind::Optional || !value.isEmpty()) {
+            if (!LeftOutOfSavedProfile(row, value)) {
                 lines << Line(row, value);
             }
             continue;
@@ -177,7 +200,7 @@ void Profiles::ReadLines(const QStringList& lines, WindowPlace place) {
     bool geometryRead = false;
     // A profile without a key added later means that key's default.
     for (const SettingRow& row : kSettingRows) {
-        if (row.kind == SettingKind::Optional) {
+        if (AddedLater(row.kind)) {
             ReadSetting(row, {}, prefs_, geometry);
         }
     }

@@ -33,6 +33,9 @@ public:
     // the profile's place and size, or stays where the user put it.
     enum class WindowPlace { FromProfile, AsItIs };
     void LoadProfile(WindowPlace place = WindowPlace::FromProfile);
+    // Sets a text key in the working copy and the settings, and writes that one line into the
+    // current profile's file: the window's other edits stay unsaved. Logs a file it cannot write.
+    void StoreTextSetting(const QString& key, const QString& value);
     void ValidatePreferences();
     void ApplyPreferences();
 

@@ -33,7 +33,12 @@ enum class SettingKind {
     Ignored,    // in the default profile only: never read, never saved
     Optional,   // text added after the first profiles: saved only when not empty, and not in the
                 // default profile, so that profiles without it stay as they were
+    OptionalSwitch,  // a check value added after the first profiles, applied as a truth value:
+                     // saved only when on, and not in the default profile
 };
+
+// Keys added after the first profiles: a profile without one reads as if it held its default.
+bool AddedLater(SettingKind kind);
 
 using WindowGeometry = MainViewState::Geometry;
 
@@ -58,7 +63,7 @@ struct SettingRow {
 
 // In file order: the default profile's lines in this order; a saved profile leaves out the
 // ignored keys.
-extern const std::array<SettingRow, 29> kSettingRows;
+extern const std::array<SettingRow, 32> kSettingRows;
 
 // The row of a key (with its "=", any letter case); null when the key is unknown.
 const SettingRow* FindSettingRow(const QString& key);
@@ -75,6 +80,9 @@ void RepairSetting(const SettingRow& row, PreferencesWorkingCopy& prefs,
                    const QString& downloadFolder);
 // Copies the row's field into Settings.
 void ApplySetting(const SettingRow& row, const PreferencesWorkingCopy& prefs, Settings& settings);
+// True when a saved profile writes no line for the row with this value: an ignored key, or one
+// added later that holds what its absence means.
+bool LeftOutOfSavedProfile(const SettingRow& row, const QString& savedValue);
 // The value a saved profile writes for the row.
 QString SavedValue(const SettingRow& row, const PreferencesWorkingCopy& prefs,
                    const WindowGeometry& geometry);

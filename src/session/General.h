@@ -31,6 +31,11 @@ struct Settings {
     // connection), and the ports to listen on ("first-last"; empty: any).
     QString dccaddress;
     QString dccports;
+    // The server connection over TLS; the certificates trusted by fingerprint, one per server
+    // ("host:port=FINGERPRINT" entries); a PEM file with a client certificate and its key.
+    bool tls = false;
+    QString tlsfingerprint;
+    QString tlscertfile;
     QStringList ChannelNames;
 };
 

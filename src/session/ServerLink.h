@@ -23,6 +23,9 @@ public:
     static constexpr int kLastReconnectDelayMs = 60000;
 
     void ConnectButtonClick();
+    // We refused the connection (its certificate): closed as the disconnect branch closes it,
+    // and no reconnect follows, which would only meet the same certificate again.
+    void CloseRefused();
 
     // Socket events.
     void OnClose();
@@ -48,6 +51,7 @@ signals:
 
 private:
     void DisconnectBranch();
+    void EndConnection();
     // Closes the link after the server's ERROR line; true when a reconnect follows.
     bool CloseAfterServerError();
     void ConnectBranch();

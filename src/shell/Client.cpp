@@ -26,6 +26,7 @@ Client::Client(const ClientEnvironment& environment)
       profiles(general, prefs, view, log, commands, WithFinalSlash(environment.downloadFolder)),
       prefsWindow(profiles, general, prefs, commands, notifier),
       link(*serverConnection_, general, view, log, notifier, prefsWindow),
+      tls(*serverConnection_, general.Settings, log, notifier, link),
       replies(log, commands, general.Settings),
       registration(log, commands, general, random, *serverConnection_),
       ctcp(output, general, random, clock),
@@ -70,7 +71,15 @@ Client::Client(const ClientEnvironment& environment)
 
 void Client::Wire() {
     TcpSocket& socket = *serverConnection_;
+    // The encryption is logged before the registration's first lines.
+    QObject::connect(&socket, &TcpSocket::Connected, &tls, &ServerTls::OnConnected);
     QObject::connect(&socket, &TcpSocket::Connected, &registration, &Registration::OnConnect);
+    QObject::connect(&socket, &TcpSocket::CertificateRefused, &tls,
+                     &ServerTls::OnCertificateRefused);
+    QObject::connect(&tls, &ServerTls::TrustedFingerprintsChanged, &profiles,
+                     [this](const QString& entries) {
+                         profiles.StoreTextSetting(QStringLiteral("tlsfingerprint="), entries);
+                     });
     QObject::connect(&socket, &TcpSocket::DataArrival, &intake, &LineIntake::OnDataArrival);
     // The intake takes what is left of the connection before the link may close the socket.
     QObject::connect(&socket, &TcpSocket::Closed, &intake, &LineIntake::OnClose);
@@ -79,6 +88,7 @@ void Client::Wire() {
     QObject::connect(&link, &ServerLink::ConnectStarting, &link, [this] {
         ResetTables(view, tables, beepGate);
         autoRequester.EnableTimer();
+        tls.PrepareConnection();
         ident.Start();
         output.Reset();
     });

@@ -35,6 +35,7 @@
 #include "session/Registration.h"
 #include "session/ServerLink.h"
 #include "session/ServerReplies.h"
+#include "session/ServerTls.h"
 #include "shell/ServerLineRouter.h"
 #include "shell/VersionCheck.h"
 #include "transfers/AutoResume.h"
@@ -107,6 +108,7 @@ public:
     // The preferences window's logic; PrefsForm mirrors it.
     PreferencesController prefsWindow;
     ServerLink link;
+    ServerTls tls;
     ServerReplies replies;
     Registration registration;
     CtcpReplies ctcp;

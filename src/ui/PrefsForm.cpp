@@ -203,7 +203,14 @@ QWidget* PrefsForm::BuildServerTab() {
     TakeDigitsOnly(ServerPort);
     TakeDigitsOnly(TimeBetweenCommandsText);
     AddLabelled(server, QStringLiteral("IRC Server"), ServerName);
-    AddLabelled(server, QStringLiteral("Port"), ServerPort);
+    // TLS is chosen beside the port; toggling it leaves the port as it is.
+    chkTls = BoundCheck(QStringLiteral("TLS"), &Prefs::chkTls);
+    auto* port = new QWidget;
+    auto* portRow = new QHBoxLayout(port);
+    portRow->setContentsMargins(0, 0, 0, 0);
+    portRow->addWidget(ServerPort, 1);
+    portRow->addWidget(chkTls);
+    AddLabelled(server, QStringLiteral("Port"), port);
     AddLabelled(server, QStringLiteral("Delay between server commands"), TimeBetweenCommandsText);
     auto* row = new QHBoxLayout;
     row->addWidget(client);

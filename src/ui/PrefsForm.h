@@ -41,6 +41,7 @@ public:
     QLineEdit* Nickname = nullptr;
     QLineEdit* ServerName = nullptr;
     QLineEdit* ServerPort = nullptr;
+    QCheckBox* chkTls = nullptr;
     QLineEdit* TimeBetweenCommandsText = nullptr;
     // "Channels"
     QLineEdit* Channel = nullptr;

@@ -1,5 +1,7 @@
 #include "e2e/LabPeers.h"
 
+#include <QFile>
+
 LabPeers* LabPeers::Instance() {
     static LabPeers* peers = [] {
         auto* made = new LabPeers;
@@ -14,6 +16,12 @@ void LabPeers::SetUp() {
         failure = QStringLiteral("a child uses the peers of its parent");
         return;
     }
+    if (!certificates.Make(&failure)) {
+        return;
+    }
+    using Kind = TestCertificates::Kind;
+    server.OfferTls(certificates.CertificateFile(Kind::Valid), certificates.KeyFile(Kind::Valid));
+    qputenv(TestCertificates::kAuthorityVariable, QFile::encodeName(certificates.AuthorityFile()));
     if (!server.Start(&failure, kChannel, QStringLiteral("Gleaner lab channel"))) {
         return;
     }

@@ -6,6 +6,7 @@
 
 #include "support/Peers.h"
 #include "support/RealClient.h"
+#include "support/TestCertificates.h"
 
 // The real server and the real bots, started once for the whole end-to-end program and shared by
 // its tests: Debian's iroffer offers five generated files on #lab; iroffer-dinoex, when a binary
@@ -22,6 +23,9 @@ public:
     QString failure;
     // Empty when the dinoex bot runs; else why it does not.
     QString dinoFailure;
+    // The server also takes TLS, with a certificate of the test authority that the clients
+    // trust (named to them through TestCertificates::kAuthorityVariable).
+    TestCertificates certificates;
     NgircdServer server;
     XdccBot bot{XdccBot::Kind::Iroffer};
     XdccBot dino{XdccBot::Kind::Dinoex, DinoexProgram()};

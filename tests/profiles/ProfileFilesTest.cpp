@@ -432,6 +432,8 @@ TEST_F(ProfileFilesTest, SavingWhileConnectedSaysWhichChangesWaitForTheNextConne
              p.ChannelList << "#more";
          },
          "Saved. These changes take effect at the next Connect: nickname, channels"},
+        {"TLS", true, [](PreferencesWorkingCopy& p) { p.chkTls = 1; },
+         "Saved. These changes take effect at the next Connect: TLS"},
         {"only what applies at once", true,
          [](PreferencesWorkingCopy& p) { p.chkPassive = p.chkPassive == 1 ? 0 : 1; }, ""},
         {"not connected", false, [](PreferencesWorkingCopy& p) { p.ServerName = "irc.other"; }, ""},

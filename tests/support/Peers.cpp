@@ -181,8 +181,9 @@ bool NgircdServer::StartOnFreePort(const QString& program, const QString& includ
                                      "[Channel]\n"
                                      "Name = %3\n"
                                      "Topic = %4\n")
-                          .arg(port_)
-                          .arg(include, channel, topic));
+                              .arg(port_)
+                              .arg(include, channel, topic) +
+                          TlsSection());
     if (RunningAsRoot()) {
         HandOverToNobody(config);
     }
@@ -203,12 +204,47 @@ bool NgircdServer::Launch(const QString& program) {
     }
     // Its own word, not a probe of the port: another process may hold the port. A server that
     // could not bind it ends at once.
-    const QString listening = QStringLiteral("Now listening on [127.0.0.1]:%1 ").arg(port_);
+    const auto listening = [this](quint16 port) {
+        return port == 0 ||
+               Log().contains(QStringLiteral("Now listening on [127.0.0.1]:%1 ").arg(port));
+    };
     const auto settled = [this, &listening] {
-        return process_->state() != QProcess::Running || Log().contains(listening);
+        return process_->state() != QProcess::Running || (listening(port_) && listening(tlsPort_));
     };
     return WaitUntil(settled, 10000) && process_->state() == QProcess::Running &&
-           PortAccepts(port_);
+           PortAccepts(port_) && (tlsPort_ == 0 || PortAccepts(tlsPort_));
+}
+
+void NgircdServer::OfferTls(const QString& certificateFile, const QString& keyFile) {
+    tlsCertificateFile_ = certificateFile;
+    tlsKeyFile_ = keyFile;
+}
+
+// The server reads the files as nobody: it gets copies of its own in its folder.
+QString NgircdServer::TlsSection() {
+    if (tlsCertificateFile_.isEmpty()) {
+        return {};
+    }
+    do {
+        tlsPort_ = FreeLoopbackPort();
+    } while (tlsPort_ == port_);
+    const QString certificate = dir_.filePath(QStringLiteral("tls.crt"));
+    const QString key = dir_.filePath(QStringLiteral("tls.key"));
+    for (const auto& [from, to] :
+         {std::pair{tlsCertificateFile_, certificate}, std::pair{tlsKeyFile_, key}}) {
+        QFile::remove(to);
+        QFile::copy(from, to);
+        if (RunningAsRoot()) {
+            HandOverToNobody(to);
+        }
+    }
+    return QStringLiteral(
+               "[SSL]\n"
+               "CertFile = %1\n"
+               "KeyFile = %2\n"
+               "Ports = %3\n")
+        .arg(certificate, key)
+        .arg(tlsPort_);
 }
 
 void NgircdServer::Stop() {

@@ -27,9 +27,16 @@ public:
     // back by themselves. The log of the run before is kept beside the new one.
     bool Restart(QString* error);
     quint16 Port() const { return port_; }
+    // Before Start: the server takes TLS connections too, on a port of its own, showing this
+    // certificate (PEM files of the certificate and of its key).
+    void OfferTls(const QString& certificateFile, const QString& keyFile);
+    // 0 when no TLS is offered.
+    quint16 TlsPort() const { return tlsPort_; }
     QString Log() const;
 
 private:
+    // The [SSL] section of the configuration; empty without TLS.
+    QString TlsSection();
     bool StartOnFreePort(const QString& program, const QString& include, const QString& channel,
                          const QString& topic);
     bool Launch(const QString& program);
@@ -37,6 +44,9 @@ private:
     QTemporaryDir dir_;
     std::unique_ptr<QProcess> process_;
     quint16 port_ = 0;
+    QString tlsCertificateFile_;
+    QString tlsKeyFile_;
+    quint16 tlsPort_ = 0;
 };
 
 // An XDCC bot (Debian's iroffer 1.4, or iroffer-dinoex) as an unprivileged user, offering the

@@ -1,5 +1,6 @@
 #include "support/RealClient.h"
 
+#include "support/TestCertificates.h"
 #include "support/TestProfile.h"
 
 namespace {
@@ -79,7 +80,12 @@ RealClient::RealClient(const QString& nick, quint16 port, const QString& channel
         .sounds = sounds,
         .dataFolder = dataFolder.isEmpty() ? dataDir.path() : dataFolder,
         .downloadFolder = downloadFolder.isEmpty() ? downloadDir.path() : downloadFolder,
-        .makeSocket = [this, port] { return std::make_unique<RecordingSocket>(wire, port); },
+        .makeSocket =
+            [this, port, authorities = TestCertificates::AuthorityFromEnvironment()] {
+                auto socket = std::make_unique<RecordingSocket>(wire, port);
+                socket->Tls.extraAuthorities = authorities;
+                return socket;
+            },
         .identPort = 0,
         .identAddress = QHostAddress::LocalHost,
         .webHost = kWebHost,

@@ -9,6 +9,7 @@ void ApplyTestProfile(Client& client, const TestProfile& profile) {
     prefs.Nickname = profile.nick;
     prefs.ServerName = profile.server;
     prefs.ServerPort = QString::number(profile.port);
+    prefs.chkTls = profile.tls ? 1 : 0;
     prefs.TimeBetweenCommandsText = QString::number(profile.commandpause);
     prefs.VersionText = profile.version;
     prefs.DownloadPath = client.profiles.DefaultDownloadFolder();

@@ -11,6 +11,7 @@ struct TestProfile {
     QString nick = QStringLiteral("Tester");
     QString server = QStringLiteral("irc.test");
     int port = 6667;
+    bool tls = false;
     int commandpause = 250;
     QString version = QStringLiteral("default");
     QStringList channels = {QStringLiteral("#lab")};

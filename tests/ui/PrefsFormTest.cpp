@@ -317,6 +317,31 @@ TEST_F(PrefsFormTest, SaveAndCloseWritesTheProfileAndAppliesIt) {
     EXPECT_TRUE(saved.contains("\r\ncommandpause=1000\r\n"));
 }
 
+// The TLS box sits beside the port and changes nothing but itself; the profile gets its line
+// only while it is on.
+TEST_F(PrefsFormTest, TheTlsBoxBesideThePortIsSavedOnlyWhileOn) {
+    C().prefsWindow.PreferencesButtonClick();
+    ASSERT_NE(form.chkTls, nullptr);
+    EXPECT_EQ(form.chkTls->parentWidget(), form.ServerPort->parentWidget());
+    EXPECT_FALSE(form.chkTls->isChecked());
+    const QString port = form.ServerPort->text();
+    const QString path = C().profiles.ProfilePath("Default EFNet.ini");
+    for (const bool on : {true, false}) {
+        QTest::mouseClick(form.chkTls, Qt::LeftButton);
+        EXPECT_EQ(form.chkTls->isChecked(), on);
+        EXPECT_EQ(C().prefs.chkTls, on ? 1 : 0);
+        EXPECT_EQ(form.ServerPort->text(), port);
+        form.CloseButton->click();
+        EXPECT_EQ(C().general.Settings.tls, on);
+        EXPECT_EQ(C().general.Settings.port, port.toInt());
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_EQ(file.readAll().contains("\r\ntls="), on);
+        C().prefsWindow.PreferencesButtonClick();
+        EXPECT_EQ(form.chkTls->isChecked(), on);
+    }
+}
+
 TEST_F(PrefsFormTest, SaveWithoutAnyProfileListedUsesTheDefaultName) {
     QFile::remove(C().profiles.ProfilePath("Default EFNet.ini"));
     C().general.CurrentIniFile.clear();
