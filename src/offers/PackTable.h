@@ -5,6 +5,21 @@
 #include <memory>
 #include <vector>
 
+// A queue place or length the bot has not told.
+inline constexpr std::int16_t kNoQueuePlace = 999;
+
+// Where the request of a pack stands, as its queues-grid row shows it. It changes only through
+// the named moves of the queue table (queues/RequestMoves.h).
+struct RequestState {
+    // The bot's request under way: the last pack of a bot with this set.
+    bool Queued = false;
+    QString QueuedFor;
+    QString Remaining;
+    QString QueueStatus;
+    std::int16_t QueuePlace = kNoQueuePlace;
+    std::int16_t QueueLength = kNoQueuePlace;
+};
+
 struct PackEntry {
     std::int16_t Number = 0;
     QString Description;
@@ -12,12 +27,7 @@ struct PackEntry {
     std::int32_t OfferRow = 0;
     bool NewOffer = false;
     std::int32_t QueueRow = 0;
-    bool Queued = false;
-    QString QueuedFor;
-    QString Remaining;
-    QString QueueStatus;
-    std::int16_t QueuePlace = 999;
-    std::int16_t QueueLength = 999;
+    RequestState Request;
 };
 
 // A bot's packs, indexed by pack number from 1 to the upper bound; element 0 is never a pack.

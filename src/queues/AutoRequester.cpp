@@ -4,6 +4,7 @@
 #include "platform/TcpSocket.h"
 #include "queues/QueueTable.h"
 #include "queues/RequestLines.h"
+#include "queues/RequestMoves.h"
 #include "session/AppLog.h"
 #include "session/CommandRoads.h"
 #include "session/General.h"
@@ -72,18 +73,17 @@ void AutoRequester::ExamineSlot(int slot) {
 }
 
 void AutoRequester::RequestOwnPack(int b, int p) {
-    PackEntry& pack = tables_.BotTable[b].Packs.Edit(p);
-    pack.Queued = true;
+    queueTable_.Apply(b, p, RequestMoves::AskedAgain());
     Request(b, p);
     // A pack that never had a row of its own (the list came again after a reconnect) is shown,
     // as the request it is.
+    const PackEntry& pack = tables_.BotTable[b].Packs[p];
     if (pack.QueueRow != 0) {
         return;
     }
-    if (pack.QueueStatus.isEmpty()) {
-        pack.QueueStatus = QueueStatuses::LocallyQueued;
-        pack.QueuedFor = QueueStatuses::Unknown;
-        pack.Remaining = QueueStatuses::Unknown;
+    if (pack.Request.QueueStatus.isEmpty()) {
+        queueTable_.Apply(b, p, RequestMoves::ShownAsQueuedLocally());
+        return;
     }
     queueTable_.UpdateQueueRow(b, p);
 }

@@ -6,6 +6,7 @@
 #include "offers/Tables.h"
 #include "platform/NumberText.h"
 #include "queues/QueueTable.h"
+#include "queues/RequestMoves.h"
 #include "session/AppLog.h"
 #include "session/General.h"
 #include "session/GetWord.h"
@@ -37,10 +38,12 @@ QString WordAfter(const QString& text, const QString& word) {
 }
 
 // Reads a word as a 16-bit number into the field; a number that does not fit leaves it.
-void ReadNumber(const QString& word, std::int16_t& field) {
+// The word's leading number, when it is one that a place can hold.
+std::optional<std::int16_t> NumberIn(const QString& word) {
     if (const std::optional<int> value = RoundToInt16(LeadingNumber(word))) {
-        field = static_cast<std::int16_t>(*value);
+        return static_cast<std::int16_t>(*value);
     }
+    return std::nullopt;
 }
 
 QString WithoutLastCharacter(const QString& word) {
@@ -72,8 +75,6 @@ const QRegularExpression& QueuedForm() {
                        "(?:more|less) remaining"));
     return form;
 }
-
-const QString kNoTime = QStringLiteral("0 hr 0 min");
 
 }  // namespace
 
@@ -198,95 +199,66 @@ void QueueNotices::HandleQueueNotice(int botIndex, const QString& text) {
     }
 }
 
-void QueueNotices::Update(int b, int p) {
-    queueTable_.UpdateQueueRow(b, p);
-}
-
-void QueueNotices::Release(int b, int p) {
-    queueTable_.ReleaseQueueEntry(tables_.BotTable[b].Nick, p);
+void QueueNotices::Move(int b, int p, const RequestMove& move) {
+    queueTable_.Apply(b, p, move);
 }
 
 void QueueNotices::AddedToMainQueue(int b, int p, const QString& text) {
-    PackEntry& pack = tables_.BotTable[b].Packs.Edit(p);
-    pack.QueueStatus = QueueStatuses::QueuedOnBot;
     // The place is the word after "position", less its full stop (word 13 of the table's text).
-    ReadNumber(WithoutLastCharacter(WordAfter(text, QStringLiteral("position"))), pack.QueuePlace);
-    pack.QueueLength = pack.QueuePlace;
-    Update(b, p);
-    Release(b, p);
+    const std::int16_t place =
+        NumberIn(WithoutLastCharacter(WordAfter(text, QStringLiteral("position"))))
+            .value_or(Pack(b, p).Request.QueuePlace);
+    Move(b, p, RequestMoves::QueuedOnBot(place));
 }
 
 void QueueNotices::QueuedForATime(int b, int p, const QString& text) {
-    PackEntry& pack = tables_.BotTable[b].Packs.Edit(p);
     // A bot that reminds its queue every minute can send the reminder just after it began sending
     // the pack; the pack has left the queue, and its row keeps the figures of the transfer.
-    if (pack.QueueStatus == QueueStatuses::ReceivingFile) {
+    if (Pack(b, p).Request.QueueStatus == QueueStatuses::ReceivingFile) {
         return;
     }
     const QRegularExpressionMatch queued = QueuedForm().match(text);
     if (queued.hasMatch()) {
-        ReadNumber(queued.captured(2), pack.QueuePlace);
-        ReadNumber(WithoutLastCharacter(queued.captured(3)), pack.QueueLength);
-        pack.QueuedFor = queued.captured(1);
-        pack.Remaining = queued.captured(4);
-        Update(b, p);
+        Move(b, p,
+             RequestMoves::Waiting(NumberIn(queued.captured(2)),
+                                   NumberIn(WithoutLastCharacter(queued.captured(3))),
+                                   queued.captured(1), queued.captured(4)));
         return;
     }
-    ReadNumber(GetWord(text, 15), pack.QueuePlace);
-    ReadNumber(WithoutLastCharacter(GetWord(text, 17)), pack.QueueLength);
-    if (const auto queuedFor = Cut(text, QStringLiteral("You have been queued for "),
-                                   {QStringLiteral(", currently in main queue position")})) {
-        pack.QueuedFor = *queuedFor;
-    }
     // Without its start phrase the remaining time is not cut at all.
-    if (const auto remaining = Cut(text, QStringLiteral("Estimated remaining time is "),
-                                   {QStringLiteral(" or less"), QStringLiteral(" or more")})) {
-        pack.Remaining = *remaining;
-    }
-    Update(b, p);
+    Move(b, p,
+         RequestMoves::Waiting(NumberIn(GetWord(text, 15)),
+                               NumberIn(WithoutLastCharacter(GetWord(text, 17))),
+                               Cut(text, QStringLiteral("You have been queued for "),
+                                   {QStringLiteral(", currently in main queue position")}),
+                               Cut(text, QStringLiteral("Estimated remaining time is "),
+                                   {QStringLiteral(" or less"), QStringLiteral(" or more")})));
 }
 
 void QueueNotices::TransferCompleted(int b, int p, const QString&) {
-    PackEntry& pack = tables_.BotTable[b].Packs.Edit(p);
     // The bot reports the end of a send only after it began one. A bot can report the pack before
     // once the next one is asked for; that request stays as it is and is still found under way.
-    if (pack.QueueStatus != QueueStatuses::ReceivingFile) {
+    if (Pack(b, p).Request.QueueStatus != QueueStatuses::ReceivingFile) {
         return;
     }
-    pack.QueueStatus = QueueStatuses::TransferCompleted;
-    pack.Queued = false;
-    Update(b, p);
+    Move(b, p, RequestMoves::Completed());
 }
 
 void QueueNotices::SendingYou(int b, int p, const QString&) {
-    PackEntry& pack = tables_.BotTable[b].Packs.Edit(p);
-    pack.QueueStatus = QueueStatuses::ReceivingFile;
-    pack.Remaining = kNoTime;
-    pack.QueuedFor = kNoTime;
-    pack.QueuePlace = 0;
-    pack.QueueLength = 0;
-    Update(b, p);
-    Release(b, p);
+    Move(b, p, RequestMoves::Receiving());
 }
 
 void QueueNotices::AlreadyQueued(int b, int p, const QString&) {
-    tables_.BotTable[b].Packs.Edit(p).QueueStatus = QueueStatuses::AlreadyQueued;
-    Update(b, p);
-    Release(b, p);
+    Move(b, p, RequestMoves::AlreadyQueued());
 }
 
 void QueueNotices::MainQueueFull(int b, int p, const QString& text) {
-    const BotEntry& bot = tables_.BotTable[b];
-    PackEntry& pack = tables_.BotTable[b].Packs.Edit(p);
-    pack.Queued = true;
-    pack.QueueStatus = QueueStatuses::QueueFull;
     // The size is the word after "size" (word 9 of the table's text).
-    ReadNumber(WordAfter(text, QStringLiteral("size")), pack.QueueLength);
-    pack.QueuePlace = 999;
-    Update(b, p);
+    Move(b, p, RequestMoves::QueueFull(NumberIn(WordAfter(text, QStringLiteral("size")))));
     if (settings_.autorequest == 0) {
         return;
     }
+    const BotEntry& bot = tables_.BotTable[b];
     QueueEntry& entry = queueTable_.Entry(queueTable_.FindOrAddQueueEntry(bot.Nick, p));
     entry.BotNick = bot.Nick;
     entry.PackNumber = static_cast<std::int16_t>(p);
@@ -295,62 +267,38 @@ void QueueNotices::MainQueueFull(int b, int p, const QString& text) {
     entry.InUse = true;
 }
 
+// A request the user cancelled meanwhile keeps the row that says so.
+bool QueueNotices::CancelledMeanwhile(int b, int p) const {
+    return Pack(b, p).Request.QueueStatus == QueueStatuses::Cancelled;
+}
+
 void QueueNotices::ConnectionLost(int b, int p, const QString&) {
-    PackEntry& pack = tables_.BotTable[b].Packs.Edit(p);
-    pack.Queued = false;
-    if (pack.QueueStatus == QueueStatuses::Cancelled) {
-        return;
-    }
-    pack.QueueStatus = QueueStatuses::ConnectionLost;
-    Update(b, p);
+    Move(b, p,
+         CancelledMeanwhile(b, p) ? RequestMoves::EndedAfterCancel()
+                                  : RequestMoves::ConnectionLost());
 }
 
 void QueueNotices::UnderMinSpeed(int b, int p, const QString& text) {
-    PackEntry& pack = tables_.BotTable[b].Packs.Edit(p);
-    pack.Queued = false;
-    pack.QueueStatus = QStringLiteral("< ") + GetWord(text, 12);
-    Update(b, p);
-    Release(b, p);
+    Move(b, p, RequestMoves::UnderMinSpeed(GetWord(text, 12)));
 }
 
 void QueueNotices::DccTimeout(int b, int p, const QString&) {
-    PackEntry& pack = tables_.BotTable[b].Packs.Edit(p);
-    pack.Queued = false;
-    pack.QueuePlace = 999;
-    pack.QueueLength = 999;
-    if (pack.QueueStatus == QueueStatuses::Cancelled) {
-        return;
-    }
-    pack.QueueStatus = QueueStatuses::Timeout;
-    Update(b, p);
+    Move(b, p,
+         CancelledMeanwhile(b, p) ? RequestMoves::TimedOutAfterCancel() : RequestMoves::TimedOut());
 }
 
 void QueueNotices::NotInAQueue(int b, int p, const QString&) {
-    PackEntry& pack = tables_.BotTable[b].Packs.Edit(p);
-    pack.Queued = false;
-    pack.QueueStatus = QueueStatuses::Cancelled;
-    Update(b, p);
+    Move(b, p, RequestMoves::NotInAQueue());
 }
 
 void QueueNotices::RemovedFromQueue(int b, int p, const QString&) {
-    PackEntry& pack = tables_.BotTable[b].Packs.Edit(p);
-    pack.Queued = false;
-    pack.QueueStatus = QueueStatuses::Removed;
-    pack.QueuePlace = 999;
-    pack.QueueLength = 999;
-    pack.QueuedFor = QueueStatuses::Removed;
-    pack.Remaining = QueueStatuses::Removed;
-    Update(b, p);
+    Move(b, p, RequestMoves::RemovedByBot());
 }
 
 void QueueNotices::MustBeOnAKnownChannel(int b, int p, const QString&) {
-    PackEntry& pack = tables_.BotTable[b].Packs.Edit(p);
-    pack.Queued = false;
-    pack.QueueStatus = QueueStatuses::Misconfigured;
-    pack.QueuePlace = 999;
-    pack.QueueLength = 999;
-    pack.QueuedFor = QueueStatuses::Unknown;
-    pack.Remaining = QueueStatuses::Unknown;
-    Update(b, p);
-    Release(b, p);
+    Move(b, p, RequestMoves::Misconfigured());
+}
+
+const PackEntry& QueueNotices::Pack(int b, int p) const {
+    return tables_.BotTable[b].Packs[p];
 }

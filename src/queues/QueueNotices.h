@@ -6,6 +6,8 @@
 class AppLog;
 class QueueTable;
 struct OfferTables;
+struct PackEntry;
+struct RequestMove;
 struct Settings;
 
 // The bots' queue notices: lines from a known bot that are no offer-list line. They are logged
@@ -38,8 +40,9 @@ private:
     void NotInAQueue(int b, int p, const QString& text);
     void RemovedFromQueue(int b, int p, const QString& text);
     void MustBeOnAKnownChannel(int b, int p, const QString& text);
-    void Update(int b, int p);
-    void Release(int b, int p);
+    void Move(int b, int p, const RequestMove& move);
+    bool CancelledMeanwhile(int b, int p) const;
+    const PackEntry& Pack(int b, int p) const;
 
     AppLog& log_;
     const Settings& settings_;

@@ -5,6 +5,7 @@
 #include "offers/GridColumns.h"
 #include "offers/Tables.h"
 #include "platform/Grid.h"
+#include "queues/RequestMoves.h"
 #include "session/General.h"
 
 int FindQueuedPack(const BotEntry& bot) {
@@ -13,7 +14,7 @@ int FindQueuedPack(const BotEntry& bot) {
     }
     int found = 0;
     for (int p = 1; p <= bot.PacksUpperBound(); ++p) {
-        if (bot.Packs[p].Queued) {
+        if (bot.Packs[p].Request.Queued) {
             found = p;
         }
     }
@@ -56,6 +57,42 @@ int QueueTable::FindOrAddQueueEntry(const QString& nick, int number) {
     return UpperBound();
 }
 
+namespace {
+
+template <typename T>
+void SetIfGiven(T& field, const std::optional<T>& value) {
+    if (value) {
+        field = *value;
+    }
+}
+
+}  // namespace
+
+void QueueTable::Apply(int b, int p, const RequestMove& move) {
+    BotEntry& bot = tables_.BotTable[b];
+    PackEntry& pack = bot.Packs.Edit(p);
+    RequestState& state = pack.Request;
+    SetIfGiven(state.Queued, move.Queued);
+    SetIfGiven(state.QueueStatus, move.QueueStatus);
+    SetIfGiven(state.QueuedFor, move.QueuedFor);
+    SetIfGiven(state.Remaining, move.Remaining);
+    SetIfGiven(state.QueuePlace, move.QueuePlace);
+    SetIfGiven(state.QueueLength, move.QueueLength);
+    switch (move.Row) {
+        case RequestMove::RowWrite::WholeRow:
+            UpdateQueueRow(b, p);
+            break;
+        case RequestMove::RowWrite::StatusCells:
+            WriteQueueStatusCells(pack);
+            break;
+        case RequestMove::RowWrite::Nothing:
+            break;
+    }
+    if (move.FreesSlot) {
+        ReleaseQueueEntry(bot.Nick, p);
+    }
+}
+
 void QueueTable::AddQueueRow(PackEntry& pack) {
     msgQueues_.SetRows(tables_.NextQueueRow + 1);
     tables_.NextQueueRow += 1;
@@ -77,20 +114,20 @@ void QueueTable::UpdateQueueRow(int b, int p) {
     msgQueues_.WriteCell(row, QueueColumn::Name, bot.Nick);
     msgQueues_.WriteCell(row, QueueColumn::Size, pack.Size);
     msgQueues_.WriteCell(row, QueueColumn::Description, pack.Description);
-    msgQueues_.WriteCell(row, QueueColumn::Status, pack.QueueStatus);
-    msgQueues_.WriteCell(row, QueueColumn::QueuedFor, pack.QueuedFor);
-    msgQueues_.WriteCell(row, QueueColumn::Remaining, pack.Remaining);
-    msgQueues_.WriteCell(row, QueueColumn::QueuePlace, QString::number(pack.QueuePlace));
-    msgQueues_.WriteCell(row, QueueColumn::QueueLength, QString::number(pack.QueueLength));
+    msgQueues_.WriteCell(row, QueueColumn::Status, pack.Request.QueueStatus);
+    msgQueues_.WriteCell(row, QueueColumn::QueuedFor, pack.Request.QueuedFor);
+    msgQueues_.WriteCell(row, QueueColumn::Remaining, pack.Request.Remaining);
+    msgQueues_.WriteCell(row, QueueColumn::QueuePlace, QString::number(pack.Request.QueuePlace));
+    msgQueues_.WriteCell(row, QueueColumn::QueueLength, QString::number(pack.Request.QueueLength));
 }
 
 void QueueTable::WriteQueueStatusCells(PackEntry& pack) {
     if (pack.QueueRow == 0) {
         AddQueueRow(pack);
     }
-    msgQueues_.WriteCell(pack.QueueRow, QueueColumn::Status, pack.QueueStatus);
-    msgQueues_.WriteCell(pack.QueueRow, QueueColumn::QueuedFor, pack.QueuedFor);
-    msgQueues_.WriteCell(pack.QueueRow, QueueColumn::Remaining, pack.Remaining);
+    msgQueues_.WriteCell(pack.QueueRow, QueueColumn::Status, pack.Request.QueueStatus);
+    msgQueues_.WriteCell(pack.QueueRow, QueueColumn::QueuedFor, pack.Request.QueuedFor);
+    msgQueues_.WriteCell(pack.QueueRow, QueueColumn::Remaining, pack.Request.Remaining);
 }
 
 void QueueTable::MarkStatusCellRed(int row) {

@@ -8,6 +8,7 @@ class Grid;
 struct BotEntry;
 struct OfferTables;
 struct PackEntry;
+struct RequestMove;
 struct Settings;
 
 // The request statuses a pack's queues-grid row shows.
@@ -68,6 +69,9 @@ public:
     int UpperBound() const { return static_cast<int>(entries_.size()) - 1; }
 
     std::int32_t AutoRequestCursor = 0;
+
+    // Makes the move of the pack's request: its fields, its row, its slot.
+    void Apply(int b, int p, const RequestMove& move);
 
     // Writes the eight cells of the pack's row from the bot and pack records (nothing while
     // trackqueues is off). A pack without a row of its own gets one first, never the header.

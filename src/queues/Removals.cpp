@@ -5,6 +5,7 @@
 #include "platform/Grid.h"
 #include "queues/QueueTable.h"
 #include "queues/RequestLines.h"
+#include "queues/RequestMoves.h"
 #include "session/AppLog.h"
 #include "session/CommandRoads.h"
 
@@ -43,14 +44,10 @@ void Removals::RemoveRequest(int row, const QString& nick) {
             p = i;
         }
     }
-    PackEntry& pack = bot.Packs.Edit(p);
-    const QString& status = pack.QueueStatus;
+    const QString status = bot.Packs[p].Request.QueueStatus;
     if (IsOneOf(status, {QueuedOnBot, AlreadyQueued, Unknown})) {
         commands_.SendServerCommand(RemoveLine(bot));
-        pack.QueuedFor = Unknown;
-        pack.Remaining = Unknown;
-        pack.QueueStatus = RemoveRequested;
-        queueTable_.UpdateQueueRow(b, p);
+        queueTable_.Apply(b, p, RequestMoves::RemoveRequested());
         log_.AddToLog(QStringLiteral("Requested removal from ") + bot.Nick +
                       QStringLiteral("'s queue"));
     } else if (IsOneOf(status, {TransferCompleted, ConnectionLost, Cancelled, Timeout, NonStarter,
@@ -62,13 +59,6 @@ void Removals::RemoveRequest(int row, const QString& nick) {
     } else if (IsOneOf(status, {QueueFull, LocallyQueued})) {
         // A cancelled full-queue request is no longer the bot's request under way: the bot is
         // free for the next one.
-        if (status == QueueFull) {
-            pack.Queued = false;
-        }
-        pack.QueuedFor = Cancelled;
-        pack.Remaining = Cancelled;
-        pack.QueueStatus = Cancelled;
-        queueTable_.UpdateQueueRow(b, p);
-        queueTable_.ReleaseQueueEntry(nick, pack.Number);
+        queueTable_.Apply(b, p, RequestMoves::CancelledBeforeSending(status == QueueFull));
     }
 }

@@ -4,6 +4,7 @@
 #include "offers/Tables.h"
 #include "queues/QueueTable.h"
 #include "queues/RequestLines.h"
+#include "queues/RequestMoves.h"
 #include "session/AppLog.h"
 #include "session/CommandRoads.h"
 #include "session/General.h"
@@ -58,7 +59,7 @@ void Requests::RequestPack(int row, const QString& nick) {
         log_.AddToLog(QStringLiteral("Ignoring. Already requested a pack from ") + bot.Nick);
         return;
     }
-    if (pack.Queued) {
+    if (pack.Request.Queued) {
         log_.AddToLog(QStringLiteral("Ignoring. Already requested ") + pack.Description);
         queueTable_.UpdateQueueRow(b, p);
         return;
@@ -72,25 +73,13 @@ void Requests::RequestAtOnce(int b, int p) {
     commands_.SendServerCommand(RequestLine(bot, pack.Number));
     log_.AddToLog(QStringLiteral("Requesting ") + pack.Description);
     queueTable_.AddQueueRow(pack);
-    pack.Queued = true;
-    pack.QueuedFor = QueueStatuses::Unknown;
-    pack.Remaining = QueueStatuses::Unknown;
-    pack.QueueStatus = QueueStatuses::Unknown;
-    pack.QueuePlace = 999;
-    pack.QueueLength = bot.FreeSlots > 0 ? 0 : 999;
-    queueTable_.UpdateQueueRow(b, p);
+    queueTable_.Apply(b, p, RequestMoves::Sent(bot.FreeSlots));
 }
 
 void Requests::QueueLocally(int b, int p) {
     const BotEntry& bot = tables_.BotTable[b];
     PackEntry& pack = tables_.BotTable[b].Packs.Edit(p);
     queueTable_.AddQueueRow(pack);
-    pack.Queued = false;
-    pack.QueuedFor = QueueStatuses::Unknown;
-    pack.Remaining = QueueStatuses::Unknown;
-    pack.QueueStatus = QueueStatuses::LocallyQueued;
-    pack.QueuePlace = 999;
-    pack.QueueLength = 999;
     QueueEntry& entry = queueTable_.Entry(queueTable_.FindOrAddQueueEntry(bot.Nick, pack.Number));
     entry.BotNick = bot.Nick;
     entry.PackNumber = pack.Number;
@@ -98,5 +87,5 @@ void Requests::QueueLocally(int b, int p) {
     entry.QueueFullRetry = false;
     entry.InUse = true;
     log_.AddToLog(QStringLiteral("Locally queuing ") + pack.Description);
-    queueTable_.UpdateQueueRow(b, p);
+    queueTable_.Apply(b, p, RequestMoves::QueuedLocally());
 }

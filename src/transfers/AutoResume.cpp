@@ -4,6 +4,7 @@
 #include "platform/TcpSocket.h"
 #include "queues/QueueTable.h"
 #include "queues/RequestLines.h"
+#include "queues/RequestMoves.h"
 #include "session/AppLog.h"
 #include "session/CommandRoads.h"
 #include "transfers/TransferTable.h"
@@ -76,9 +77,7 @@ void AutoResume::MarkOldRow(const Transfer& transfer) {
 
 void AutoResume::ReRequestPack(Transfer& transfer, int b) {
     MarkOldRow(transfer);
-    BotEntry& bot = tables_.BotTable[b];
-    bot.Packs.Edit(transfer.Record.PackIndex).Queued = true;
-    bot.Requested = true;
+    tables_.BotTable[b].Requested = true;
     RequestAgain(transfer, b);
 }
 
@@ -96,23 +95,15 @@ void AutoResume::ReRequestPackRelinked(Transfer& transfer, int b) {
     // The request's row is the one the broken transfer had, while it still shows this request;
     // else it gets a row of its own.
     pack.QueueRow = queueTable_.RowShows(r.QueueRow, r.Nick, r.PackName) ? r.QueueRow : 0;
-    pack.Queued = true;
     bot.Requested = true;
     RequestAgain(transfer, b);
 }
 
 void AutoResume::RequestAgain(Transfer& transfer, int b) {
     const int n = transfer.Record.PackIndex;
-    BotEntry& bot = tables_.BotTable[b];
-    PackEntry& pack = bot.Packs.Edit(n);
+    const BotEntry& bot = tables_.BotTable[b];
     commands_.SendServerCommand(RequestLine(bot, n));
-    log_.AddToLog(QStringLiteral("Auto-Resuming ") + pack.Description);
-    pack.Queued = true;
-    pack.QueuedFor = QueueStatuses::Unknown;
-    pack.Remaining = QueueStatuses::Unknown;
-    pack.QueueStatus = QueueStatuses::AutoResuming;
-    pack.QueuePlace = 999;
-    pack.QueueLength = bot.FreeSlots < 1 ? 999 : 0;
-    queueTable_.UpdateQueueRow(b, n);
+    log_.AddToLog(QStringLiteral("Auto-Resuming ") + bot.Packs[n].Description);
+    queueTable_.Apply(b, n, RequestMoves::AutoResuming(bot.FreeSlots));
     windowActions_.CancelButtonClick(transfer.Ticket());
 }

@@ -8,6 +8,7 @@
 #include "platform/Clock.h"
 #include "platform/FileChecksums.h"
 #include "queues/QueueTable.h"
+#include "queues/RequestMoves.h"
 #include "session/AppLog.h"
 #include "transfers/TransferTable.h"
 
@@ -199,10 +200,8 @@ void TransferChecks::MarkCorrupt(const TransferRecord& done, const QString& stat
     int row = 0;
     if (b != 0 && done.PackIndex > 0 && done.PackIndex <= tables_.BotTable[b].PacksUpperBound() &&
         tables_.BotTable[b].Packs[done.PackIndex].Description == done.PackName) {
-        PackEntry& pack = tables_.BotTable[b].Packs.Edit(done.PackIndex);
-        pack.QueueStatus = status;
-        queueTable_.UpdateQueueRow(b, done.PackIndex);
-        row = pack.QueueRow;
+        queueTable_.Apply(b, done.PackIndex, RequestMoves::FileChecked(status));
+        row = tables_.BotTable[b].Packs[done.PackIndex].QueueRow;
     } else if (queueTable_.RowShows(done.QueueRow, done.Nick, done.PackName)) {
         queueTable_.WriteStatusCell(done.QueueRow, status);
         row = done.QueueRow;

@@ -3,6 +3,7 @@
 #include "offers/Tables.h"
 #include "platform/SoundPlayer.h"
 #include "queues/QueueTable.h"
+#include "queues/RequestMoves.h"
 #include "session/AppLog.h"
 #include "session/General.h"
 #include "transfers/DownloadRecord.h"
@@ -33,10 +34,7 @@ void TransferEndings::FinishTransfer(Transfer& transfer) {
     if (general_.Settings.trackqueues == 1) {
         const auto [b, p] = FindOwnQueuedPack(tables_, done);
         if (p != 0) {
-            PackEntry& pack = tables_.BotTable[b].Packs.Edit(p);
-            pack.QueueStatus = QueueStatuses::TransferCompleted;
-            pack.Queued = false;
-            queueTable_.UpdateQueueRow(b, p);
+            queueTable_.Apply(b, p, RequestMoves::Completed());
         }
     }
     transfer.Release();
@@ -73,12 +71,6 @@ void TransferEndings::EndOwnRequest(const TransferRecord& record, const QString&
     if (p == 0) {
         return;
     }
-    BotEntry& bot = tables_.BotTable[b];
-    PackEntry& pack = bot.Packs.Edit(p);
-    pack.QueueStatus = status;
-    pack.QueuedFor = status;
-    pack.Remaining = status;
     // Written whatever the tracking setting, into a row of the pack's own.
-    queueTable_.WriteQueueStatusCells(pack);
-    queueTable_.ReleaseQueueEntry(bot.Nick, p);
+    queueTable_.Apply(b, p, RequestMoves::TransferEnded(status));
 }

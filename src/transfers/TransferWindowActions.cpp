@@ -6,6 +6,7 @@
 #include "platform/Notifier.h"
 #include "platform/OutputFile.h"
 #include "queues/QueueTable.h"
+#include "queues/RequestMoves.h"
 #include "session/AppLog.h"
 #include "session/General.h"
 #include "transfers/DownloadRecord.h"
@@ -28,16 +29,8 @@ void TransferWindowActions::StopTransfer(Transfer& transfer) {
     if (settings_.trackqueues == 1) {
         const auto [b, p] = FindOwnQueuedPack(tables_, transfer.Record);
         if (p != 0) {
-            BotEntry& bot = tables_.BotTable[b];
-            PackEntry& pack = bot.Packs.Edit(p);
-            if (pack.QueueStatus != QueueStatuses::AutoResuming) {
-                pack.QueueStatus = QueueStatuses::Cancelled;
-                pack.QueuedFor = QueueStatuses::Cancelled;
-                pack.Remaining = QueueStatuses::Cancelled;
-                pack.QueuePlace = 999;
-                pack.QueueLength = 999;
-                queueTable_.UpdateQueueRow(b, p);
-                queueTable_.ReleaseQueueEntry(bot.Nick, p);
+            if (tables_.BotTable[b].Packs[p].Request.QueueStatus != QueueStatuses::AutoResuming) {
+                queueTable_.Apply(b, p, RequestMoves::TransferCancelled());
             }
         }
     }
@@ -53,7 +46,7 @@ void TransferWindowActions::CancelButtonClick(const TransferTicket& ticket) {
     const TransferRecord& record = transfer->Record;
     const auto [b, p] = FindOwnQueuedPack(tables_, record);
     const bool autoResuming =
-        p != 0 && tables_.BotTable[b].Packs[p].QueueStatus == QueueStatuses::AutoResuming;
+        p != 0 && tables_.BotTable[b].Packs[p].Request.QueueStatus == QueueStatuses::AutoResuming;
     if (!autoResuming) {
         log_.AddToLog(QStringLiteral("Cancelled ") + record.FileName);
     }

@@ -26,7 +26,7 @@ void ReceivesEverySize(Downloader& d) {
         ASSERT_TRUE(WaitUntil([&] { return d.Downloaded(name); }, kWaitMs)) << d.Diagnostics();
         const int p = d.PackOf(name);
         EXPECT_EQ(d.Status(p), "Transfer Completed");
-        EXPECT_FALSE(d.Pack(p).Queued);
+        EXPECT_FALSE(d.Pack(p).Request.Queued);
         const QString received = d.Received(name);
         EXPECT_EQ(QFileInfo(received).size(), d.SizeOf(name));
         EXPECT_EQ(Sha256Of(received), Sha256Of(d.Original(name)));
@@ -76,7 +76,7 @@ void ResumesACancelledDownload(Downloader& d) {
     EXPECT_EQ(d.Status(p), "Cancelled");
     EXPECT_FALSE(client.transfers.TransferAt(i).Record.InUse);
     // The bot reports the lost connection; only then is the pack free to be asked for again.
-    ASSERT_TRUE(WaitUntil([&] { return !d.Pack(p).Queued; }, kWaitMs)) << d.Diagnostics();
+    ASSERT_TRUE(WaitUntil([&] { return !d.Pack(p).Request.Queued; }, kWaitMs)) << d.Diagnostics();
 
     d.Request(p);
     const QString resume = QStringLiteral("DCC RESUME ") + kLarge + ' ';

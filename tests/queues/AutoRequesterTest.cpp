@@ -37,7 +37,7 @@ TEST_F(AutoRequesterTest, ALocallyQueuedPackIsRequestedOnceItsBotIsFree) {
     TicksToNextTurn();
     EXPECT_EQ(client.TakeSent(), QStringList{"privmsg XDCC|Bot :xdcc send #2"});
     EXPECT_EQ(LastLog(), "Requesting two.bin");
-    EXPECT_TRUE(Pack(2).Queued);
+    EXPECT_TRUE(Pack(2).Request.Queued);
     EXPECT_EQ(QueueRow(2)[3], "Locally Queued") << "the row is left for the bot's notices";
     EXPECT_TRUE(client->queueTable.Entry(0).InUse) << "kept until the bot's notice";
     TicksToNextTurn();
@@ -112,11 +112,11 @@ TEST_F(AutoRequesterTest, SlotsWaitForTheirBotAndTheirPackToBeListedAgain) {
 TEST_F(AutoRequesterTest, AFullQueueSlotWithoutARequestUnderWayNamesItsOwnPack) {
     Request(2);
     FromBot(QStringLiteral("** All Slots Full, Main queue of size 2 is Full, Try Again Later"));
-    Pack(2).Queued = false;  // settled by a notice that did not free the slot
+    Pack(2).Request.Queued = false;  // settled by a notice that did not free the slot
     client.TakeSent();
     TicksToNextTurn();
     EXPECT_EQ(client.TakeSent(), QStringList{"privmsg XDCC|Bot :xdcc send #2"});
-    EXPECT_TRUE(Pack(2).Queued) << "the request under way again, so the bot's answer reaches it";
+    EXPECT_TRUE(Pack(2).Request.Queued) << "the request under way again, so the bot's answer reaches it";
     FromBot(QStringLiteral("** All Slots Full, Added you to the main queue in position 1."));
     EXPECT_EQ(QueueRow(Pack(2).QueueRow)[3], "Queued on Bot");
     EXPECT_FALSE(client->queueTable.Entry(0).InUse) << "queued on the bot: the retry is over";

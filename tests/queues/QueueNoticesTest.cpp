@@ -6,12 +6,12 @@ namespace {
 // The request state of a pack as one text: status | place | length | queued for | remaining |
 // under way.
 QString StateOf(const PackEntry& pack) {
-    return QStringList{pack.QueueStatus,
-                       QString::number(pack.QueuePlace),
-                       QString::number(pack.QueueLength),
-                       pack.QueuedFor,
-                       pack.Remaining,
-                       pack.Queued ? "queued" : "settled"}
+    return QStringList{pack.Request.QueueStatus,
+                       QString::number(pack.Request.QueuePlace),
+                       QString::number(pack.Request.QueueLength),
+                       pack.Request.QueuedFor,
+                       pack.Request.Remaining,
+                       pack.Request.Queued ? "queued" : "settled"}
         .join(" | ");
 }
 
@@ -151,7 +151,7 @@ TEST_F(QueueNoticesTest, NoticesOfEveryBotMoveTheRequestState) {
         QueueNoticesTest fresh;
         fresh.Request(1);
         if (!c.from.isEmpty()) {
-            fresh.Pack(1).QueueStatus = c.from;
+            fresh.Pack(1).Request.QueueStatus = c.from;
             fresh.client->queueTable.UpdateQueueRow(fresh.BotIndex(), 1);
         }
         // A slot of the request's, as a full queue leaves it.
@@ -159,7 +159,7 @@ TEST_F(QueueNoticesTest, NoticesOfEveryBotMoveTheRequestState) {
         slot = QueueEntry{1, QStringLiteral("XDCC|Bot"), false, true, true};
         fresh.FromBot(c.text);
         EXPECT_EQ(StateOf(fresh.Pack(1)), c.state) << c.who << ": " << c.text;
-        EXPECT_EQ(fresh.QueueRow(1)[3], fresh.Pack(1).QueueStatus) << "the row follows";
+        EXPECT_EQ(fresh.QueueRow(1)[3], fresh.Pack(1).Request.QueueStatus) << "the row follows";
         EXPECT_EQ(!slot.InUse, c.freesTheSlot) << c.who << ": " << c.text;
     }
 }
@@ -197,12 +197,12 @@ TEST_F(QueueNoticesTest, AQueueReminderAfterTheSendingBeganLeavesTheRowAlone) {
 TEST_F(QueueNoticesTest, CancelledSurvivesConnectionLostAndDccTimeout) {
     Request(1);
     FromBot("** Sending you pack #1 (\"one.bin\"), which is 1KB (resume supported)");
-    Pack(1).QueueStatus = QueueStatuses::Cancelled;  // as the download window would
+    Pack(1).Request.QueueStatus = QueueStatuses::Cancelled;  // as the download window would
     FromBot("** Closing Connection: Connection Lost");
     EXPECT_EQ(StateOf(Pack(1)), "Cancelled | 0 | 0 | 0 hr 0 min | 0 hr 0 min | settled");
     EXPECT_EQ(QueueRow(1)[3], "Receiving File") << "the row is not rewritten";
 
-    Pack(1).Queued = true;
+    Pack(1).Request.Queued = true;
     FromBot("** Closing Connection: DCC Timeout (180 Sec Timeout)");
     EXPECT_EQ(StateOf(Pack(1)), "Cancelled | 999 | 999 | 0 hr 0 min | 0 hr 0 min | settled");
     EXPECT_EQ(QueueRow(1)[6], "0") << "the grid keeps the old figures";
@@ -243,7 +243,7 @@ TEST_F(QueueNoticesTest, MessagesOfRequestedBotsAreLoggedButNotTheirDccOffers) {
     client->general.Settings.trackqueues = 0;
     FromBot(QStringLiteral("** Transfer Completed"));
     EXPECT_EQ(LastLog(), "XDCC|Bot: ** Transfer Completed");
-    EXPECT_EQ(Pack(1).QueueStatus, "Unknown");
+    EXPECT_EQ(Pack(1).Request.QueueStatus, "Unknown");
 }
 
 // The notices one queued person got from each real bot, in the order they came.

@@ -47,8 +47,8 @@ TEST_F(QueueTableTest, ReleaseFreesTheSlotsOfThatBotAndPackAsWritten) {
 
 TEST_F(QueueTableTest, FindQueuedPackTakesTheLastQueuedPackOfARespondedBot) {
     EXPECT_EQ(FindQueuedPack(Bot()), 0);
-    Pack(1).Queued = true;
-    Pack(3).Queued = true;
+    Pack(1).Request.Queued = true;
+    Pack(3).Request.Queued = true;
     EXPECT_EQ(FindQueuedPack(Bot()), 3);
     Bot().Responded = false;
     EXPECT_EQ(FindQueuedPack(Bot()), 0);
@@ -61,7 +61,7 @@ TEST_F(QueueTableTest, RowsAreWrittenOnlyWhileTrackingAndNeverOverTheHeader) {
     EXPECT_EQ(QueueRow(1), QStringList(8, QString())) << "which stays blank";
 
     client->general.Settings.trackqueues = 1;
-    Pack(2).QueueStatus = QStringLiteral("Unknown");
+    Pack(2).Request.QueueStatus = QStringLiteral("Unknown");
     ASSERT_EQ(Pack(2).QueueRow, 0);
     client->queueTable.UpdateQueueRow(BotIndex(), 2);
     EXPECT_EQ(client->view.msgQueues.CellText(0, 0), "Name") << "the header stays";

@@ -49,7 +49,7 @@ TEST_F(RemovalsTest, EveryStatusGroupIsHandledItsOwnWay) {
         RemovalsTest fresh;
         fresh.Request(1);
         fresh.client.TakeSent();
-        fresh.Pack(1).QueueStatus = c.status;
+        fresh.Pack(1).Request.QueueStatus = c.status;
         const qsizetype logged = fresh.client->view.LogList.Count();
         fresh.Remove(1);
         EXPECT_EQ(fresh.client.TakeSent(), c.sent) << c.status;
@@ -58,7 +58,7 @@ TEST_F(RemovalsTest, EveryStatusGroupIsHandledItsOwnWay) {
         } else {
             EXPECT_EQ(fresh.LastLog(), c.log) << c.status;
         }
-        EXPECT_EQ(fresh.Pack(1).QueueStatus, c.statusAfter) << c.status;
+        EXPECT_EQ(fresh.Pack(1).Request.QueueStatus, c.statusAfter) << c.status;
     }
 }
 
@@ -69,7 +69,7 @@ TEST_F(RemovalsTest, ARemovalAskedOfTheBotShowsUntilTheBotAnswers) {
     Remove(1);
     EXPECT_EQ(client.TakeSent(), QStringList{"privmsg XDCC|Bot :" + C1 + "xdcc remove" + C1});
     EXPECT_EQ(QueueRow(1).mid(3, 3), (QStringList{"Remove Requested", "Unknown", "Unknown"}));
-    EXPECT_TRUE(Pack(1).Queued) << "the removal changes no Queued flag";
+    EXPECT_TRUE(Pack(1).Request.Queued) << "the removal changes no Queued flag";
     Remove(1);
     EXPECT_TRUE(client.TakeSent().isEmpty()) << "once per row until the bot answers";
     FromBot(QStringLiteral("Removed you from the queue for \"one.bin\", you waited 1 minute."));
@@ -85,10 +85,10 @@ TEST_F(RemovalsTest, CancellingALocalOrFullQueueRequestFreesItsSlotAndTheBot) {
     EXPECT_TRUE(client.TakeSent().size() == 1) << "only the first request went out";
 
     FromBot(QStringLiteral("** All Slots Full, Main queue of size 2 is Full, Try Again Later"));
-    ASSERT_EQ(Pack(1).QueueStatus, "Queue Full");
+    ASSERT_EQ(Pack(1).Request.QueueStatus, "Queue Full");
     Remove(1);
-    EXPECT_EQ(Pack(1).QueueStatus, "Cancelled");
-    EXPECT_FALSE(Pack(1).Queued) << "the bot is free for the next request";
+    EXPECT_EQ(Pack(1).Request.QueueStatus, "Cancelled");
+    EXPECT_FALSE(Pack(1).Request.Queued) << "the bot is free for the next request";
     EXPECT_FALSE(client->queueTable.Entry(0).InUse);
     client.TakeSent();
     Request(3);

@@ -12,7 +12,7 @@ TEST_F(RequestsTest, ADoubleClickRequestsAtOnceInTheBotsOwnForm) {
     EXPECT_EQ(LastLog(), "Requesting two.bin");
     EXPECT_EQ(client->view.RequestedBotsList.Items(), QStringList{"XDCC|Bot"});
     EXPECT_TRUE(Bot().Requested);
-    EXPECT_TRUE(Pack(2).Queued);
+    EXPECT_TRUE(Pack(2).Request.Queued);
     EXPECT_EQ(Pack(2).QueueRow, 1);
     EXPECT_EQ(QueueRow(1), (QStringList{"XDCC|Bot", "2K", "two.bin", "Unknown", "Unknown",
                                         "Unknown", "999", "0"}))

@@ -13,13 +13,13 @@ protected:
         DataSocket().Open();
     }
     void RequestTheNextPack() {
-        ASSERT_FALSE(Pack(1).Queued) << "the bot's notice ended the request";
+        ASSERT_FALSE(Pack(1).Request.Queued) << "the bot's notice ended the request";
         Request(2);
-        ASSERT_TRUE(Pack(2).Queued);
+        ASSERT_TRUE(Pack(2).Request.Queued);
         ASSERT_EQ(QueueRow(Pack(2).QueueRow)[3], "Unknown");
     }
     void ExpectTheNextRequestUntouched() {
-        EXPECT_TRUE(Pack(2).Queued);
+        EXPECT_TRUE(Pack(2).Request.Queued);
         EXPECT_EQ(QueueRow(Pack(2).QueueRow).mid(3, 3),
                   (QStringList{"Unknown", "Unknown", "Unknown"}));
     }

@@ -82,8 +82,8 @@ TEST_F(TimeoutAndAutoResume, TheResumeWaitsForTheServerAndTheBot) {
     EXPECT_EQ(client.TakeSent().filter("xdcc send"), QStringList{"privmsg XDCC|Bot :xdcc send #1"})
         << "the pack saved in the slot, on the rebuilt table";
     EXPECT_EQ(Pack(1).Description, "one.bin") << "the new entry gets its description back";
-    EXPECT_TRUE(Pack(1).Queued);
-    EXPECT_EQ(Pack(1).QueueStatus, "Auto-Resuming");
+    EXPECT_TRUE(Pack(1).Request.Queued);
+    EXPECT_EQ(Pack(1).Request.QueueStatus, "Auto-Resuming");
     EXPECT_FALSE(Slot().tmrAutoResume().isActive());
 }
 
