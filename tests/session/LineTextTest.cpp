@@ -4,6 +4,7 @@
 #include "session/GetWord.h"
 #include "session/LineParts.h"
 #include "session/StripFormatting.h"
+#include "support/IntakeRig.h"
 #include "support/RecordingHandlers.h"
 #include "support/TestClient.h"
 
@@ -161,16 +162,11 @@ TEST_F(LineIntakeTest, CheckerHandsOnStrippedLinesInOrder) {
 
 // A tick works until its time budget is spent; the next goes on where it stopped.
 TEST_F(LineIntakeTest, ATickStopsWhenItsBudgetIsSpentAndTheNextGoesOn) {
-    RecordingHandlers handlers;
-    Dispatcher dispatcher(client->log, client->commands, client->general.Settings, client.clock,
-                          handlers);
-    ScriptedSocket socket;
-    LineIntake intake(socket, client->log, dispatcher, client.clock);
-    QObject::connect(&socket, &TcpSocket::DataArrival, &intake, &LineIntake::OnDataArrival);
-    socket.Connect();
-    socket.Open();
+    IntakeRig rig(client);
+    ScriptedSocket& socket = rig.socket;
+    LineIntake& intake = rig.intake;
     QStringList handled;
-    handlers.onCall = [&](const QString&, const QString& line) {
+    rig.handlers.onCall = [&](const QString&, const QString& line) {
         handled << line;
         client.clock.AdvanceMs(3);  // each line takes 3 ms
     };
@@ -194,17 +190,10 @@ TEST_F(LineIntakeTest, ATickStopsWhenItsBudgetIsSpentAndTheNextGoesOn) {
     EXPECT_FALSE(intake.ServerDataChecker().isActive()) << "the queue is empty";
 }
 
-// An intake of its own whose lines take time to handle while slow is set: 10 ms each, so that one
-// line is handled a tick and the queue fills.
-struct SlowIntake {
-    explicit SlowIntake(TestClient& client)
-        : dispatcher(client->log, client->commands, client->general.Settings, client.clock,
-                     handlers),
-          intake(socket, client->log, dispatcher, client.clock) {
-        QObject::connect(&socket, &TcpSocket::DataArrival, &intake, &LineIntake::OnDataArrival);
-        QObject::connect(&socket, &TcpSocket::Closed, &intake, &LineIntake::OnClose);
-        socket.Connect();
-        socket.Open();
+// An intake rig whose lines take time to handle while slow is set: 10 ms each, so that one line
+// is handled a tick and the queue fills.
+struct SlowIntake : IntakeRig {
+    explicit SlowIntake(TestClient& client) : IntakeRig(client) {
         handlers.onCall = [this, &client](const QString&, const QString& line) {
             handled.push_back(line.section(QLatin1Char(' '), 4, 4).toInt());
             if (slow) {
@@ -212,10 +201,6 @@ struct SlowIntake {
             }
         };
     }
-    RecordingHandlers handlers;
-    Dispatcher dispatcher;
-    ScriptedSocket socket;
-    LineIntake intake;
     std::vector<int> handled;
     bool slow = true;
 };

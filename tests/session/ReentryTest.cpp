@@ -2,10 +2,7 @@
 // runs one timer tick while its box is "open", as a box with its own event loop would.
 #include <gtest/gtest.h>
 
-#include "session/Dispatcher.h"
-#include "session/LineIntake.h"
-#include "support/RecordingHandlers.h"
-#include "support/TestClient.h"
+#include "support/IntakeRig.h"
 
 class ReentryTest : public ::testing::Test {
 protected:
@@ -17,15 +14,10 @@ protected:
 };
 
 TEST_F(ReentryTest, ATickInsideAHandlerNeitherRepeatsNorLosesALine) {
-    // An intake of its own over recording handlers; PINGs are answered on the client's socket.
-    RecordingHandlers handlers;
-    Dispatcher dispatcher(client->log, client->commands, client->general.Settings, client.clock,
-                          handlers);
-    ScriptedSocket socket;
-    LineIntake intake(socket, client->log, dispatcher, client.clock);
-    QObject::connect(&socket, &TcpSocket::DataArrival, &intake, &LineIntake::OnDataArrival);
-    socket.Connect();
-    socket.Open();
+    IntakeRig rig(client);
+    ScriptedSocket& socket = rig.socket;
+    LineIntake& intake = rig.intake;
+    RecordingHandlers& handlers = rig.handlers;
     handlers.onCall = [this](const QString&, const QString&) {
         client.notifier.MessageBox(QStringLiteral("shown"), MessageIcon::None, QString());
     };
