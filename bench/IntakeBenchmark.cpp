@@ -75,10 +75,15 @@ public:
     int count = 0;
 };
 
-}  // namespace
+struct Load {
+    int bots = 50;
+    int packs = 2000;
+    int highPack = 0;
+    // Packs each bot lists.
+    int Listed() const { return packs + (highPack > packs ? 1 : 0); }
+};
 
-int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
+Load ParseLoad(const QCoreApplication& app) {
     QCommandLineParser parser;
     const QCommandLineOption botsOption(QStringLiteral("bots"), QStringLiteral("Bots."),
                                         QStringLiteral("n"), QStringLiteral("50"));
@@ -90,10 +95,109 @@ int main(int argc, char** argv) {
     parser.addOptions({botsOption, packsOption, highPackOption});
     parser.addHelpOption();
     parser.process(app);
-    const int bots = parser.value(botsOption).toInt();
-    const int packs = parser.value(packsOption).toInt();
-    const int highPack = parser.value(highPackOption).toInt();
-    const int listed = packs + (highPack > packs ? 1 : 0);
+    return {parser.value(botsOption).toInt(), parser.value(packsOption).toInt(),
+            parser.value(highPackOption).toInt()};
+}
+
+// The server's stream: the welcome, the bots in the channel's names, then their lists with a
+// PING every kLinesBetweenPings lines.
+struct Stream {
+    QByteArray bytes;
+    int lines = 0;
+    int pings = 0;
+    // Where each PING starts, to time its wait from when it reaches the socket.
+    std::vector<qsizetype> pingAt;
+};
+
+Stream MakeStream(const Load& load) {
+    QByteArray names = ":irc.test 353 Tester = #lab :";
+    for (int bot = 1; bot <= load.bots; ++bot) {
+        names += BotName(bot) + (bot < load.bots ? " " : "");
+    }
+    Stream stream{":irc.test 001 Tester :Welcome\r\n" + names + "\r\n", 2, 0, {}};
+    for (int bot = 1; bot <= load.bots; ++bot) {
+        for (const QByteArray& line : PackList(bot, load.packs, load.highPack).split('\n')) {
+            if (line.isEmpty()) {
+                continue;
+            }
+            stream.bytes += line + "\n";
+            if (++stream.lines % kLinesBetweenPings == 0) {
+                stream.bytes += "PING :" + QByteArray::number(++stream.pings) + "\r\n";
+                ++stream.lines;
+            }
+        }
+    }
+    for (qsizetype at = stream.bytes.indexOf("\nPING :"); at >= 0;
+         at = stream.bytes.indexOf("\nPING :", at + 1)) {
+        stream.pingAt.push_back(at + 1);
+    }
+    return stream;
+}
+
+struct IntakeFigures {
+    double seconds = 0;
+    qint64 longestTickMs = 0;
+    qint64 longestPingWaitMs = 0;
+    int pongs = 0;
+};
+
+// Drives the intake as its timer would, topping the socket up as a sender would.
+IntakeFigures WorkOff(Client& client, ScriptedSocket& socket, const Stream& stream) {
+    IntakeFigures figures;
+    QElapsedTimer total;
+    total.start();
+    qsizetype fed = 0;
+    std::vector<qint64> pingFedAt;
+    const QByteArray& bytes = stream.bytes;
+    while (fed < bytes.size() || client.intake.WaitingLineCount() > 0) {
+        if (fed < bytes.size() && socket.incoming.size() < kSenderBufferBytes) {
+            const qsizetype chunk =
+                std::min(bytes.size() - fed, kSenderBufferBytes - socket.incoming.size());
+            fed += chunk;
+            while (pingFedAt.size() < stream.pingAt.size() &&
+                   stream.pingAt[pingFedAt.size()] < fed) {
+                pingFedAt.push_back(total.elapsed());
+            }
+            socket.Receive(bytes.mid(fed - chunk, chunk));
+        }
+        QElapsedTimer tick;
+        tick.start();
+        client.intake.ServerDataCheckerTick();
+        figures.longestTickMs = std::max(figures.longestTickMs, tick.elapsed());
+        for (const QString& sent : socket.TakeSentLines()) {
+            if (sent.startsWith(QLatin1String("PONG ")) &&
+                figures.pongs < static_cast<int>(pingFedAt.size())) {
+                figures.longestPingWaitMs =
+                    std::max(figures.longestPingWaitMs,
+                             total.elapsed() - pingFedAt[static_cast<size_t>(figures.pongs++)]);
+            }
+        }
+    }
+    figures.seconds = static_cast<double>(total.elapsed()) / 1000.0;
+    return figures;
+}
+
+// Connected and idle, once the paced queue has sent the channel join: the program's wake-ups a
+// second over two seconds.
+double IdleWakeUpsASecond(QCoreApplication& app, const Client& client) {
+    QElapsedTimer settling;
+    settling.start();
+    while (!client.view.CommandsList.IsEmpty() && settling.elapsed() < 30000) {
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 100);
+    }
+    WakeUpCounter wakeUps;
+    app.installEventFilter(&wakeUps);
+    QTimer::singleShot(2000, &app, &QCoreApplication::quit);
+    QCoreApplication::exec();
+    app.removeEventFilter(&wakeUps);
+    return (wakeUps.count - 1) / 2.0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    const Load load = ParseLoad(app);
 
     QTemporaryDir dataDir;
     const SystemClock clock;
@@ -119,89 +223,24 @@ int main(int argc, char** argv) {
     client.link.ConnectButtonClick();
     socket->Open();
 
-    QByteArray names = ":irc.test 353 Tester = #lab :";
-    for (int bot = 1; bot <= bots; ++bot) {
-        names += BotName(bot) + (bot < bots ? " " : "");
-    }
-    QByteArray stream = ":irc.test 001 Tester :Welcome\r\n" + names + "\r\n";
-    int lines = 2;
-    int pings = 0;
-    for (int bot = 1; bot <= bots; ++bot) {
-        for (const QByteArray& line : PackList(bot, packs, highPack).split('\n')) {
-            if (line.isEmpty()) {
-                continue;
-            }
-            stream += line + "\n";
-            if (++lines % kLinesBetweenPings == 0) {
-                stream += "PING :" + QByteArray::number(++pings) + "\r\n";
-                ++lines;
-            }
-        }
-    }
-
-    // Where each PING starts in the stream, to time its wait from when it reaches the socket.
-    std::vector<qsizetype> pingAt;
-    for (qsizetype at = stream.indexOf("\nPING :"); at >= 0;
-         at = stream.indexOf("\nPING :", at + 1)) {
-        pingAt.push_back(at + 1);
-    }
-
-    // Drive the intake as its timer would, topping the socket up as a sender would.
-    QElapsedTimer total;
-    total.start();
-    qsizetype fed = 0;
-    qint64 longestTickMs = 0;
-    qint64 longestPingWaitMs = 0;
-    std::vector<qint64> pingFedAt;
-    int pongsSeen = 0;
-    while (fed < stream.size() || client.intake.WaitingLineCount() > 0) {
-        if (fed < stream.size() && socket->incoming.size() < kSenderBufferBytes) {
-            const qsizetype chunk =
-                std::min(stream.size() - fed, kSenderBufferBytes - socket->incoming.size());
-            fed += chunk;
-            while (pingFedAt.size() < pingAt.size() && pingAt[pingFedAt.size()] < fed) {
-                pingFedAt.push_back(total.elapsed());
-            }
-            socket->Receive(stream.mid(fed - chunk, chunk));
-        }
-        QElapsedTimer tick;
-        tick.start();
-        client.intake.ServerDataCheckerTick();
-        longestTickMs = std::max(longestTickMs, tick.elapsed());
-        for (const QString& sent : socket->TakeSentLines()) {
-            if (sent.startsWith(QLatin1String("PONG ")) &&
-                pongsSeen < static_cast<int>(pingFedAt.size())) {
-                longestPingWaitMs =
-                    std::max(longestPingWaitMs,
-                             total.elapsed() - pingFedAt[static_cast<size_t>(pongsSeen++)]);
-            }
-        }
-    }
-    const double seconds = static_cast<double>(total.elapsed()) / 1000.0;
+    const Stream stream = MakeStream(load);
+    const IntakeFigures figures = WorkOff(client, *socket, stream);
     const int offers = client.tables.NextOfferRow - 1;
+    const double wakeUps = IdleWakeUpsASecond(app, client);
 
-    // Connected and idle, once the paced queue has sent the channel join: count the program's
-    // wake-ups for two seconds.
-    QElapsedTimer settling;
-    settling.start();
-    while (!client.view.CommandsList.IsEmpty() && settling.elapsed() < 30000) {
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 100);
-    }
-    WakeUpCounter wakeUps;
-    app.installEventFilter(&wakeUps);
-    QTimer::singleShot(2000, &app, &QCoreApplication::quit);
-    QCoreApplication::exec();
-    app.removeEventFilter(&wakeUps);
-
-    std::printf("offers shown:                  %d of %d\n", offers, bots * listed);
-    std::printf("lines handled:                 %d (%d PINGs among them)\n", lines, pings);
-    std::printf("time to work them off:         %.2f s\n", seconds);
-    std::printf("lines per second:              %.0f\n", lines / std::max(seconds, 0.001));
-    std::printf("longest tick:                  %lld ms\n", static_cast<long long>(longestTickMs));
+    const int expected = load.bots * load.Listed();
+    std::printf("offers shown:                  %d of %d\n", offers, expected);
+    std::printf("lines handled:                 %d (%d PINGs among them)\n", stream.lines,
+                stream.pings);
+    std::printf("time to work them off:         %.2f s\n", figures.seconds);
+    std::printf("lines per second:              %.0f\n",
+                stream.lines / std::max(figures.seconds, 0.001));
+    std::printf("longest tick:                  %lld ms\n",
+                static_cast<long long>(figures.longestTickMs));
     std::printf("longest wait of a PING:        %lld ms (%d PONGs)\n",
-                static_cast<long long>(longestPingWaitMs), pongsSeen);
+                static_cast<long long>(figures.longestPingWaitMs), figures.pongs);
     std::printf("peak memory:                   %.0f MB\n", PeakMemoryMb());
-    std::printf("wake-ups a second, idle:       %.1f\n", (wakeUps.count - 1) / 2.0);
+    std::printf("wake-ups a second, idle:       %.1f\n", wakeUps);
     // Figures are printed, never judged; the offers are: every pack must have arrived.
-    return offers == bots * listed && pongsSeen == pings ? 0 : 1;
+    return offers == expected && figures.pongs == stream.pings ? 0 : 1;
 }
