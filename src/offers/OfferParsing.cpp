@@ -7,8 +7,8 @@
 #include "offers/ResetTables.h"
 #include "offers/Tables.h"
 #include "platform/NumberText.h"
-#include "platform/SoundPlayer.h"
 #include "platform/TextTrim.h"
+#include "session/EventSounds.h"
 #include "session/General.h"
 #include "session/GetWord.h"
 #include "session/LineParts.h"
@@ -245,8 +245,8 @@ void OfferParsing::BecomeServing(int b) {
     }
     tables_.ServingBotCount += 1;
     SetBotTotalsText(view_.StatusBar, tables_);
-    if (beepGate_.BeepAllowed() && general_.Settings.sounds == 1) {
-        sounds_.PlaySoundFile(SoundFilePath(general_.DataFolder, QStringLiteral("newbot.wav")));
+    if (beepGate_.BeepAllowed()) {
+        PlayEventSound(sounds_, general_, QStringLiteral("newbot.wav"));
     }
 }
 

@@ -1,5 +1,7 @@
 #include "platform/NumberText.h"
 
+#include <QLocale>
+
 #include <QRegularExpression>
 #include <cmath>
 
@@ -21,4 +23,17 @@ std::optional<int> RoundToInt16(double value) {
         return std::nullopt;
     }
     return static_cast<int>(rounded);
+}
+
+QString FormatSize(qint64 bytes) {
+    if (bytes > 1000000) {
+        QLocale locale;
+        locale.setNumberOptions(QLocale::OmitGroupSeparator);
+        return locale.toString(static_cast<double>(bytes) / 1000000.0, 'f', 2) +
+               QStringLiteral(" MB");
+    }
+    if (bytes > 1000) {
+        return QString::number(bytes / 1000) + QStringLiteral(" K");
+    }
+    return QString::number(bytes) + QStringLiteral(" Bytes");
 }

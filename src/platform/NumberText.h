@@ -9,3 +9,7 @@ double LeadingNumber(const QString& text);
 
 // Rounds to the nearest whole number, halves to even; empty when it does not fit 16 bits.
 std::optional<int> RoundToInt16(double value);
+
+// A byte count as the transfer window and the disk-space warning write it: "1.50 MB", "1 K",
+// "1000 Bytes" (decimal thresholds).
+QString FormatSize(qint64 bytes);

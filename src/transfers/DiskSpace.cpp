@@ -1,20 +1,8 @@
 #include "transfers/DiskSpace.h"
 
-#include <QLocale>
 #include <QStorageInfo>
 
-QString FormatSize(qint64 bytes) {
-    if (bytes > 1000000) {
-        QLocale locale;
-        locale.setNumberOptions(QLocale::OmitGroupSeparator);
-        return locale.toString(static_cast<double>(bytes) / 1000000.0, 'f', 2) +
-               QStringLiteral(" MB");
-    }
-    if (bytes > 1000) {
-        return QString::number(bytes / 1000) + QStringLiteral(" K");
-    }
-    return QString::number(bytes) + QStringLiteral(" Bytes");
-}
+#include "platform/NumberText.h"
 
 qint64 GetFreeDiskSpace(const QString& path) {
     const QStorageInfo volume(path);

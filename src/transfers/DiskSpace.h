@@ -5,10 +5,6 @@
 
 #include "platform/ViewText.h"
 
-// A byte count as the transfer window and the disk-space warning write it: "1.50 MB", "1 K",
-// "1000 Bytes" (decimal thresholds).
-QString FormatSize(qint64 bytes);
-
 // The free bytes of the volume that holds the path; 0 when it cannot be read.
 qint64 GetFreeDiskSpace(const QString& path);
 

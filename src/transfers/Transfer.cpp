@@ -7,9 +7,9 @@
 #include <limits>
 
 #include "platform/Clock.h"
+#include "platform/NumberText.h"
 #include "platform/UniqueFileName.h"
 #include "session/General.h"
-#include "transfers/DiskSpace.h"
 #include "transfers/DownloadRecord.h"
 #include "transfers/FileNames.h"
 

@@ -1,10 +1,10 @@
 #include "transfers/TransferEndings.h"
 
 #include "offers/Tables.h"
-#include "platform/SoundPlayer.h"
 #include "queues/QueueTable.h"
 #include "queues/RequestMoves.h"
 #include "session/AppLog.h"
+#include "session/EventSounds.h"
 #include "session/General.h"
 #include "transfers/DownloadRecord.h"
 #include "transfers/OwnRequest.h"
@@ -23,9 +23,7 @@ TransferEndings::TransferEndings(AppLog& log, const General& general, OfferTable
       checks_(checks) {}
 
 void TransferEndings::PlaySound(const QString& fileName) {
-    if (general_.Settings.sounds == 1) {
-        sounds_.PlaySoundFile(SoundFilePath(general_.DataFolder, fileName));
-    }
+    PlayEventSound(sounds_, general_, fileName);
 }
 
 void TransferEndings::FinishTransfer(Transfer& transfer) {

@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include "platform/NumberText.h"
 #include "support/QtPrinters.h"
 #include "transfers/DiskSpace.h"
 #include "transfers/FileNames.h"
