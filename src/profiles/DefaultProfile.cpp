@@ -12,7 +12,7 @@ QStringList DefaultProfileLines(const QString& downloadFolder) {
     QStringList lines;
     for (const SettingRow& row : kSettingRows) {
         const QString key = QLatin1String(row.key);
-        if (row.kind == SettingKind::Optional) {
+        if (IsLaterKey(row.kind)) {
             continue;
         }
         if (row.kind == SettingKind::Channel) {

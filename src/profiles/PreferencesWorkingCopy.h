@@ -32,6 +32,12 @@ struct PreferencesWorkingCopy {
     // Passive DCC: the address to announce and the ports to listen on; empty for the defaults.
     QString DCCAddressText;
     QString DCCPortsText;
+    // The login with the server's services; empty for none.
+    QString SaslAccountText;
+    QString SaslPasswordText;
+    std::int16_t chkSaslRequired = 0;
+    // The client certificate file of the TLS connection; empty for none.
+    QString TlsCertFileText;
     // Channel names; their filter texts are General::ChannelBotTexts, entry for entry.
     QStringList ChannelList;
 

@@ -139,7 +139,7 @@ QStringList Profiles::SavedLines() const {
         }
         if (row.kind != SettingKind::Channel) {
             const QString value = SavedValue(row, prefs_, geometry);
-            if (row.kind != SettingKind::Optional || !value.isEmpty()) {
+            if (!LeftOutWhenSaved(row.kind, value)) {
                 lines << Line(row, value);
             }
             continue;
@@ -177,7 +177,7 @@ void Profiles::ReadLines(const QStringList& lines, WindowPlace place) {
     bool geometryRead = false;
     // A profile without a key added later means that key's default.
     for (const SettingRow& row : kSettingRows) {
-        if (row.kind == SettingKind::Optional) {
+        if (IsLaterKey(row.kind)) {
             ReadSetting(row, {}, prefs_, geometry);
         }
     }

@@ -13,7 +13,7 @@ using K = SettingKind;
 using S = Settings;
 using G = WindowGeometry;
 
-const std::array<SettingRow, 29> kSettingRows{{
+const std::array<SettingRow, 33> kSettingRows{{
     {"channel=", nullptr, K::Channel, "ChannelList", {}, {}},
     {"msgoption=", "True", K::Truth, "UseMSGOption", &Prefs::UseMSGOption, &S::msgoption},
     {"ctcpoption=", "False", K::Truth, "UseCTCPOption", &Prefs::UseCTCPOption, &S::ctcpoption},
@@ -47,6 +47,12 @@ const std::array<SettingRow, 29> kSettingRows{{
     {"trayminimise=", "1", K::Check, "chkTrayMinimise", &Prefs::chkTrayMinimise, &S::trayminimise},
     {"dccaddress=", "", K::Optional, "DCCAddressText", &Prefs::DCCAddressText, &S::dccaddress},
     {"dccports=", "", K::Optional, "DCCPortsText", &Prefs::DCCPortsText, &S::dccports},
+    {"saslaccount=", "", K::Optional, "SaslAccountText", &Prefs::SaslAccountText, &S::saslaccount},
+    {"saslpassword=", "", K::Optional, "SaslPasswordText", &Prefs::SaslPasswordText,
+     &S::saslpassword},
+    {"saslrequired=", "0", K::OptionalCheckOn, "chkSaslRequired", &Prefs::chkSaslRequired,
+     &S::saslrequired},
+    {"tlscertfile=", "", K::Optional, "TlsCertFileText", &Prefs::TlsCertFileText, &S::tlscertfile},
 }};
 
 namespace {
@@ -101,6 +107,21 @@ void SetOption(const SettingRow& row, Prefs& prefs, bool on) {
 
 }  // namespace
 
+bool IsLaterKey(SettingKind kind) {
+    return kind == K::Optional || kind == K::OptionalCheckOn;
+}
+
+bool LeftOutWhenSaved(SettingKind kind, const QString& savedValue) {
+    switch (kind) {
+        case K::Optional:
+            return savedValue.isEmpty();
+        case K::OptionalCheckOn:
+            return savedValue == QLatin1String("0");
+        default:
+            return false;
+    }
+}
+
 const SettingRow* FindSettingRow(const QString& key) {
     const QString lower = key.toLower();
     const auto found =
@@ -141,6 +162,7 @@ void ReadSetting(const SettingRow& row, const QString& value, Prefs& prefs,
             return;
         case K::Check:
         case K::CheckOn:
+        case K::OptionalCheckOn:
             prefs.*std::get<std::int16_t Prefs::*>(row.field) = CheckValue(value);
             return;
         case K::Geometry:
@@ -215,6 +237,7 @@ void ApplySetting(const SettingRow& row, const Prefs& prefs, Settings& settings)
             settings.*std::get<std::int16_t S::*>(row.setting) = Check(row, prefs);
             return;
         case K::CheckOn:
+        case K::OptionalCheckOn:
             settings.*std::get<bool S::*>(row.setting) = Check(row, prefs) != 0;
             return;
         case K::Channel:
@@ -241,6 +264,7 @@ QString SavedValue(const SettingRow& row, const Prefs& prefs, const WindowGeomet
             return DecimalText(LeadingNumber(Text(row, prefs)));
         case K::Check:
         case K::CheckOn:
+        case K::OptionalCheckOn:
             return QString::number(Check(row, prefs));
         case K::Geometry:
             return QString::number(geometry.*std::get<int G::*>(row.field));

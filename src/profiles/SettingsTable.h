@@ -33,7 +33,14 @@ enum class SettingKind {
     Ignored,    // in the default profile only: never read, never saved
     Optional,   // text added after the first profiles: saved only when not empty, and not in the
                 // default profile, so that profiles without it stay as they were
+    OptionalCheckOn,  // a check value added after the first profiles, applied as a truth value:
+                      // saved only when not 0, and not in the default profile
 };
+
+// A key added after the first profiles: absent from the default profile, and absent means off.
+bool IsLaterKey(SettingKind kind);
+// The value a saved profile writes for the row means what an absent key means.
+bool LeftOutWhenSaved(SettingKind kind, const QString& savedValue);
 
 using WindowGeometry = MainViewState::Geometry;
 
@@ -58,7 +65,7 @@ struct SettingRow {
 
 // In file order: the default profile's lines in this order; a saved profile leaves out the
 // ignored keys.
-extern const std::array<SettingRow, 29> kSettingRows;
+extern const std::array<SettingRow, 33> kSettingRows;
 
 // The row of a key (with its "=", any letter case); null when the key is unknown.
 const SettingRow* FindSettingRow(const QString& key);

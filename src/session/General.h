@@ -31,6 +31,13 @@ struct Settings {
     // connection), and the ports to listen on ("first-last"; empty: any).
     QString dccaddress;
     QString dccports;
+    // The login with the server's services: an account and its password (PLAIN), or the client
+    // certificate of the TLS connection (EXTERNAL); all empty for no login. Required: a failed
+    // login ends the connection instead of going on without it.
+    QString saslaccount;
+    QString saslpassword;
+    bool saslrequired = false;
+    QString tlscertfile;
     QStringList ChannelNames;
 };
 

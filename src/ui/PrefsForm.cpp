@@ -209,8 +209,28 @@ QWidget* PrefsForm::BuildServerTab() {
     row->addWidget(client);
     row->addWidget(server);
     layout->addLayout(row);
+    layout->addWidget(BuildLoginFrame());
     layout->addStretch(1);
     return panel;
+}
+
+QGroupBox* PrefsForm::BuildLoginFrame() {
+    auto* frame = new QGroupBox(QStringLiteral("Login (SASL)"));
+    auto* grid = new QGridLayout(frame);
+    SaslAccountText = BoundText(&Prefs::SaslAccountText);
+    SaslPasswordText = BoundText(&Prefs::SaslPasswordText);
+    SaslPasswordText->setEchoMode(QLineEdit::Password);
+    TlsCertFileText = BoundText(&Prefs::TlsCertFileText);
+    chkSaslRequired =
+        BoundCheck(QStringLiteral("Disconnect when the login fails"), &Prefs::chkSaslRequired);
+    grid->addWidget(new QLabel(QStringLiteral("Account")), 0, 0);
+    grid->addWidget(SaslAccountText, 0, 1);
+    grid->addWidget(new QLabel(QStringLiteral("Password")), 0, 2);
+    grid->addWidget(SaslPasswordText, 0, 3);
+    grid->addWidget(new QLabel(QStringLiteral("Certificate file")), 1, 0);
+    grid->addWidget(TlsCertFileText, 1, 1, 1, 3);
+    grid->addWidget(chkSaslRequired, 2, 0, 1, 4);
+    return frame;
 }
 
 QWidget* PrefsForm::BuildChannelsTab() {

@@ -12,6 +12,7 @@ struct General;
 class QCheckBox;
 class QComboBox;
 class QFileSystemModel;
+class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QListWidget;
@@ -42,6 +43,10 @@ public:
     QLineEdit* ServerName = nullptr;
     QLineEdit* ServerPort = nullptr;
     QLineEdit* TimeBetweenCommandsText = nullptr;
+    QLineEdit* SaslAccountText = nullptr;
+    QLineEdit* SaslPasswordText = nullptr;
+    QLineEdit* TlsCertFileText = nullptr;
+    QCheckBox* chkSaslRequired = nullptr;
     // "Channels"
     QLineEdit* Channel = nullptr;
     QPushButton* AddChannelButton = nullptr;
@@ -87,6 +92,7 @@ private:
 
     QWidget* BuildIniFileTab();
     QWidget* BuildServerTab();
+    QGroupBox* BuildLoginFrame();
     QWidget* BuildChannelsTab();
     QWidget* BuildDownloadTab();
     QWidget* BuildQueuesTab();

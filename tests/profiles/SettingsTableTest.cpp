@@ -25,6 +25,9 @@ QString SetSample(const SettingRow& row, Client& client) {
         case SettingKind::CheckOn:
             prefs.*std::get<std::int16_t PreferencesWorkingCopy::*>(row.field) = 0;
             return "0";
+        case SettingKind::OptionalCheckOn:
+            prefs.*std::get<std::int16_t PreferencesWorkingCopy::*>(row.field) = 1;
+            return "1";
         case SettingKind::Geometry: {
             WindowGeometry geometry = client.view.WindowGeometry();
             geometry.*std::get<int WindowGeometry::*>(row.field) = 4321;
@@ -133,11 +136,15 @@ TEST(SettingsTable, TheDefaultProfileHasEveryKeyAndASavedOneAllButTheIgnored) {
     const QByteArray saved = ReadBytes(path);
     client->prefs.DCCAddressText = "192.0.2.7";
     client->prefs.DCCPortsText = "40000-40010";
+    client->prefs.SaslAccountText = "account";
+    client->prefs.SaslPasswordText = "password";
+    client->prefs.chkSaslRequired = 1;
+    client->prefs.TlsCertFileText = "/home/user/client.pem";
     ASSERT_TRUE(client->profiles.SaveProfile("Set.ini"));
     const QByteArray set = ReadBytes(client->profiles.ProfilePath("Set.ini"));
     for (const SettingRow& row : kSettingRows) {
         const QByteArray line = "\r\n" + QByteArray(row.key);
-        const bool optional = row.kind == SettingKind::Optional;
+        const bool optional = IsLaterKey(row.kind);
         EXPECT_EQ(("\r\n" + written).contains(line), !optional) << row.key;
         EXPECT_EQ(("\r\n" + saved).contains(line), row.kind != SettingKind::Ignored && !optional)
             << row.key;
