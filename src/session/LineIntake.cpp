@@ -5,6 +5,7 @@
 #include "platform/TextCodec.h"
 #include "session/AppLog.h"
 #include "session/Dispatcher.h"
+#include "session/LineParts.h"
 #include "session/StripFormatting.h"
 
 LineIntake::LineIntake(TcpSocket& serverConnection, AppLog& log, Dispatcher& dispatcher,
@@ -65,7 +66,7 @@ void LineIntake::TakeReceivedData(bool bounded) {
 void LineIntake::TakeLine(const QByteArray& bytes) {
     // A CR ends the line too: anything between it and the LF is dropped.
     const qsizetype cr = bytes.indexOf('\r');
-    serverDataList_.append(DecodeWireText(cr >= 0 ? bytes.left(cr) : bytes));
+    serverDataList_.append(WithoutMessageTags(DecodeWireText(cr >= 0 ? bytes.left(cr) : bytes)));
     waitingCharacters_ += serverDataList_.last().size();
 }
 

@@ -29,3 +29,18 @@ QString TrailingText(const QString& line) {
 QString CtcpQuoted(const QString& text) {
     return kCtcpDelimiter + text + kCtcpDelimiter;
 }
+
+QString WithoutMessageTags(const QString& line) {
+    if (!line.startsWith(QLatin1Char('@'))) {
+        return line;
+    }
+    const qsizetype blank = line.indexOf(QLatin1Char(' '));
+    if (blank < 0) {
+        return {};
+    }
+    qsizetype start = blank;
+    while (start < line.size() && line[start] == QLatin1Char(' ')) {
+        ++start;
+    }
+    return line.mid(start);
+}

@@ -14,3 +14,6 @@ QString SenderNick(const QString& line);
 QString TrailingText(const QString& line);
 // The text between CTCP delimiters.
 QString CtcpQuoted(const QString& text);
+// The line without the message tags ("@time=...;x=y ") that a server puts before it when a
+// capability asks for them.
+QString WithoutMessageTags(const QString& line);
