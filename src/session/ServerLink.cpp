@@ -34,14 +34,23 @@ void ServerLink::ConnectButtonClick() {
 }
 
 void ServerLink::DisconnectBranch() {
+    CloseLink();
+    log_.AddToLog(QStringLiteral("Manually disconnected from server"));
+    emit DisconnectBranchTaken();
+}
+
+void ServerLink::Abandon() {
+    CloseLink();
+    emit DisconnectBranchTaken();
+}
+
+void ServerLink::CloseLink() {
     reconnectTimer_.stop();
     automaticAttempt_ = false;
     view_.StatusBar.SetText(QString());
     // Close takes effect at once: the socket reads closed without waiting for events.
     serverConnection_.Close();
     view_.ConnectButtonCaption.SetText(QStringLiteral("Connect"));
-    log_.AddToLog(QStringLiteral("Manually disconnected from server"));
-    emit DisconnectBranchTaken();
 }
 
 void ServerLink::ConnectBranch() {

@@ -31,6 +31,10 @@ public:
     // The server's ERROR line.
     void HandleServerError(const QString& line);
 
+    // A login the profile requires failed: the connection ends and is not tried again, since a
+    // new attempt would fail alike.
+    void Abandon();
+
     void ReconnectTimerTick();
     // Registration completed: the next reconnect starts from the shortest delay again.
     void NoteRegistered();
@@ -48,6 +52,8 @@ signals:
 
 private:
     void DisconnectBranch();
+    // The disconnect branch's work but its log line.
+    void CloseLink();
     // Closes the link after the server's ERROR line; true when a reconnect follows.
     bool CloseAfterServerError();
     void ConnectBranch();

@@ -27,6 +27,7 @@ Client::Client(const ClientEnvironment& environment)
       link(*serverConnection_, general, view, log, notifier, prefsWindow),
       replies(log, commands, general.Settings),
       registration(log, commands, general, random, *serverConnection_),
+      cap(log, commands, general.Settings),
       ctcp(commands, general, random, clock),
       ident(*serverConnection_, general.Settings, log, notifier, environment.identPort,
             environment.identAddress),
@@ -53,7 +54,8 @@ Client::Client(const ClientEnvironment& environment)
       endings(log, general, tables, queueTable, environment.sounds, downloads, checks),
       windowActions(log, general.Settings, tables, queueTable, transfers, notifier, downloads),
       autoResume(log, commands, tables, queueTable, transfers, *serverConnection_, windowActions),
-      router_({link, registration, replies, ctcp, channels, botDetection, offerParsing, dccOffers}),
+      router_({link, registration, replies, ctcp, channels, botDetection, offerParsing, dccOffers,
+               cap}),
       dispatcher(log, commands, general.Settings, clock, router_),
       intake(*serverConnection_, log, dispatcher, clock),
       exitSequence(*serverConnection_, general, log, clock, intake, web),
@@ -70,7 +72,12 @@ Client::Client(const ClientEnvironment& environment)
 
 void Client::Wire() {
     TcpSocket& socket = *serverConnection_;
-    QObject::connect(&socket, &TcpSocket::Connected, &registration, &Registration::OnConnect);
+    // The capabilities are asked for first: a server that knows them holds registration until
+    // the negotiation ends, one that does not registers as before.
+    QObject::connect(&socket, &TcpSocket::Connected, &registration, [this] {
+        cap.Start();
+        registration.OnConnect();
+    });
     QObject::connect(&socket, &TcpSocket::DataArrival, &intake, &LineIntake::OnDataArrival);
     // The intake takes what is left of the connection before the link may close the socket.
     QObject::connect(&socket, &TcpSocket::Closed, &intake, &LineIntake::OnClose);
@@ -87,11 +94,16 @@ void Client::Wire() {
     QObject::connect(&link, &ServerLink::DisconnectBranchTaken, &ident, &IdentResponder::Stop);
     QObject::connect(&socket, &TcpSocket::Closed, &ident, &IdentResponder::Stop);
     QObject::connect(&socket, &TcpSocket::Error, &ident, &IdentResponder::Stop);
+    QObject::connect(&link, &ServerLink::DisconnectBranchTaken, &cap, &CapNegotiation::Stop);
+    QObject::connect(&socket, &TcpSocket::Closed, &cap, &CapNegotiation::Stop);
+    QObject::connect(&socket, &TcpSocket::Error, &cap, &CapNegotiation::Stop);
+    QObject::connect(&cap, &CapNegotiation::DisconnectWanted, &link, &ServerLink::Abandon);
     QObject::connect(&view.msgOffers, &Grid::DblClick, &view.msgOffers,
                      [this](int row) { requests.OffersDblClick(row); });
     QObject::connect(&view.msgQueues, &Grid::DblClick, &view.msgQueues,
                      [this](int row) { removals.QueuesDblClick(row); });
     QObject::connect(&registration, &Registration::Welcomed, &registration, [this] {
+        cap.NoteWelcome();
         ident.Stop();
         link.NoteRegistered();
         beepGate.CloseGate();
