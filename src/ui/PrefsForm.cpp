@@ -183,6 +183,8 @@ QWidget* PrefsForm::BuildIniFileTab() {
     exports->addWidget(WriteLogButton);
     exports->addWidget(WriteOffersButton);
     layout->addLayout(exports);
+    // The login belongs to the profile, and the Server tab has no room left for it.
+    layout->addWidget(BuildLoginFrame());
     layout->addStretch(1);
     return panel;
 }
@@ -209,7 +211,6 @@ QWidget* PrefsForm::BuildServerTab() {
     row->addWidget(client);
     row->addWidget(server);
     layout->addLayout(row);
-    layout->addWidget(BuildLoginFrame());
     layout->addStretch(1);
     return panel;
 }
@@ -217,6 +218,9 @@ QWidget* PrefsForm::BuildServerTab() {
 QGroupBox* PrefsForm::BuildLoginFrame() {
     auto* frame = new QGroupBox(QStringLiteral("Login (SASL)"));
     auto* grid = new QGridLayout(frame);
+    // Tighter than the other frames: the tab holds it below the profile's own controls.
+    grid->setContentsMargins(6, 2, 6, 2);
+    grid->setVerticalSpacing(2);
     SaslAccountText = BoundText(&Prefs::SaslAccountText);
     SaslPasswordText = BoundText(&Prefs::SaslPasswordText);
     SaslPasswordText->setEchoMode(QLineEdit::Password);
