@@ -33,6 +33,8 @@ protected:
         settings.saslaccount = kAccount;
         settings.saslpassword = password;
         settings.saslrequired = required;
+        // A required login that fails must not be tried again, even with reconnecting on.
+        settings.reconnect = required;
         RealClient& client = *lab;
         client.client->link.ConnectButtonClick();
         const QString welcome = QStringLiteral(" 001 ") + nick + QLatin1Char(' ');
@@ -101,6 +103,9 @@ TEST_F(SaslLogin, AWrongPasswordFailsAndTheClientGoesOnOrLeavesAsTheProfileSays)
                 lab->LogHas(QStringLiteral("The profile requires a SASL login: disconnecting")));
             EXPECT_EQ(lab->client->ServerConnection().State(), TcpSocket::sckClosed);
             EXPECT_TRUE(lab->wire.ReceivedLinesWith(QStringLiteral(" 001 ")).isEmpty());
+            // Whatever the closed socket still reports comes within a moment.
+            WaitUntil([] { return false; }, 300);
+            EXPECT_FALSE(lab->client->link.ReconnectPending());
         } else {
             EXPECT_EQ(lab->wire.SentLinesWith(QStringLiteral("CAP END")).size(), 1);
             EXPECT_EQ(WhoisAccount(*lab, c.nick), QString());

@@ -23,6 +23,8 @@ public:
         client->prefs.SaslPasswordText = login.password;
         client->prefs.TlsCertFileText = login.certFile;
         client->prefs.chkSaslRequired = login.required ? 1 : 0;
+        // On, so that a connection that ends here would be tried again if it were let.
+        client->prefs.chkReconnect = 1;
         client->profiles.ApplyPreferences();
         client->link.ConnectButtonClick();
         client.socket->Open();
@@ -73,6 +75,7 @@ void Check(const Case& c) {
     EXPECT_EQ(n.Answer(c.server), c.sent);
     EXPECT_EQ(n.Logged(), c.logged);
     EXPECT_EQ(n.Connected(), c.connected);
+    EXPECT_FALSE(n.client->link.ReconnectPending()) << "a refused login is not tried again";
     EXPECT_FALSE(n.client->cap.AnswerTimer().isActive()) << "nothing is awaited any more";
 }
 
