@@ -37,6 +37,10 @@ struct PreferencesWorkingCopy {
     std::int16_t chkTls = 0;
     QString TlsFingerprintText;
     QString TlsCertFileText;
+    // The login with the server's services; empty for none.
+    QString SaslAccountText;
+    QString SaslPasswordText;
+    std::int16_t chkSaslRequired = 0;
     // Channel names; their filter texts are General::ChannelBotTexts, entry for entry.
     QStringList ChannelList;
 

@@ -13,7 +13,7 @@ using K = SettingKind;
 using S = Settings;
 using G = WindowGeometry;
 
-const std::array<SettingRow, 32> kSettingRows{{
+const std::array<SettingRow, 35> kSettingRows{{
     {"channel=", nullptr, K::Channel, "ChannelList", {}, {}},
     {"msgoption=", "True", K::Truth, "UseMSGOption", &Prefs::UseMSGOption, &S::msgoption},
     {"ctcpoption=", "False", K::Truth, "UseCTCPOption", &Prefs::UseCTCPOption, &S::ctcpoption},
@@ -50,6 +50,11 @@ const std::array<SettingRow, 32> kSettingRows{{
     {"tls=", "0", K::OptionalSwitch, "chkTls", &Prefs::chkTls, &S::tls},
     {"tlsfingerprint=", "", K::Optional, "TlsFingerprintText", &Prefs::TlsFingerprintText,
      &S::tlsfingerprint},
+    {"saslaccount=", "", K::Optional, "SaslAccountText", &Prefs::SaslAccountText, &S::saslaccount},
+    {"saslpassword=", "", K::Optional, "SaslPasswordText", &Prefs::SaslPasswordText,
+     &S::saslpassword},
+    {"saslrequired=", "0", K::OptionalSwitch, "chkSaslRequired", &Prefs::chkSaslRequired,
+     &S::saslrequired},
     {"tlscertfile=", "", K::Optional, "TlsCertFileText", &Prefs::TlsCertFileText, &S::tlscertfile},
 }};
 

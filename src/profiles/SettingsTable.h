@@ -63,7 +63,7 @@ struct SettingRow {
 
 // In file order: the default profile's lines in this order; a saved profile leaves out the
 // ignored keys.
-extern const std::array<SettingRow, 32> kSettingRows;
+extern const std::array<SettingRow, 35> kSettingRows;
 
 // The row of a key (with its "=", any letter case); null when the key is unknown.
 const SettingRow* FindSettingRow(const QString& key);

@@ -5,6 +5,7 @@
 #include "session/AppLog.h"
 #include "session/General.h"
 #include "session/MainViewState.h"
+#include "session/SaslLines.h"
 
 namespace {
 
@@ -44,8 +45,9 @@ void CommandRoads::SendServerCommand(const QString& text) {
     }
     const QString line = SingleLine(text);
     serverConnection_.SendData(WireLine(line));
-    log_.AddServerWindowLine(QStringLiteral("* ") + line);
-    view_.ImmediateCommandsTextbox.SetText(line);
+    const QString shown = ShownCommand(line);
+    log_.AddServerWindowLine(QStringLiteral("* ") + shown);
+    view_.ImmediateCommandsTextbox.SetText(shown);
     immediateCommandsTimer_.start();
 }
 

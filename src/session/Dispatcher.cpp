@@ -45,6 +45,18 @@ const std::pair<const char*, Handler> kBySecondWord[] = {
     {"332", &ServerLineHandlers::HandleTopicReply},
     {"TOPIC", &ServerLineHandlers::HandleTopicChange},
     {"QUIT", &ServerLineHandlers::HandleQuit},
+    // Not in the original table either: capability negotiation and the SASL login.
+    {"CAP", &ServerLineHandlers::HandleCap},
+    {"421", &ServerLineHandlers::HandleCommandRefused},
+    {"451", &ServerLineHandlers::HandleCommandRefused},
+    {"900", &ServerLineHandlers::HandleSaslReply},
+    {"902", &ServerLineHandlers::HandleSaslReply},
+    {"903", &ServerLineHandlers::HandleSaslReply},
+    {"904", &ServerLineHandlers::HandleSaslReply},
+    {"905", &ServerLineHandlers::HandleSaslReply},
+    {"906", &ServerLineHandlers::HandleSaslReply},
+    {"907", &ServerLineHandlers::HandleSaslReply},
+    {"908", &ServerLineHandlers::HandleSaslReply},
 };
 
 // The CTCP table, matched against the whole fourth word: VERSION, FINGER, USERINFO and TIME
@@ -113,6 +125,10 @@ void Dispatcher::DispatchServerLine(const QString& line, PingAnswer ping) {
     }
     if (w1 == QLatin1String("ERROR")) {
         handlers.HandleServerError(line);
+        return;
+    }
+    if (w1 == QLatin1String("AUTHENTICATE")) {
+        handlers.HandleAuthenticate(line);
         return;
     }
     for (const auto& [word, handler] : kBySecondWord) {

@@ -36,6 +36,12 @@ struct Settings {
     bool tls = false;
     QString tlsfingerprint;
     QString tlscertfile;
+    // The login with the server's services: an account and its password (PLAIN), or the client
+    // certificate of the TLS connection (EXTERNAL); all empty for no login. Required: a failed
+    // login ends the connection instead of going on without it.
+    QString saslaccount;
+    QString saslpassword;
+    bool saslrequired = false;
     QStringList ChannelNames;
 };
 

@@ -5,6 +5,7 @@
 #include "platform/TextCodec.h"
 #include "session/AppLog.h"
 #include "session/Dispatcher.h"
+#include "session/LineParts.h"
 #include "session/StripFormatting.h"
 
 LineIntake::LineIntake(TcpSocket& serverConnection, AppLog& log, Dispatcher& dispatcher,
@@ -75,7 +76,8 @@ void LineIntake::TakeLine(qsizetype from, qsizetype end) {
     if (cr >= 0 && cr < end) {
         end = cr;
     }
-    const QByteArray line = partialServerLine_.mid(from, end - from);
+    // Message tags (server-time) go first: the handlers read the line as it was before them.
+    const QByteArray line = WithoutMessageTags(partialServerLine_.mid(from, end - from));
     if (Dispatcher::IsServerPing(line)) {
         dispatcher_.SendPong(StripFormatting(DecodeWireText(line)));
     }

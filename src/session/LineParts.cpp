@@ -29,3 +29,18 @@ QString TrailingText(const QString& line) {
 QString CtcpQuoted(const QString& text) {
     return kCtcpDelimiter + text + kCtcpDelimiter;
 }
+
+QByteArray WithoutMessageTags(const QByteArray& line) {
+    if (!line.startsWith('@')) {
+        return line;
+    }
+    const qsizetype blank = line.indexOf(' ');
+    if (blank < 0) {
+        return {};
+    }
+    qsizetype start = blank;
+    while (start < line.size() && line[start] == ' ') {
+        ++start;
+    }
+    return line.mid(start);
+}

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QChar>
 #include <QString>
 
@@ -14,3 +15,6 @@ QString SenderNick(const QString& line);
 QString TrailingText(const QString& line);
 // The text between CTCP delimiters.
 QString CtcpQuoted(const QString& text);
+// The line without the message tags ("@time=...;x=y ") that a server puts before it when a
+// capability asks for them.
+QByteArray WithoutMessageTags(const QByteArray& line);

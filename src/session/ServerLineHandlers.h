@@ -30,4 +30,9 @@ public:
     virtual void ReplyCtcpTime(const QString& line) = 0;
     virtual void ReplyCtcpPing(const QString& line) = 0;
     virtual void RequestSend(const QString& line) = 0;
+    // Capability negotiation and the SASL login.
+    virtual void HandleCap(const QString& line) = 0;
+    virtual void HandleAuthenticate(const QString& line) = 0;
+    virtual void HandleSaslReply(const QString& line) = 0;
+    virtual void HandleCommandRefused(const QString& line) = 0;
 };

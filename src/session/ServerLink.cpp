@@ -34,17 +34,17 @@ void ServerLink::ConnectButtonClick() {
 }
 
 void ServerLink::DisconnectBranch() {
-    EndConnection();
+    CloseLink();
     log_.AddToLog(QStringLiteral("Manually disconnected from server"));
     emit DisconnectBranchTaken();
 }
 
-void ServerLink::CloseRefused() {
-    EndConnection();
+void ServerLink::Abandon() {
+    CloseLink();
     emit DisconnectBranchTaken();
 }
 
-void ServerLink::EndConnection() {
+void ServerLink::CloseLink() {
     reconnectTimer_.stop();
     automaticAttempt_ = false;
     view_.StatusBar.SetText(QString());

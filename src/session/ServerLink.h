@@ -23,16 +23,17 @@ public:
     static constexpr int kLastReconnectDelayMs = 60000;
 
     void ConnectButtonClick();
-    // We refused the connection (its certificate): closed as the disconnect branch closes it,
-    // and no reconnect follows, which would only meet the same certificate again.
-    void CloseRefused();
-
     // Socket events.
     void OnClose();
     void OnError(int number, const QString& description);
 
     // The server's ERROR line.
     void HandleServerError(const QString& line);
+
+    // We end the connection for good (its certificate was refused, a login the profile requires
+    // failed): closed as the disconnect branch closes it, and no reconnect follows, which would
+    // only meet the same refusal again.
+    void Abandon();
 
     void ReconnectTimerTick();
     // Registration completed: the next reconnect starts from the shortest delay again.
@@ -51,7 +52,8 @@ signals:
 
 private:
     void DisconnectBranch();
-    void EndConnection();
+    // The disconnect branch's work but its log line.
+    void CloseLink();
     // Closes the link after the server's ERROR line; true when a reconnect follows.
     bool CloseAfterServerError();
     void ConnectBranch();

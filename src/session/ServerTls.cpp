@@ -82,7 +82,7 @@ void ServerTls::OnCertificateRefused(const CertificateReport& report) {
     log_.AddToLog(QStringLiteral("Certificate of ") + ServerText(report) +
                   QStringLiteral(" failed its checks: ") +
                   report.failures.join(QStringLiteral("; ")));
-    link_.CloseRefused();
+    link_.Abandon();
     QPointer<ServerTls> self(this);
     notifier_.AskYesNo(QuestionText(report), MessageIcon::Exclamation,
                        QStringLiteral("Server certificate"), [self, report](bool yes) {

@@ -29,6 +29,7 @@ Client::Client(const ClientEnvironment& environment)
       tls(*serverConnection_, general.Settings, log, notifier, link),
       replies(log, commands, general.Settings),
       registration(log, commands, general, random, *serverConnection_),
+      cap(log, commands, general.Settings),
       ctcp(output, general, random, clock),
       ident(*serverConnection_, general.Settings, log, notifier, environment.identPort,
             environment.identAddress),
@@ -54,7 +55,8 @@ Client::Client(const ClientEnvironment& environment)
       endings(log, general, tables, queueTable, environment.sounds, downloads, checks),
       windowActions(log, general.Settings, tables, queueTable, transfers, notifier, downloads),
       autoResume(log, commands, tables, queueTable, transfers, *serverConnection_, windowActions),
-      router_({link, registration, replies, ctcp, channels, botDetection, offerParsing, dccOffers}),
+      router_({link, registration, replies, ctcp, channels, botDetection, offerParsing, dccOffers,
+               cap}),
       dispatcher(log, commands, general.Settings, clock, router_),
       intake(*serverConnection_, log, dispatcher, clock),
       exitSequence(*serverConnection_, general, log, clock, intake, web),
@@ -71,9 +73,14 @@ Client::Client(const ClientEnvironment& environment)
 
 void Client::Wire() {
     TcpSocket& socket = *serverConnection_;
-    // The encryption is logged before the registration's first lines.
+    // The encryption is logged before the registration's first lines; the capabilities are
+    // asked for first: a server that knows them holds registration until the negotiation ends,
+    // one that does not registers as before.
     QObject::connect(&socket, &TcpSocket::Connected, &tls, &ServerTls::OnConnected);
-    QObject::connect(&socket, &TcpSocket::Connected, &registration, &Registration::OnConnect);
+    QObject::connect(&socket, &TcpSocket::Connected, &registration, [this] {
+        cap.Start();
+        registration.OnConnect();
+    });
     QObject::connect(&socket, &TcpSocket::CertificateRefused, &tls,
                      &ServerTls::OnCertificateRefused);
     QObject::connect(&tls, &ServerTls::TrustedFingerprintsChanged, &profiles,
@@ -98,11 +105,16 @@ void Client::Wire() {
     QObject::connect(&link, &ServerLink::DisconnectBranchTaken, &ident, &IdentResponder::Stop);
     QObject::connect(&socket, &TcpSocket::Closed, &ident, &IdentResponder::Stop);
     QObject::connect(&socket, &TcpSocket::Error, &ident, &IdentResponder::Stop);
+    QObject::connect(&link, &ServerLink::DisconnectBranchTaken, &cap, &CapNegotiation::Stop);
+    QObject::connect(&socket, &TcpSocket::Closed, &cap, &CapNegotiation::Stop);
+    QObject::connect(&socket, &TcpSocket::Error, &cap, &CapNegotiation::Stop);
+    QObject::connect(&cap, &CapNegotiation::DisconnectWanted, &link, &ServerLink::Abandon);
     QObject::connect(&view.msgOffers, &Grid::DblClick, &view.msgOffers,
                      [this](int row) { requests.OffersDblClick(row); });
     QObject::connect(&view.msgQueues, &Grid::DblClick, &view.msgQueues,
                      [this](int row) { removals.QueuesDblClick(row); });
     QObject::connect(&registration, &Registration::Welcomed, &registration, [this] {
+        cap.NoteWelcome();
         ident.Stop();
         link.NoteRegistered();
         beepGate.CloseGate();

@@ -21,6 +21,7 @@
 #include "queues/Removals.h"
 #include "queues/Requests.h"
 #include "session/AppLog.h"
+#include "session/CapNegotiation.h"
 #include "session/CommandRoads.h"
 #include "session/CtcpReplies.h"
 #include "session/Dispatcher.h"
@@ -111,6 +112,7 @@ public:
     ServerTls tls;
     ServerReplies replies;
     Registration registration;
+    CapNegotiation cap;
     CtcpReplies ctcp;
     IdentResponder ident;
     BeepGate beepGate;

@@ -3,6 +3,7 @@
 #include "offers/BotDetection.h"
 #include "offers/Channels.h"
 #include "offers/OfferParsing.h"
+#include "session/CapNegotiation.h"
 #include "session/CtcpReplies.h"
 #include "session/Registration.h"
 #include "session/ServerLink.h"
@@ -77,4 +78,16 @@ void ServerLineRouter::ReplyCtcpPing(const QString& line) {
 }
 void ServerLineRouter::RequestSend(const QString& line) {
     owners_.dcc.RequestSend(line);
+}
+void ServerLineRouter::HandleCap(const QString& line) {
+    owners_.cap.HandleCap(line);
+}
+void ServerLineRouter::HandleAuthenticate(const QString& line) {
+    owners_.cap.HandleAuthenticate(line);
+}
+void ServerLineRouter::HandleSaslReply(const QString& line) {
+    owners_.cap.HandleSaslReply(line);
+}
+void ServerLineRouter::HandleCommandRefused(const QString& line) {
+    owners_.cap.HandleCommandRefused(line);
 }

@@ -3,6 +3,7 @@
 #include "session/ServerLineHandlers.h"
 
 class BotDetection;
+class CapNegotiation;
 class Channels;
 class CtcpReplies;
 class DccOffers;
@@ -24,6 +25,7 @@ public:
         BotDetection& bots;
         OfferParsing& offers;
         DccOffers& dcc;
+        CapNegotiation& cap;
     };
     explicit ServerLineRouter(const Owners& owners) : owners_(owners) {}
 
@@ -50,6 +52,10 @@ public:
     void ReplyCtcpTime(const QString& line) override;
     void ReplyCtcpPing(const QString& line) override;
     void RequestSend(const QString& line) override;
+    void HandleCap(const QString& line) override;
+    void HandleAuthenticate(const QString& line) override;
+    void HandleSaslReply(const QString& line) override;
+    void HandleCommandRefused(const QString& line) override;
 
 private:
     Owners owners_;

@@ -183,6 +183,8 @@ QWidget* PrefsForm::BuildIniFileTab() {
     exports->addWidget(WriteLogButton);
     exports->addWidget(WriteOffersButton);
     layout->addLayout(exports);
+    // The login belongs to the profile, and the Server tab has no room left for it.
+    layout->addWidget(BuildLoginFrame());
     layout->addStretch(1);
     return panel;
 }
@@ -218,6 +220,28 @@ QWidget* PrefsForm::BuildServerTab() {
     layout->addLayout(row);
     layout->addStretch(1);
     return panel;
+}
+
+QGroupBox* PrefsForm::BuildLoginFrame() {
+    auto* frame = new QGroupBox(QStringLiteral("Login (SASL)"));
+    auto* grid = new QGridLayout(frame);
+    // Tighter than the other frames: the tab holds it below the profile's own controls.
+    grid->setContentsMargins(6, 2, 6, 2);
+    grid->setVerticalSpacing(2);
+    SaslAccountText = BoundText(&Prefs::SaslAccountText);
+    SaslPasswordText = BoundText(&Prefs::SaslPasswordText);
+    SaslPasswordText->setEchoMode(QLineEdit::Password);
+    TlsCertFileText = BoundText(&Prefs::TlsCertFileText);
+    chkSaslRequired =
+        BoundCheck(QStringLiteral("Disconnect when the login fails"), &Prefs::chkSaslRequired);
+    grid->addWidget(new QLabel(QStringLiteral("Account")), 0, 0);
+    grid->addWidget(SaslAccountText, 0, 1);
+    grid->addWidget(new QLabel(QStringLiteral("Password")), 0, 2);
+    grid->addWidget(SaslPasswordText, 0, 3);
+    grid->addWidget(new QLabel(QStringLiteral("Certificate file")), 1, 0);
+    grid->addWidget(TlsCertFileText, 1, 1, 1, 3);
+    grid->addWidget(chkSaslRequired, 2, 0, 1, 4);
+    return frame;
 }
 
 QWidget* PrefsForm::BuildChannelsTab() {

@@ -12,6 +12,7 @@ struct General;
 class QCheckBox;
 class QComboBox;
 class QFileSystemModel;
+class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QListWidget;
@@ -43,6 +44,10 @@ public:
     QLineEdit* ServerPort = nullptr;
     QCheckBox* chkTls = nullptr;
     QLineEdit* TimeBetweenCommandsText = nullptr;
+    QLineEdit* SaslAccountText = nullptr;
+    QLineEdit* SaslPasswordText = nullptr;
+    QLineEdit* TlsCertFileText = nullptr;
+    QCheckBox* chkSaslRequired = nullptr;
     // "Channels"
     QLineEdit* Channel = nullptr;
     QPushButton* AddChannelButton = nullptr;
@@ -88,6 +93,7 @@ private:
 
     QWidget* BuildIniFileTab();
     QWidget* BuildServerTab();
+    QGroupBox* BuildLoginFrame();
     QWidget* BuildChannelsTab();
     QWidget* BuildDownloadTab();
     QWidget* BuildQueuesTab();

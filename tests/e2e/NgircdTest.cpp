@@ -20,6 +20,10 @@ TEST(Ngircd, ConnectsRegistersAnswersPingAndQuits) {
         WaitUntil([&] { return lab.ServerWindowHas(QStringLiteral(" 001 Gleaner ")); }, kWaitMs))
         << peers.server.Log();
     EXPECT_EQ(client.ServerConnection().State(), TcpSocket::sckConnected);
+    // ngircd offers multi-prefix alone, and holds registration until the negotiation ends.
+    EXPECT_EQ(lab.wire.ReceivedLinesWith(QStringLiteral(" CAP * LS :multi-prefix")).size(), 1);
+    EXPECT_EQ(client.cap.Acknowledged(), QStringList{QStringLiteral("multi-prefix")});
+    EXPECT_EQ(lab.wire.SentLinesWith(QStringLiteral("CAP END")).size(), 1);
 
     // The server checks on an idle client with a PING; the client answers at once, with the
     // PING's own parameter.

@@ -208,13 +208,14 @@ TEST_F(RealSocketClient, SendsTheRegistrationLinesOnConnect) {
     ASSERT_TRUE(WaitUntil(
         [&] {
             received += loopback.peer->readAll();
-            return received.count("\r\n") >= 2;
+            return received.count("\r\n") >= 3;
         },
         kWaitMs));
     const QString host = client->ServerConnection().LocalHostName();
     const QString version = client->general.AppVersionText;
-    EXPECT_EQ(received,
-              ("nick Tester\r\nuser Tester " + host + " 127.0.0.1 :" + version + "\r\n").toUtf8());
+    EXPECT_EQ(received, ("CAP LS 302\r\nnick Tester\r\nuser Tester " + host +
+                         " 127.0.0.1 :" + version + "\r\n")
+                            .toUtf8());
     EXPECT_EQ(client->general.CurrentNick, "Tester");
     EXPECT_EQ(client->view.ConnectButtonCaption.Text(), "Disconnect");
 }

@@ -64,6 +64,18 @@ TEST_F(DispatcherTest, EveryRoutingRowReachesItsHandler) {
         {u + "PRIVMSG Tester :" + C1 + "PING 12345" + C1, {"HandleBotMessage", "ReplyCtcpPing"}},
         {u + "PRIVMSG Tester :" + C1 + "DCC SEND f 1 2 3" + C1,
          {"HandleBotMessage", "RequestSend"}},
+        {s + "CAP * LS :multi-prefix sasl", {"HandleCap"}},
+        {"AUTHENTICATE +", {"HandleAuthenticate"}},
+        {s + "421 Tester CAP :Unknown command", {"HandleCommandRefused"}},
+        {s + "451 * CAP :You have not registered", {"HandleCommandRefused"}},
+        {s + "900 Tester Tester!u@h labuser :You are now logged in", {"HandleSaslReply"}},
+        {s + "902 Tester :You must use a nick assigned to you", {"HandleSaslReply"}},
+        {s + "903 Tester :SASL authentication successful", {"HandleSaslReply"}},
+        {s + "904 Tester :SASL authentication failed", {"HandleSaslReply"}},
+        {s + "905 Tester :SASL message too long", {"HandleSaslReply"}},
+        {s + "906 Tester :SASL authentication aborted", {"HandleSaslReply"}},
+        {s + "907 Tester :You have already authenticated", {"HandleSaslReply"}},
+        {s + "908 Tester PLAIN :are available SASL mechanisms", {"HandleSaslReply"}},
         // Any line that no row takes is still looked up in the CTCP table.
         {s + "999 Tester :" + C1 + "VERSION" + C1, {"ReplyCtcpVersion"}},
     };
@@ -79,6 +91,7 @@ TEST_F(DispatcherTest, LinesNoRowTakesGoNowhere) {
         "",
         ":irc.test notice Tester :lower-case commands are not routed",
         ":irc.test 372 Tester :- motd",
+        ":irc.test 901 Tester Tester!u@h :You are now logged out",
         u + "NOTICE Tester :" + C1 + "VERSION" + C1,  // NOTICE takes CTCP text first
         u + "PRIVMSG Tester :" + C1 + "PING" + C1,    // PING without an argument
         u + "PRIVMSG Tester :" + C1 + "VERSION now" + C1,

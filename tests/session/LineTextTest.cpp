@@ -90,6 +90,21 @@ TEST(LineParts, SenderNickAndTrailingText) {
     }
 }
 
+// Taken off the received bytes: a tag's value is never text of the line.
+TEST(LineParts, MessageTagsAreTakenOffTheFront) {
+    const std::pair<QByteArray, QByteArray> cases[] = {
+        {"@time=2027-01-03T01:41:37.259Z :irc.lab 001 me :Welcome", ":irc.lab 001 me :Welcome"},
+        {"@time=x;account=a   AUTHENTICATE :+", "AUTHENTICATE :+"},
+        {"@msgid=1 PING :irc.lab", "PING :irc.lab"},
+        {"@only-tags", ""},
+        {":a!b@c PRIVMSG #lab :@time=x stays", ":a!b@c PRIVMSG #lab :@time=x stays"},
+        {"", ""},
+    };
+    for (const auto& [line, bare] : cases) {
+        EXPECT_EQ(WithoutMessageTags(line), bare) << line.constData();
+    }
+}
+
 class LineIntakeTest : public ::testing::Test {
 protected:
     LineIntakeTest() {
@@ -141,6 +156,14 @@ TEST_F(LineIntakeTest, DecodesEachLineOnItsOwn) {
         "caf\xe9\r\nl\xc3\xa4"
         "b\r\n");
     EXPECT_EQ(Queue(), (QStringList{QStringLiteral("caf\u00e9"), QStringLiteral("l\u00e4b")}));
+}
+
+// The handlers and the Server Window see the line as a server without tags would send it.
+TEST_F(LineIntakeTest, TaggedLinesLoseTheirTagsOnIntake) {
+    client.socket->Receive(
+        "@time=2027-01-03T01:41:37.259Z :irc.lab 353 Tester = #lab :@+XDCC|Bot\r\n"
+        "plain\r\n");
+    EXPECT_EQ(Queue(), (QStringList{":irc.lab 353 Tester = #lab :@+XDCC|Bot", "plain"}));
 }
 
 TEST_F(LineIntakeTest, DataWhileNotConnectedIsNotRead) {

@@ -70,7 +70,7 @@ TEST_F(ServerLinkTest, ConnectAndManualDisconnect) {
     client.socket->Open();
     EXPECT_EQ(client->general.CurrentNick, "Tester");
     EXPECT_EQ(client.TakeSent(),
-              (QStringList{"nick Tester", "user Tester testhost irc.test :default"}));
+              (QStringList{"CAP LS 302", "nick Tester", "user Tester testhost irc.test :default"}));
     EXPECT_FALSE(client->commands.CommandsTimer().isActive()) << "no command waits yet";
     client.Feed(QStringLiteral(":irc.test 001 Tester :Welcome"));
     EXPECT_TRUE(client->commands.CommandsTimer().isActive()) << "the joins wait";

@@ -522,3 +522,214 @@ bool XdccBot::AddPacks(QString* error, const QString& fifo, const QStringList& p
     }
     return true;
 }
+
+namespace {
+
+// Clients on one port, the services' link on another; the services are a U-line, so their
+// nicknames and accounts are trusted, and the SASL agent is theirs.
+QString InspircdConfig(const QString& folder, quint16 port, quint16 linkPort) {
+    return QStringLiteral(
+               "<server name=\"%1\" description=\"Gleaner test server\" network=\"GleanerLab\">\n"
+               "<admin name=\"Gleaner tests\" nick=\"tests\" email=\"tests@localhost\">\n"
+               "<bind address=\"127.0.0.1\" port=\"%3\" type=\"clients\">\n"
+               "<bind address=\"127.0.0.1\" port=\"%4\" type=\"servers\">\n"
+               "<connect allow=\"*\" timeout=\"60\" pingfreq=\"120\" localmax=\"1000\" "
+               "globalmax=\"1000\" maxconnwarn=\"off\" useident=\"no\" limit=\"5000\" "
+               "threshold=\"0\" commandrate=\"100000\" fakelag=\"no\" resolvehostnames=\"no\">\n"
+               "<pid file=\"%5/inspircd.pid\">\n"
+               "<log method=\"file\" type=\"* -USERINPUT -USEROUTPUT\" level=\"default\" "
+               "target=\"%5/inspircd.log\">\n"
+               "<module name=\"spanningtree\">\n"
+               "<module name=\"services_account\">\n"
+               "<module name=\"sasl\">\n"
+               "<module name=\"cap\">\n"
+               "<module name=\"ircv3_servertime\">\n"
+               "<module name=\"namesx\">\n"
+               "<link name=\"%2\" ipaddr=\"127.0.0.1\" port=\"%4\" allowmask=\"127.0.0.1\" "
+               "sendpass=\"gleanerlink\" recvpass=\"gleanerlink\">\n"
+               "<uline server=\"%2\" silent=\"yes\">\n"
+               "<sasl target=\"%2\">\n")
+        .arg(ServicesServer::kServerName, ServicesServer::kServicesName)
+        .arg(port)
+        .arg(linkPort)
+        .arg(folder);
+}
+
+// The services Gleaner meets: NickServ to register accounts, SaslServ to log in with them.
+QString AthemeConfig(quint16 linkPort) {
+    return QStringLiteral(
+               "loadmodule \"modules/protocol/inspircd\";\n"
+               "loadmodule \"modules/backend/opensex\";\n"
+               "loadmodule \"modules/crypto/pbkdf2v2\";\n"
+               "loadmodule \"modules/nickserv/main\";\n"
+               "loadmodule \"modules/nickserv/register\";\n"
+               "loadmodule \"modules/nickserv/identify\";\n"
+               "loadmodule \"modules/saslserv/main\";\n"
+               "loadmodule \"modules/saslserv/plain\";\n"
+               "loadmodule \"modules/saslserv/external\";\n"
+               "serverinfo {\n"
+               "  name = \"%1\"; desc = \"Gleaner test services\"; numeric = \"00A\";\n"
+               "  recontime = 2; netname = \"GleanerLab\"; hidehostsuffix = \"users.lab\";\n"
+               "  adminname = \"Gleaner tests\"; adminemail = \"tests@localhost\";\n"
+               "  registeremail = \"tests@localhost\"; auth = none; casemapping = rfc1459;\n"
+               "  loglevel = { error; info; admin; network; };\n"
+               "  maxlogins = 50; maxusers = 50; mdlimit = 30; emaillimit = 100;\n"
+               "  emailtime = 300;\n"
+               "};\n"
+               "uplink \"%2\" { host = \"127.0.0.1\"; password = \"gleanerlink\"; port = %3; };\n"
+               "nickserv { nick = \"NickServ\"; user = \"NickServ\"; host = \"%1\";\n"
+               "  real = \"Nickname Services\"; maxnicks = 5; expire = 0; };\n"
+               "saslserv { nick = \"SaslServ\"; user = \"SaslServ\"; host = \"%1\";\n"
+               "  real = \"SASL Authentication Agent\"; };\n"
+               "general { flood_msgs = 0; flood_time = 10; ratelimit_uses = 0;\n"
+               "  ratelimit_period = 60; kline_time = 7; clone_time = 0; commit_interval = 5;\n"
+               "  default_clone_allowed = 50; default_clone_warn = 40;\n"
+               "  uplink_sendq_limit = 1048576; language = \"en\"; exempts { };\n"
+               "  immune_level = immune; };\n")
+        .arg(ServicesServer::kServicesName, ServicesServer::kServerName)
+        .arg(linkPort);
+}
+
+QString ReadText(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
+// Starts a peer's command line (as nobody when the tests run as root), its output into a file.
+std::unique_ptr<QProcess> StartPeer(QStringList command, const QString& output) {
+    auto process = std::make_unique<QProcess>();
+    DieWithTheTests(*process);
+    process->setProcessChannelMode(QProcess::MergedChannels);
+    process->setStandardOutputFile(output);
+    process->start(command.takeFirst(), command);
+    if (!process->waitForStarted(5000)) {
+        return nullptr;
+    }
+    return process;
+}
+
+}  // namespace
+
+ServicesServer::~ServicesServer() {
+    Stop();
+}
+
+bool ServicesServer::Start(QString* error) {
+    const QString server = FindProgram(QStringLiteral("inspircd"));
+    const QString services = FindProgram(QStringLiteral("atheme-services"));
+    if (server.isEmpty() || services.isEmpty() || !dir_.isValid()) {
+        *error = QStringLiteral("inspircd or atheme-services is not installed");
+        return false;
+    }
+    if (RunningAsRoot()) {
+        HandOverToNobody(dir_.path());
+    }
+    // The free ports may be taken by another test before the server binds them: try others.
+    constexpr int kAttempts = 5;
+    bool listening = false;
+    for (int attempt = 1; attempt <= kAttempts && !listening; ++attempt) {
+        listening = StartServer(server);
+        if (!listening) {
+            EndProcess(server_);
+        }
+    }
+    if (!listening) {
+        *error = QStringLiteral("inspircd did not listen: ") + ServerLog();
+        return false;
+    }
+    if (!StartServices(services)) {
+        *error = QStringLiteral("atheme-services did not link: ") + Log();
+        return false;
+    }
+    return true;
+}
+
+bool ServicesServer::StartServer(const QString& program) {
+    port_ = FreeLoopbackPort();
+    linkPort_ = FreeLoopbackPort();
+    const QString config = dir_.filePath(QStringLiteral("inspircd.conf"));
+    WriteText(config, InspircdConfig(dir_.path(), port_, linkPort_));
+    QFile::remove(dir_.filePath(QStringLiteral("inspircd.out")));
+    QStringList command = AsUnprivileged();
+    command << program << QStringLiteral("--nofork") << QStringLiteral("--config=") + config;
+    server_ = StartPeer(command, dir_.filePath(QStringLiteral("inspircd.out")));
+    if (!server_) {
+        return false;
+    }
+    const auto settled = [this] {
+        return server_->state() != QProcess::Running ||
+               ServerLog().contains(QLatin1String("InspIRCd is now running"));
+    };
+    return WaitUntil(settled, 10000) && server_->state() == QProcess::Running &&
+           !ServerLog().contains(QLatin1String("failed to bind")) && PortAccepts(port_);
+}
+
+bool ServicesServer::StartServices(const QString& program) {
+    WriteText(dir_.filePath(QStringLiteral("atheme.conf")), AthemeConfig(linkPort_));
+    QStringList command = AsUnprivileged();
+    command << program << QStringLiteral("-n") << QStringLiteral("-c")
+            << dir_.filePath(QStringLiteral("atheme.conf")) << QStringLiteral("-D") << dir_.path()
+            << QStringLiteral("-l") << dir_.filePath(QStringLiteral("atheme.log"))
+            << QStringLiteral("-p") << dir_.filePath(QStringLiteral("atheme.pid"));
+    services_ = StartPeer(command, dir_.filePath(QStringLiteral("atheme.out")));
+    if (!services_) {
+        return false;
+    }
+    const auto linked = [this] {
+        return services_->state() != QProcess::Running ||
+               ServicesLog().contains(QLatin1String("finished synching with uplink"));
+    };
+    return WaitUntil(linked, 10000) && services_->state() == QProcess::Running;
+}
+
+bool ServicesServer::RegisterAccount(QString* error, const QString& account,
+                                     const QString& password) {
+    QTcpSocket user;
+    user.connectToHost(QStringLiteral("127.0.0.1"), port_);
+    if (!user.waitForConnected(5000)) {
+        *error = QStringLiteral("no connection to inspircd");
+        return false;
+    }
+    QByteArray received;
+    // NickServ puts the account in bold: its reply is found by the words after it.
+    const auto waitFor = [&](const QByteArray& text) {
+        return WaitUntil(
+            [&] {
+                received += user.readAll();
+                return received.contains(text);
+            },
+            10000);
+    };
+    const QByteArray nick = account.toUtf8();
+    user.write("NICK " + nick + "\r\nUSER " + nick + " 0 * :registers an account\r\n");
+    const bool registered = waitFor(" 001 " + nick + " ") &&
+                            user.write("PRIVMSG NickServ :REGISTER " + password.toUtf8() + " " +
+                                       nick + "@lab.invalid\r\n") > 0 &&
+                            waitFor(" is now registered");
+    user.write("QUIT\r\n");
+    user.waitForBytesWritten(1000);
+    user.disconnectFromHost();
+    if (!registered) {
+        *error = QStringLiteral("NickServ did not register ") + account + QStringLiteral(": ") +
+                 QString::fromUtf8(received);
+    }
+    return registered;
+}
+
+void ServicesServer::Stop() {
+    EndProcess(services_);
+    EndProcess(server_);
+}
+
+QString ServicesServer::ServerLog() const {
+    return ReadText(dir_.filePath(QStringLiteral("inspircd.out"))) +
+           ReadText(dir_.filePath(QStringLiteral("inspircd.log")));
+}
+
+QString ServicesServer::ServicesLog() const {
+    return ReadText(dir_.filePath(QStringLiteral("atheme.log")));
+}
+
+QString ServicesServer::Log() const {
+    return ServerLog() + ServicesLog();
+}

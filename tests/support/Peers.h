@@ -98,5 +98,36 @@ private:
     std::unique_ptr<QProcess> process_;
 };
 
+// Debian's InspIRCd with Atheme linked to it as its services, each as an unprivileged user with
+// its configuration and data in a folder of its own: accounts are registered through NickServ,
+// logins are made by SASL.
+class ServicesServer {
+public:
+    ~ServicesServer();
+    // Starts the server, then the services, and waits until they are linked.
+    bool Start(QString* error);
+    void Stop();
+    // Registers an account through NickServ, as a user of the server would.
+    bool RegisterAccount(QString* error, const QString& account, const QString& password);
+    quint16 Port() const { return port_; }
+    // The server's output and the services' log.
+    QString Log() const;
+
+    static inline const QString kServerName = QStringLiteral("irc.lab.local");
+    static inline const QString kServicesName = QStringLiteral("services.lab.local");
+
+private:
+    bool StartServer(const QString& program);
+    bool StartServices(const QString& program);
+    QString ServerLog() const;
+    QString ServicesLog() const;
+
+    QTemporaryDir dir_;
+    std::unique_ptr<QProcess> server_;
+    std::unique_ptr<QProcess> services_;
+    quint16 port_ = 0;
+    quint16 linkPort_ = 0;
+};
+
 // True when a program can be found on the PATH or in the system folders.
 bool ProgramAvailable(const QString& name);

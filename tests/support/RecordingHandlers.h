@@ -42,5 +42,9 @@ public:
     GLEANER_RECORD(ReplyCtcpTime)
     GLEANER_RECORD(ReplyCtcpPing)
     GLEANER_RECORD(RequestSend)
+    GLEANER_RECORD(HandleCap)
+    GLEANER_RECORD(HandleAuthenticate)
+    GLEANER_RECORD(HandleSaslReply)
+    GLEANER_RECORD(HandleCommandRefused)
 #undef GLEANER_RECORD
 };

@@ -342,6 +342,46 @@ TEST_F(PrefsFormTest, TheTlsBoxBesideThePortIsSavedOnlyWhileOn) {
     }
 }
 
+// The login fields are saved like the others; the password shows as dots only, and every field
+// of the login fits its tab of the fixed-size window.
+TEST_F(PrefsFormTest, TheLoginIsSavedAndThePasswordShowsAsDots) {
+    C().prefsWindow.PreferencesButtonClick();
+    form.TabStrip1->setCurrentIndex(0);
+    Type(form.SaslAccountText, "labuser");
+    Type(form.SaslPasswordText, "s3cret");
+    Type(form.TlsCertFileText, "/home/user/client.pem");
+    EXPECT_EQ(form.SaslPasswordText->echoMode(), QLineEdit::Password);
+    EXPECT_FALSE(form.SaslPasswordText->displayText().contains("s3cret"));
+    QWidget* tab = form.TabStrip1->currentWidget();
+    for (QWidget* field :
+         {static_cast<QWidget*>(form.SaslAccountText), static_cast<QWidget*>(form.SaslPasswordText),
+          static_cast<QWidget*>(form.TlsCertFileText),
+          static_cast<QWidget*>(form.chkSaslRequired)}) {
+        const QRect place(field->mapTo(tab, QPoint(0, 0)), field->size());
+        EXPECT_TRUE(tab->rect().contains(place)) << field->objectName().toStdString();
+        // A caption that wraps needs the height of its lines at the width it was given.
+        const int needed = field->hasHeightForWidth() ? field->heightForWidth(field->width())
+                                                      : field->minimumSizeHint().height();
+        EXPECT_GE(field->height(), needed) << field->objectName().toStdString();
+    }
+    form.chkSaslRequired->click();
+    form.CloseButton->click();
+
+    const Settings& settings = C().general.Settings;
+    EXPECT_EQ(settings.saslaccount, "labuser");
+    EXPECT_EQ(settings.saslpassword, "s3cret");
+    EXPECT_EQ(settings.tlscertfile, "/home/user/client.pem");
+    EXPECT_TRUE(settings.saslrequired);
+    QFile file(C().profiles.ProfilePath("Default EFNet.ini"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray saved = file.readAll();
+    for (const char* line :
+         {"\r\nsaslaccount=labuser\r\n", "\r\nsaslpassword=s3cret\r\n", "\r\nsaslrequired=1\r\n",
+          "\r\ntlscertfile=/home/user/client.pem\r\n"}) {
+        EXPECT_TRUE(saved.contains(line)) << line;
+    }
+}
+
 TEST_F(PrefsFormTest, SaveWithoutAnyProfileListedUsesTheDefaultName) {
     QFile::remove(C().profiles.ProfilePath("Default EFNet.ini"));
     C().general.CurrentIniFile.clear();

@@ -1,0 +1,375 @@
+#include <gtest/gtest.h>
+
+#include "session/SaslLines.h"
+
+#include "support/TestClient.h"
+
+namespace {
+
+// The login a profile may name.
+struct Login {
+    QString account;
+    QString password;
+    QString certFile;
+    bool required = false;
+};
+
+// A client connected to a scripted server with this login: the first lines are taken.
+class Negotiation {
+public:
+    explicit Negotiation(const Login& login) {
+        client.ApplyTestSettings();
+        client->prefs.SaslAccountText = login.account;
+        client->prefs.SaslPasswordText = login.password;
+        client->prefs.TlsCertFileText = login.certFile;
+        // A client certificate goes over TLS only.
+        client->prefs.chkTls = login.certFile.isEmpty() ? 0 : 1;
+        client->prefs.chkSaslRequired = login.required ? 1 : 0;
+        // On, so that a connection that ends here would be tried again if it were let.
+        client->prefs.chkReconnect = 1;
+        client->profiles.ApplyPreferences();
+        client->link.ConnectButtonClick();
+        client.socket->Open();
+        first = client.TakeSent();
+        loggedBefore = client.LogMessages().size();
+    }
+    // Feeds the server's lines and gives what was sent in answer.
+    QStringList Answer(const QStringList& lines) {
+        for (const QString& line : lines) {
+            client.Feed(line);
+        }
+        return client.TakeSent();
+    }
+    bool Connected() const {
+        return client.socket->State() == TcpSocket::sckConnected &&
+               client.client->view.ConnectButtonCaption.Text() == QLatin1String("Disconnect");
+    }
+    // The log lines written since the connect.
+    QStringList Logged() const { return client.LogMessages().mid(loggedBefore); }
+
+    TestClient client;
+    QStringList first;
+    qsizetype loggedBefore = 0;
+};
+
+const Login kNoLogin;
+const Login kAccount{QStringLiteral("labuser"), QStringLiteral("s3cret"), {}, false};
+const Login kRequired{QStringLiteral("labuser"), QStringLiteral("s3cret"), {}, true};
+const Login kCertificate{{}, {}, QStringLiteral("/home/user/client.pem"), false};
+
+const QString kLoginPayload =
+    QString::fromLatin1(QByteArray("labuser\0labuser\0s3cret", 22).toBase64());
+
+struct Case {
+    const char* name;
+    Login login;
+    QStringList server;  // the server's lines after the registration lines
+    QStringList sent;    // what the client sends in answer
+    QStringList logged;  // what the log gains
+    bool connected;      // the connection is still up
+};
+
+void Check(const Case& c) {
+    SCOPED_TRACE(c.name);
+    Negotiation n(c.login);
+    ASSERT_EQ(n.first,
+              (QStringList{"CAP LS 302", "nick Tester", "user Tester testhost irc.test :default"}));
+    EXPECT_EQ(n.Answer(c.server), c.sent);
+    EXPECT_EQ(n.Logged(), c.logged);
+    EXPECT_EQ(n.Connected(), c.connected);
+    EXPECT_FALSE(n.client->link.ReconnectPending()) << "a refused login is not tried again";
+    EXPECT_FALSE(n.client->cap.AnswerTimer().isActive()) << "nothing is awaited any more";
+}
+
+const QString kWelcome = QStringLiteral(":irc.test 001 Tester :Welcome");
+const QString kWelcomed = QStringLiteral("Successfully connected to server using nick Tester");
+const QString kNoSasl = QStringLiteral("The server offers no SASL login");
+const QString kDisconnecting = QStringLiteral("The profile requires a SASL login: disconnecting");
+
+}  // namespace
+
+// What the client sends for the server's answers to CAP LS, and what a login that cannot be
+// made does to the connection.
+TEST(CapNegotiation, TheServersCapabilitiesDecideTheRequests) {
+    const Case cases[] = {
+        {"a server without CAP says so",
+         kNoLogin,
+         {":irc.test 421 Tester CAP :Unknown command", kWelcome},
+         {},
+         {kWelcomed},
+         true},
+        {"a server without CAP ignores it and registers",
+         kNoLogin,
+         {kWelcome},
+         {},
+         {kWelcomed},
+         true},
+        {"an old server refuses it before registration",
+         kNoLogin,
+         {":irc.test 451 * CAP :You have not registered"},
+         {},
+         {},
+         true},
+        {"a server without CAP and an account",
+         kAccount,
+         {":irc.test 421 * CAP :Unknown command"},
+         {},
+         {kNoSasl},
+         true},
+        {"a server without CAP and a required login",
+         kRequired,
+         {":irc.test 421 * CAP :Unknown command"},
+         {},
+         {kNoSasl, kDisconnecting},
+         false},
+        {"a list in two lines, both capabilities granted",
+         kNoLogin,
+         {":irc.test CAP * LS * :away-notify multi-prefix sasl=PLAIN",
+          ":irc.test CAP * LS :server-time extended-join", ":irc.test CAP Tester ACK :multi-prefix",
+          ":irc.test CAP Tester ACK :server-time"},
+         {"CAP REQ :multi-prefix", "CAP REQ :server-time", "CAP END"},
+         {},
+         true},
+        {"one refused, the other granted",
+         kNoLogin,
+         {":irc.test CAP * LS :multi-prefix server-time", ":irc.test CAP Tester NAK :multi-prefix",
+          ":irc.test CAP Tester ACK :server-time"},
+         {"CAP REQ :multi-prefix", "CAP REQ :server-time", "CAP END"},
+         {},
+         true},
+        {"nothing offered that is used",
+         kNoLogin,
+         {":irc.test CAP * LS :away-notify sasl"},
+         {"CAP END"},
+         {},
+         true},
+        {"an account and no sasl offered",
+         kAccount,
+         {":irc.test CAP * LS :multi-prefix", ":irc.test CAP Tester ACK :multi-prefix"},
+         {"CAP REQ :multi-prefix", "CAP END"},
+         {kNoSasl},
+         true},
+        {"an account and sasl refused, login required",
+         kRequired,
+         {":irc.test CAP * LS :sasl", ":irc.test CAP Tester NAK :sasl"},
+         {"CAP REQ :sasl"},
+         {kNoSasl, kDisconnecting},
+         false},
+        {"an account and no sasl offered by a server that registers at once",
+         kAccount,
+         {kWelcome},
+         {},
+         {kWelcomed, kNoSasl},
+         true},
+    };
+    for (const Case& c : cases) {
+        Check(c);
+    }
+}
+
+// The login itself: PLAIN with the account, EXTERNAL with a certificate, and the server's
+// numerics for success and failure.
+TEST(CapNegotiation, TheSaslLoginEndsAsTheServerSays) {
+    const QStringList granted{":irc.test CAP * LS :sasl=PLAIN,EXTERNAL multi-prefix",
+                              ":irc.test CAP Tester ACK :multi-prefix",
+                              ":irc.test CAP Tester ACK :sasl", "AUTHENTICATE +"};
+    const QStringList plain{"CAP REQ :multi-prefix", "CAP REQ :sasl", "AUTHENTICATE PLAIN",
+                            "AUTHENTICATE " + kLoginPayload};
+    const QString failed = QStringLiteral("SASL login failed: ");
+    const Case cases[] = {
+        {"903",
+         kAccount,
+         granted + QStringList{":irc.test 900 Tester Tester!u@h labuser :You are now logged in as "
+                               "labuser",
+                               ":irc.test 903 Tester :SASL authentication successful"},
+         plain + QStringList{"CAP END"},
+         {"Logged in as labuser", "SASL login successful"},
+         true},
+        {"904",
+         kAccount,
+         granted + QStringList{":irc.test 904 Tester :SASL authentication failed"},
+         plain + QStringList{"CAP END"},
+         {failed + "SASL authentication failed"},
+         true},
+        {"904 with the login required",
+         kRequired,
+         granted + QStringList{":irc.test 904 Tester :SASL authentication failed"},
+         plain,
+         {failed + "SASL authentication failed", kDisconnecting},
+         false},
+        {"905",
+         kAccount,
+         granted + QStringList{":irc.test 905 Tester :SASL message too long"},
+         plain + QStringList{"CAP END"},
+         {failed + "SASL message too long"},
+         true},
+        {"906",
+         kAccount,
+         granted + QStringList{":irc.test 906 Tester :SASL authentication aborted"},
+         plain + QStringList{"CAP END"},
+         {failed + "SASL authentication aborted"},
+         true},
+        {"907",
+         kAccount,
+         granted + QStringList{":irc.test 907 Tester :You have already authenticated"},
+         plain + QStringList{"CAP END"},
+         {"Already logged in"},
+         true},
+        {"908 names the mechanisms before the failure",
+         kAccount,
+         granted + QStringList{":irc.test 908 Tester PLAIN,EXTERNAL :are available SASL mechanisms",
+                               ":irc.test 904 Tester :SASL authentication failed"},
+         plain + QStringList{"CAP END"},
+         {"The server's SASL mechanisms: PLAIN,EXTERNAL", failed + "SASL authentication failed"},
+         true},
+        {"EXTERNAL with a certificate",
+         kCertificate,
+         granted + QStringList{":irc.test 903 Tester :SASL authentication successful"},
+         {"CAP REQ :multi-prefix", "CAP REQ :sasl", "AUTHENTICATE EXTERNAL", "AUTHENTICATE +",
+          "CAP END"},
+         {"SASL login successful"},
+         true},
+        {"a mechanism the server does not offer",
+         kAccount,
+         {":irc.test CAP * LS :sasl=EXTERNAL", ":irc.test CAP Tester ACK :sasl"},
+         {"CAP REQ :sasl", "CAP END"},
+         {failed + "the server offers EXTERNAL, not PLAIN"},
+         true},
+        {"a second AUTHENTICATE + sends nothing more",
+         kAccount,
+         granted +
+             QStringList{"AUTHENTICATE :+", ":irc.test 903 Tester :SASL authentication successful"},
+         plain + QStringList{"CAP END"},
+         {"SASL login successful"},
+         true},
+    };
+    for (const Case& c : cases) {
+        Check(c);
+    }
+}
+
+// A server that holds registration and never answers cannot hang it.
+TEST(CapNegotiation, ASilentServerIsGivenUpOnAtEachStep) {
+    struct Silence {
+        const char* name;
+        Login login;
+        QStringList server;
+        QStringList sent;  // after the time-out
+        QStringList logged;
+        bool connected;
+    };
+    const QString noAnswer =
+        QStringLiteral("No answer to the capability negotiation: going on without it");
+    const Silence cases[] = {
+        {"no answer to CAP LS", kNoLogin, {}, {"CAP END"}, {noAnswer}, true},
+        {"no answer to CAP LS, login required",
+         kRequired,
+         {},
+         {},
+         {noAnswer, kDisconnecting},
+         false},
+        {"no answer to the request",
+         kNoLogin,
+         {":irc.test CAP * LS :multi-prefix"},
+         {"CAP END"},
+         {noAnswer},
+         true},
+        {"no answer to the payload",
+         kAccount,
+         {":irc.test CAP * LS :sasl", ":irc.test CAP Tester ACK :sasl", "AUTHENTICATE +"},
+         {"AUTHENTICATE *", "CAP END"},
+         {"SASL login failed: no answer from the server"},
+         true},
+    };
+    for (const Silence& c : cases) {
+        SCOPED_TRACE(c.name);
+        Negotiation n(c.login);
+        n.Answer(c.server);
+        ASSERT_TRUE(n.client->cap.AnswerTimer().isActive());
+        EXPECT_EQ(n.client->cap.AnswerTimer().interval(), CapNegotiation::kAnswerTimeoutMs);
+        n.client->cap.AnswerTimerTick();
+        EXPECT_EQ(n.client.TakeSent(), c.sent);
+        EXPECT_EQ(n.Logged(), c.logged);
+        EXPECT_EQ(n.Connected(), c.connected);
+    }
+}
+
+// The payload in lines of 400 characters; one that fills its last line exactly, or is empty, is
+// followed by a lone "+".
+TEST(SaslLines, PlainPayloadIsSplitIntoLinesOf400) {
+    struct Split {
+        const char* name;
+        QString account;
+        int passwordLength;
+        QList<int> lengths;  // of each line's payload; 1 for "+"
+    };
+    const Split cases[] = {
+        {"short", "labuser", 6, {32}},
+        {"exactly 400", "a", 296, {400, 1}},
+        {"longer than 400", "labuser", 500, {400, 288}},
+        {"exactly 800", "a", 596, {400, 400, 1}},
+        {"empty, as EXTERNAL's", {}, -1, {1}},
+    };
+    for (const Split& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString password(std::max(c.passwordLength, 0), QLatin1Char('p'));
+        const QByteArray payload =
+            c.passwordLength < 0 ? QByteArray() : SaslPlainPayload(c.account, password);
+        const QStringList lines = AuthenticateLines(payload);
+        QList<int> lengths;
+        QByteArray joined;
+        for (const QString& line : lines) {
+            ASSERT_TRUE(line.startsWith("AUTHENTICATE "));
+            const QString part = line.mid(13);
+            lengths << static_cast<int>(part.size());
+            if (part != QLatin1String("+")) {
+                joined += part.toLatin1();
+            }
+        }
+        EXPECT_EQ(lengths, c.lengths);
+        if (c.passwordLength >= 0) {
+            const QByteArray name = c.account.toUtf8();
+            EXPECT_EQ(QByteArray::fromBase64(joined),
+                      name + '\0' + name + '\0' + password.toUtf8());
+        }
+    }
+}
+
+// A long password goes out split, and neither the payload nor the password is shown anywhere.
+TEST(SaslLines, ThePayloadIsSentSplitAndNeverShown) {
+    const QString password = QStringLiteral("x").repeated(500) + QStringLiteral("-secret");
+    Negotiation n({QStringLiteral("labuser"), password, {}, false});
+    const QStringList sent = n.Answer(
+        {":irc.test CAP * LS :sasl=PLAIN", ":irc.test CAP Tester ACK :sasl", "AUTHENTICATE +"});
+    ASSERT_EQ(sent.size(), 4);
+    EXPECT_EQ(sent[2].size(), 13 + 400);
+    const QByteArray payload = SaslPlainPayload(QStringLiteral("labuser"), password);
+    EXPECT_EQ((sent[2].mid(13) + sent[3].mid(13)).toLatin1(), payload);
+    const auto& window = n.client->log.ServerWindowLines();
+    QString shown = n.client->view.ImmediateCommandsTextbox.Text();
+    for (const QString& line : window) {
+        shown += line + QLatin1Char('\n');
+    }
+    shown += n.client.LogMessages().join(QLatin1Char('\n'));
+    EXPECT_TRUE(shown.contains("* AUTHENTICATE PLAIN"));
+    EXPECT_TRUE(shown.contains("* AUTHENTICATE ****"));
+    EXPECT_FALSE(shown.contains("secret"));
+    EXPECT_FALSE(shown.contains(QString::fromLatin1(payload.left(40))));
+    EXPECT_FALSE(shown.contains(QString::fromLatin1(payload.right(40))));
+}
+
+TEST(SaslLines, OnlyPayloadLinesAreMasked) {
+    const std::pair<QString, QString> cases[] = {
+        {"AUTHENTICATE PLAIN", "AUTHENTICATE PLAIN"},
+        {"AUTHENTICATE EXTERNAL", "AUTHENTICATE EXTERNAL"},
+        {"AUTHENTICATE +", "AUTHENTICATE +"},
+        {"AUTHENTICATE *", "AUTHENTICATE *"},
+        {"AUTHENTICATE bGFidXNlcgBsYWJ1c2VyAHMzY3JldA==", "AUTHENTICATE ****"},
+        {"authenticate QUJD", "authenticate ****"},
+        {"PRIVMSG #lab :AUTHENTICATE QUJD", "PRIVMSG #lab :AUTHENTICATE QUJD"},
+        {"CAP END", "CAP END"},
+    };
+    for (const auto& [line, shown] : cases) {
+        EXPECT_EQ(ShownCommand(line), shown) << line;
+    }
+}
