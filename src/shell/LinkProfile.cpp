@@ -1,0 +1,29 @@
+#include "shell/LinkProfile.h"
+
+#include <QDir>
+
+#include "platform/FileProbes.h"
+#include "shell/Client.h"
+
+void ApplyLinkProfile(Client& client, const LinkProfile& profile) {
+    PreferencesWorkingCopy& prefs = client.prefs;
+    prefs.ServerName = profile.server;
+    prefs.ServerPort = QString::number(profile.port);
+    if (!profile.nick.isEmpty()) {
+        prefs.Nickname = profile.nick;
+    }
+    if (!profile.folder.isEmpty()) {
+        prefs.DownloadPath = WithFinalSlash(QDir(profile.folder).absolutePath());
+    }
+    prefs.ChannelList = {profile.channel};
+    client.general.ChannelBotTexts = {QStringLiteral("dcc")};
+    prefs.chkPassive = 1;
+    prefs.SoundsCheck = 0;
+    prefs.DCCRelayCheck = 0;
+    prefs.DCCResume = 1;
+    prefs.chkReconnect = 0;
+    prefs.chkAutoResume = 0;
+    prefs.chkTrackQueues = 1;
+    prefs.chkCheckForNewVersion = 0;
+    client.profiles.ApplyPreferences();
+}

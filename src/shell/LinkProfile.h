@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QString>
+
+class Client;
+
+// What a run for links changes in the profile it loaded, in memory only (the profile file is
+// left as it is): the server, the nick when one is given, the download folder, and a quiet,
+// one-pass manner: no list requests (the link names the pack), no sounds, no relay, no
+// automatic reconnect or re-request, and resume of partial files on.
+struct LinkProfile {
+    QString server;
+    int port = 6667;
+    QString channel;
+    // Empty: the profile's own.
+    QString nick;
+    // The download folder; empty: the profile's own.
+    QString folder;
+};
+
+void ApplyLinkProfile(Client& client, const LinkProfile& profile);
