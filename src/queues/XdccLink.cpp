@@ -47,7 +47,8 @@ bool ReadAuthority(const QString& text, XdccLink& link, QString* error) {
     const QRegularExpressionMatch match = port.match(rest);
     const uint number = match.hasMatch() ? match.captured(1).toUInt() : 0;
     if (number == 0 || number > 65535) {
-        *error = QStringLiteral("not a port: ") + rest.mid(1);
+        *error = QStringLiteral("not a port: ") +
+                 (rest.startsWith(QLatin1Char(':')) ? rest.mid(1) : rest);
         return false;
     }
     link.Port = static_cast<quint16>(number);
@@ -64,6 +65,11 @@ std::optional<int> PackNumber(const QString& text) {
         return std::nullopt;
     }
     return number;
+}
+
+std::nullopt_t TooManyPacks(QString* error) {
+    *error = QStringLiteral("more than %1 packs").arg(kMostPacksPerLink);
+    return std::nullopt;
 }
 
 }  // namespace
@@ -112,15 +118,17 @@ std::optional<std::vector<int>> ParsePackList(const QString& text, QString* erro
             *error = QStringLiteral("a range that runs backwards: ") + part;
             return std::nullopt;
         }
-        // Counted before the numbers are made: "1-32767" is refused without a long list.
-        if (*last - *first + 1 > kMostPacksPerLink - static_cast<int>(packs.size())) {
-            *error = QStringLiteral("more than %1 packs").arg(kMostPacksPerLink);
-            return std::nullopt;
+        // A range is measured before its numbers are made: "1-32767" is refused without a list.
+        if (*last - *first + 1 > kMostPacksPerLink) {
+            return TooManyPacks(error);
         }
         for (int n = *first; n <= *last; ++n) {
             if (std::find(packs.begin(), packs.end(), n) == packs.end()) {
                 packs.push_back(n);
             }
+        }
+        if (static_cast<int>(packs.size()) > kMostPacksPerLink) {
+            return TooManyPacks(error);
         }
     }
     return packs;
