@@ -130,6 +130,7 @@ void LinkRequests::JoinWhenNeeded(const QString& channel) {
 
 void LinkRequests::NoteConnecting() {
     welcomed_ = false;
+    joinedMs_.clear();
 }
 
 void LinkRequests::NoteWelcomed() {
@@ -166,12 +167,13 @@ void LinkRequests::StepWaiting(Wanted& wanted) {
              QStringLiteral("Could not join ") + wanted.Channel + QStringLiteral(": ") + status);
         return;
     }
-    if (status == QLatin1String("Joined") && wanted.JoinedMs < 0) {
-        wanted.JoinedMs = now;
+    const QString channel = wanted.Channel.toLower();
+    if (status == QLatin1String("Joined") && !joinedMs_.contains(channel)) {
+        joinedMs_.insert(channel, now);
     }
     const int b = FindBot(tables_.BotTable, wanted.State.Bot);
     if (b == 0 || !tables_.BotTable[b].Present) {
-        if (wanted.JoinedMs >= 0 && now - wanted.JoinedMs > kBotWaitMs) {
+        if (joinedMs_.contains(channel) && now - joinedMs_.value(channel) > kBotWaitMs) {
             Fail(wanted, wanted.State.Bot + QStringLiteral(" is not on ") + wanted.Channel);
         }
         return;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QObject>
 #include <QString>
 #include <QTimer>
@@ -88,8 +89,7 @@ private:
         QString Channel;
         LinkedPack State;
         qint64 RequestedMs = 0;
-        // When its channel first read joined, and when its file was downloaded; -1 before.
-        qint64 JoinedMs = -1;
+        // When its file was downloaded; -1 before.
         qint64 DownloadedMs = -1;
     };
     void JoinWhenNeeded(const QString& channel);
@@ -122,4 +122,6 @@ private:
     bool welcomed_ = false;
     bool connectAsked_ = false;
     bool allArrived_ = true;
+    // When each channel (in lower case) first read joined on this connection.
+    QHash<QString, qint64> joinedMs_;
 };
