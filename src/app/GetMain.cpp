@@ -69,7 +69,7 @@ int main(int argc, char* argv[]) {
     client.StartUp();
     client.versionCheck.DisableTimer();
     const XdccLink& first = options.Links.front();
-    ApplyLinkProfile(client,
+    ApplyLinkProfile(client.prefs, client.general, client.profiles,
                      {.server = first.Host,
                       .port = first.Port,
                       .channel = first.Channel,

@@ -3,10 +3,12 @@
 #include <QDir>
 
 #include "platform/FileProbes.h"
-#include "shell/Client.h"
+#include "profiles/PreferencesWorkingCopy.h"
+#include "profiles/Profiles.h"
+#include "session/General.h"
 
-void ApplyLinkProfile(Client& client, const LinkProfile& profile) {
-    PreferencesWorkingCopy& prefs = client.prefs;
+void ApplyLinkProfile(PreferencesWorkingCopy& prefs, General& general, Profiles& profiles,
+                      const LinkProfile& profile) {
     prefs.ServerName = profile.server;
     prefs.ServerPort = QString::number(profile.port);
     if (!profile.nick.isEmpty()) {
@@ -16,7 +18,7 @@ void ApplyLinkProfile(Client& client, const LinkProfile& profile) {
         prefs.DownloadPath = WithFinalSlash(QDir(profile.folder).absolutePath());
     }
     prefs.ChannelList = {profile.channel};
-    client.general.ChannelBotTexts = {QStringLiteral("dcc")};
+    general.ChannelBotTexts = {QStringLiteral("dcc")};
     prefs.chkPassive = 1;
     prefs.SoundsCheck = 0;
     prefs.DCCRelayCheck = 0;
@@ -25,5 +27,5 @@ void ApplyLinkProfile(Client& client, const LinkProfile& profile) {
     prefs.chkAutoResume = 0;
     prefs.chkTrackQueues = 1;
     prefs.chkCheckForNewVersion = 0;
-    client.profiles.ApplyPreferences();
+    profiles.ApplyPreferences();
 }

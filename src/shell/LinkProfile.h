@@ -2,7 +2,9 @@
 
 #include <QString>
 
-class Client;
+class Profiles;
+struct General;
+struct PreferencesWorkingCopy;
 
 // What a run for links changes in the profile it loaded, in memory only (the profile file is
 // left as it is): the server, the nick when one is given, the download folder, and a quiet,
@@ -18,4 +20,6 @@ struct LinkProfile {
     QString folder;
 };
 
-void ApplyLinkProfile(Client& client, const LinkProfile& profile);
+// Changes the working copy of the loaded profile and applies it.
+void ApplyLinkProfile(PreferencesWorkingCopy& prefs, General& general, Profiles& profiles,
+                      const LinkProfile& profile);
