@@ -2,7 +2,6 @@
 #include <unistd.h>
 #include <QCoreApplication>
 #include <QDir>
-#include <QStandardPaths>
 #include <QTextStream>
 #include <QTimer>
 #include <cstdio>
@@ -12,6 +11,7 @@
 #include "get/TerminalView.h"
 #include "platform/Clock.h"
 #include "shell/Client.h"
+#include "shell/DataFolder.h"
 #include "shell/LinkProfile.h"
 
 namespace {
@@ -56,9 +56,7 @@ int main(int argc, char* argv[]) {
         .clock = clock,
         .notifier = notifier,
         .sounds = sounds,
-        .dataFolder = options.Home.isEmpty()
-                          ? QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation)
-                          : options.Home,
+        .dataFolder = DataFolderOrDefault(options.Home),
         .downloadFolder = QDir::currentPath(),
         .makeSocket = {},
         .identPort = 0,

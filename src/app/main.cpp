@@ -10,6 +10,7 @@
 #include "queues/XdccLink.h"
 #include "shell/CanberraSoundPlayer.h"
 #include "shell/Client.h"
+#include "shell/DataFolder.h"
 #include "ui/HDSpaceForm.h"
 #include "ui/HelpForm.h"
 #include "ui/MainForm.h"
@@ -64,9 +65,7 @@ void SetUpParser(QCommandLineParser& parser) {
 }
 
 QString DataFolder(const QCommandLineParser& parser) {
-    return parser.isSet(HomeOption())
-               ? parser.value(HomeOption())
-               : QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation);
+    return DataFolderOrDefault(parser.value(HomeOption()));
 }
 
 // The links of the command line; a bad one ends the program with the usage error's status.
@@ -178,8 +177,12 @@ int main(int argc, char* argv[]) {
         }
     });
     if (parser.isSet(ConnectOption())) {
-        // Once the event loop runs, as the button's click would be.
-        QTimer::singleShot(0, &client.link, [&client] { client.link.ConnectButtonClick(); });
+        // Once the event loop runs, as the button's click would be; a link may have connected.
+        QTimer::singleShot(0, &client.link, [&client] {
+            if (client.ServerConnection().State() == TcpSocket::sckClosed) {
+                client.link.ConnectButtonClick();
+            }
+        });
     }
     return QApplication::exec();
 }

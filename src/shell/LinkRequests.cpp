@@ -33,8 +33,11 @@ bool IsRefusal(const QString& notice) {
            notice.contains(QLatin1String("Denied")) || notice.contains(QLatin1String("denied"));
 }
 
+// A link the peer closed, or that failed, reads closing or error until it is closed.
 bool IsDown(const TcpSocket& socket) {
-    return socket.State() == TcpSocket::sckClosed || socket.State() == TcpSocket::sckError;
+    const int state = socket.State();
+    return state == TcpSocket::sckClosed || state == TcpSocket::sckClosing ||
+           state == TcpSocket::sckError;
 }
 
 QString WithoutStars(const QString& notice) {
@@ -118,7 +121,6 @@ void LinkRequests::ConnectWhenNeeded(const XdccLink& link) {
     }
     settings.server = link.Host;
     settings.port = link.Port;
-    connectAsked_ = true;
     link_.ConnectButtonClick();
 }
 
@@ -146,6 +148,12 @@ void LinkRequests::LinkTimerTick() {
 }
 
 void LinkRequests::Step(Wanted& wanted) {
+    // Without a connection nothing more comes of a request; a transfer goes on by itself.
+    if (wanted.State.Stage != LinkedPack::Phase::Receiving && wanted.DownloadedMs < 0 &&
+        IsDown(serverConnection_) && !link_.ReconnectPending()) {
+        Fail(wanted, QStringLiteral("No connection to ") + general_.Settings.server);
+        return;
+    }
     if (wanted.State.Stage == LinkedPack::Phase::Waiting) {
         StepWaiting(wanted);
         return;
@@ -155,10 +163,6 @@ void LinkRequests::Step(Wanted& wanted) {
 
 void LinkRequests::StepWaiting(Wanted& wanted) {
     const qint64 now = clock_.MonotonicMs();
-    if (connectAsked_ && !welcomed_ && IsDown(serverConnection_) && !link_.ReconnectPending()) {
-        Fail(wanted, QStringLiteral("No connection to ") + general_.Settings.server);
-        return;
-    }
     const int c = FindChannel(tables_.ChannelTable, wanted.Channel);
     const QString status = c == 0 ? QString() : tables_.ChannelTable[c].Status;
     if (!status.isEmpty() && status != QLatin1String("Pending") &&
@@ -266,6 +270,14 @@ void LinkRequests::OnLogLine(const QString& text) {
         IsRefusal(text)) {
         ReleaseRefusedRequest(wanted);
         Fail(wanted, WithoutStars(text.mid(botSays.size())));
+        return;
+    }
+    // The bot's offer was not taken (its address, the folder): nothing will arrive.
+    if (text.startsWith(QLatin1String("Refused DCC offer of ")) &&
+        text.contains(QStringLiteral(" from ") + state.Bot + QStringLiteral(": "),
+                      Qt::CaseInsensitive)) {
+        ReleaseRefusedRequest(wanted);
+        Fail(wanted, text);
         return;
     }
     const QString& name = state.FileName;

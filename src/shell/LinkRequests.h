@@ -120,7 +120,6 @@ private:
     QTimer linkTimer_;
     std::deque<Wanted> wanted_;
     bool welcomed_ = false;
-    bool connectAsked_ = false;
     bool allArrived_ = true;
     // When each channel (in lower case) first read joined on this connection.
     QHash<QString, qint64> joinedMs_;

@@ -1,10 +1,11 @@
 // gleaner-get against the real server and bots: packs arrive whole with the exit status 0, a pack
-// the bot does not have gives 1 and the bot's reason, a run killed mid-file is resumed by the
-// next; and a link handed to a running client is requested once, by that client.
+// the bot does not have gives 1 and the bot's reason, a run interrupted mid-file (Ctrl-C) is
+// resumed by the next; and a link handed to a running client is requested once, by that client.
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <csignal>
 
 #include "e2e/Downloads.h"
 
@@ -100,7 +101,7 @@ TEST(GleanerGet, APackTheBotDoesNotHaveFailsWithItsReason) {
         << run.Diagnostics().toStdString();
 }
 
-TEST(GleanerGet, KilledMidFileAndRunAgainResumes) {
+TEST(GleanerGet, InterruptedMidFileAndRunAgainResumes) {
     LabPeers& peers = *LabPeers::Instance();
     ASSERT_TRUE(peers.failure.isEmpty()) << peers.failure;
     REQUIRE_DINOEX(peers);
@@ -111,8 +112,9 @@ TEST(GleanerGet, KilledMidFileAndRunAgainResumes) {
     const QString partial = first.downloads.filePath(kLarge);
     ASSERT_TRUE(WaitUntilClosely([&] { return QFileInfo(partial).size() >= kCancelAfter; }, kRunMs))
         << first.Diagnostics().toStdString();
-    first.process.kill();
-    first.process.waitForFinished();
+    // Ctrl-C: the terminal sends the interrupt signal.
+    ASSERT_EQ(::kill(static_cast<pid_t>(first.process.processId()), SIGINT), 0);
+    ASSERT_TRUE(first.process.waitForFinished(10000));
     const qint64 kept = QFileInfo(partial).size();
     ASSERT_LT(kept, 20 * kMiB);
 

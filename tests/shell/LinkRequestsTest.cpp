@@ -96,6 +96,32 @@ TEST_F(LinkRequestsTest, ABotThatNeverShowsEndsItsPacks) {
     EXPECT_TRUE(SentRequests().isEmpty());
 }
 
+TEST_F(LinkRequestsTest, AnOfferNotTakenOrALostConnectionEndsThePack) {
+    Record();
+    QSignalSpy ended(&links(), &LinkRequests::AllEnded);
+    links().Take(Link(QStringLiteral("xdcc://irc.test/#lab/XDCC|Bot/#2,3")));
+    links().LinkTimerTick();
+    // A folder that cannot be made: the offer is refused, and nothing will arrive.
+    client->general.Settings.path = QStringLiteral("/proc/no-such-folder/");
+    client.Feed(QStringLiteral(":XDCC|Bot!~bot@127.0.0.1 PRIVMSG Tester :") + C1 +
+                QStringLiteral("DCC SEND two.bin 2130706433 5000 2048") + C1);
+    ASSERT_FALSE(changes.empty());
+    EXPECT_EQ(changes.back().Stage, LinkedPack::Phase::Failed);
+    EXPECT_TRUE(changes.back().Reason.startsWith(
+        "Refused DCC offer of two.bin from XDCC|Bot: the download folder cannot be used"))
+        << changes.back().Reason;
+
+    links().LinkTimerTick();
+    EXPECT_EQ(SentRequests(),
+              (QStringList{"privmsg XDCC|Bot :xdcc send #2", "privmsg XDCC|Bot :xdcc send #3"}));
+    client.socket->PeerClose();
+    links().LinkTimerTick();
+    EXPECT_EQ(changes.back().Number, 3);
+    EXPECT_EQ(changes.back().Stage, LinkedPack::Phase::Failed);
+    EXPECT_EQ(changes.back().Reason, "No connection to irc.test");
+    ASSERT_EQ(ended.size(), 1);
+}
+
 TEST_F(LinkRequestsTest, ABadLinkFromElsewhereIsLoggedAndDropped) {
     links().TakeText(QStringLiteral("xdcc://irc.test/#lab/XDCC|Bot/#0"));
     EXPECT_EQ(LastLog(), "Not a pack link: not a pack number or range (1 to 32767): 0");
