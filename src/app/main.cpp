@@ -2,11 +2,15 @@
 #include <QCommandLineParser>
 #include <QIcon>
 #include <QStandardPaths>
+#include <QTextStream>
 #include <QTimer>
+#include <optional>
 
 #include "platform/Clock.h"
+#include "queues/XdccLink.h"
 #include "shell/CanberraSoundPlayer.h"
 #include "shell/Client.h"
+#include "shell/DataFolder.h"
 #include "ui/HDSpaceForm.h"
 #include "ui/HelpForm.h"
 #include "ui/MainForm.h"
@@ -55,6 +59,44 @@ void SetUpParser(QCommandLineParser& parser) {
     parser.addVersionOption();
     parser.addOption(HomeOption());
     parser.addOption(ConnectOption());
+    parser.addPositionalArgument(QStringLiteral("LINK"),
+                                 QStringLiteral("xdcc:// links of packs to request."),
+                                 QStringLiteral("[LINK...]"));
+}
+
+QString DataFolder(const QCommandLineParser& parser) {
+    return DataFolderOrDefault(parser.value(HomeOption()));
+}
+
+// The links of the command line; a bad one ends the program with the usage error's status.
+std::optional<QStringList> LinksOf(const QCommandLineParser& parser) {
+    QStringList links;
+    for (const QString& text : parser.positionalArguments()) {
+        const XdccLinkParse parsed = ParseXdccLink(text);
+        if (!parsed.Link) {
+            QTextStream(stderr) << "gleaner: " << parsed.Error << ": " << text << '\n';
+            return std::nullopt;
+        }
+        links << text;
+    }
+    return links;
+}
+
+// Links go to the program already running for the data folder when there is one; it needs no
+// display to be told.
+std::optional<int> HandedOver(int argc, char* argv[]) {
+    QCoreApplication app(argc, argv);
+    QCommandLineParser parser;
+    SetUpParser(parser);
+    parser.process(app);
+    const std::optional<QStringList> links = LinksOf(parser);
+    if (!links) {
+        return 2;
+    }
+    if (!links->isEmpty() && LinkHandoff::Hand(DataFolder(parser), *links)) {
+        return 0;
+    }
+    return std::nullopt;
 }
 
 // Help and version print and end the program; they need no display, so no windows are made.
@@ -88,6 +130,9 @@ int main(int argc, char* argv[]) {
         parser.process(app);
         return 0;
     }
+    if (const std::optional<int> status = HandedOver(argc, argv)) {
+        return *status;
+    }
     QApplication app(argc, argv);
     // Before any window exists: shells match windows to the installed desktop entry by this id.
     QGuiApplication::setDesktopFileName(QStringLiteral("net.gleaner_xdcc.Gleaner"));
@@ -95,7 +140,6 @@ int main(int argc, char* argv[]) {
     QCommandLineParser parser;
     SetUpParser(parser);
     parser.process(app);
-    const QCommandLineOption& home = HomeOption();
 
     const SystemClock clock;
     MessageBoxNotifier notifier;
@@ -104,9 +148,7 @@ int main(int argc, char* argv[]) {
         .clock = clock,
         .notifier = notifier,
         .sounds = sounds,
-        .dataFolder = parser.isSet(home)
-                          ? parser.value(home)
-                          : QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation),
+        .dataFolder = DataFolder(parser),
         .downloadFolder = DownloadFolder(),
         .makeSocket = {},
         .identPort = 113,
@@ -124,9 +166,23 @@ int main(int argc, char* argv[]) {
     WireWindows(client, mainForm);
     client.StartUp();
     mainForm.show();
+    // Links that a later start of the program hands over, and those of this one's command line.
+    if (QString error; !client.linkHandoff.Listen(client.general.DataFolder, &error)) {
+        client.log.AddToLog(QStringLiteral("Links from other starts are not taken: ") + error);
+    }
+    const QStringList links = LinksOf(parser).value_or(QStringList());
+    QTimer::singleShot(0, &client.linkRequests, [&client, links] {
+        for (const QString& link : links) {
+            client.linkRequests.TakeText(link);
+        }
+    });
     if (parser.isSet(ConnectOption())) {
-        // Once the event loop runs, as the button's click would be.
-        QTimer::singleShot(0, &client.link, [&client] { client.link.ConnectButtonClick(); });
+        // Once the event loop runs, as the button's click would be; a link may have connected.
+        QTimer::singleShot(0, &client.link, [&client] {
+            if (client.ServerConnection().State() == TcpSocket::sckClosed) {
+                client.link.ConnectButtonClick();
+            }
+        });
     }
     return QApplication::exec();
 }

@@ -47,9 +47,17 @@ void BotDetection::ColourBotOffers(const QString& nick, bool present, const QCol
     }
 }
 
+void BotDetection::WantBot(const QString& nick, const QString& channel) {
+    const std::pair<QString, QString> wanted{nick.toLower(), channel.toLower()};
+    if (!wantedBots_.contains(wanted)) {
+        wantedBots_.append(wanted);
+    }
+}
+
 bool BotDetection::SearchTextIsInBot(const QString& ThisNick, const QString& ThisChannel) const {
     const QStringList& channels = general_.Settings.ChannelNames;
-    bool found = false;
+    bool found =
+        wantedBots_.contains({ThisNick.toLower(), ThisChannel}) && ThisNick != general_.CurrentNick;
     for (qsizetype i = 0; i < channels.size(); ++i) {
         if (channels[i].toLower() != ThisChannel) {
             continue;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QObject>
 #include <QString>
 #include <QTimer>
@@ -25,6 +26,8 @@ public:
     void MarkBotAbsent(const QString& nick);
     void MarkBotPresent(const QString& nick);
     void WaitBeforeAskingTimerTick();
+    // A bot named by a link is taken for one on that channel whatever the filter text says.
+    void WantBot(const QString& nick, const QString& channel);
 
     const QTimer& WaitBeforeAskingTimer() const { return waitBeforeAskingTimer_; }
 
@@ -39,4 +42,6 @@ private:
     MainViewState& view_;
     RandomSource& random_;
     QTimer waitBeforeAskingTimer_;
+    // Nick and channel, both in lower case.
+    QList<std::pair<QString, QString>> wantedBots_;
 };

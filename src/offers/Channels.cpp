@@ -60,25 +60,29 @@ void Channels::QueueChannelJoins() {
     passiveHintTimer_.stop();
     passiveHintDue_ = true;
     for (const QString& name : general_.Settings.ChannelNames) {
-        commands_.QueueCommand(QStringLiteral("join ") + name);
-        ChannelEntry& entry = tables_.ChannelTable.Spare();
-        entry.Name = name;
-        entry.Status = QStringLiteral("Pending");
-        entry.ServingBots = 0;
-        entry.PossibleBots = 0;
-        tables_.ChannelRowCount += 1;
-        entry.GridRow = tables_.ChannelRowCount;
-        const ChannelEntry written = entry;
-        tables_.ChannelTable.CommitSpare();
-        msgChannels_.SetRows(tables_.ChannelRowCount + 1);
-        msgChannels_.WriteCell(written.GridRow, ChannelColumn::Channel, written.Name);
-        msgChannels_.WriteCell(written.GridRow, ChannelColumn::Topic, written.Topic);
-        msgChannels_.WriteCell(written.GridRow, ChannelColumn::ServingBots,
-                               QString::number(written.ServingBots));
-        msgChannels_.WriteCell(written.GridRow, ChannelColumn::PossibleBots,
-                               QString::number(written.PossibleBots));
-        msgChannels_.WriteCell(written.GridRow, ChannelColumn::Status, written.Status);
+        JoinChannel(name);
     }
+}
+
+void Channels::JoinChannel(const QString& name) {
+    commands_.QueueCommand(QStringLiteral("join ") + name);
+    ChannelEntry& entry = tables_.ChannelTable.Spare();
+    entry.Name = name;
+    entry.Status = QStringLiteral("Pending");
+    entry.ServingBots = 0;
+    entry.PossibleBots = 0;
+    tables_.ChannelRowCount += 1;
+    entry.GridRow = tables_.ChannelRowCount;
+    const ChannelEntry written = entry;
+    tables_.ChannelTable.CommitSpare();
+    msgChannels_.SetRows(tables_.ChannelRowCount + 1);
+    msgChannels_.WriteCell(written.GridRow, ChannelColumn::Channel, written.Name);
+    msgChannels_.WriteCell(written.GridRow, ChannelColumn::Topic, written.Topic);
+    msgChannels_.WriteCell(written.GridRow, ChannelColumn::ServingBots,
+                           QString::number(written.ServingBots));
+    msgChannels_.WriteCell(written.GridRow, ChannelColumn::PossibleBots,
+                           QString::number(written.PossibleBots));
+    msgChannels_.WriteCell(written.GridRow, ChannelColumn::Status, written.Status);
 }
 
 void Channels::HandleJoinResult(const QString& line) {

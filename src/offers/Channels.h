@@ -18,6 +18,9 @@ public:
              Grid& msgChannels, BotDetection& bots);
 
     void QueueChannelJoins();
+    // One channel's join and row, as the welcome queues them; also for a channel that a link
+    // names once the connection has its joins.
+    void JoinChannel(const QString& name);
     void HandleJoinResult(const QString& line);
     void HandleKick(const QString& line);
     void HandlePart(const QString& line);

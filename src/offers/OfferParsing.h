@@ -19,13 +19,15 @@ public:
                  const BeepGate& beepGate, SoundPlayer& sounds);
 
     void HandleBotMessage(const QString& line);
+    // The bot at this index counts as one that answered: its first line, or a link that names
+    // it, which stands for its list.
+    void NoteFirstResponse(int b);
 
 signals:
     // A line of the known bot at this BotTable index that is no offer-list line.
     void QueueNoticeReceived(int botIndex, const QString& text);
 
 private:
-    void NoteFirstResponse(int b);
     void HandlePackLine(int b, double number, const QString& text);
     void HandleSlotsLine(int b, const QString& text);
     void HandleRequestSyntaxLine(int b, const QString& text);

@@ -148,6 +148,12 @@ RequestMove Misconfigured() {
     return move;
 }
 
+RequestMove RefusedByBot() {
+    RequestMove move = NoLongerUnderWay(QueueStatuses::Failed);
+    move.FreesSlot = true;
+    return move;
+}
+
 RequestMove EndedAfterCancel() {
     RequestMove move;
     move.Queued = false;

@@ -49,6 +49,8 @@ RequestMove TimedOut();
 RequestMove NotInAQueue();
 RequestMove RemovedByBot();
 RequestMove Misconfigured();
+// The bot refused the request ("Invalid Pack Number", "denied"): the bot is free for the next.
+RequestMove RefusedByBot();
 // The bot's end of a request the user had already cancelled: no longer under way, the row kept.
 RequestMove EndedAfterCancel();
 RequestMove TimedOutAfterCancel();

@@ -46,7 +46,33 @@ void Requests::RequestPack(int row, const QString& nick) {
         log_.AddToLog(QStringLiteral("Error finding valid pack"));
         return;
     }
-    if (!view_.RequestedBotsList.Contains(nick, Qt::CaseInsensitive)) {
+    RequestFoundPack(b, p);
+}
+
+void Requests::RequestPackNumber(int b, int number) {
+    BotEntry& bot = tables_.BotTable[b];
+    if (number <= bot.PacksUpperBound() && bot.Packs[number].OfferRow != 0) {
+        RequestPack(bot.Packs[number].OfferRow, bot.Nick);
+        return;
+    }
+    if (!bot.Present) {
+        log_.AddToLog(bot.Nick + QStringLiteral(" is not online."));
+        return;
+    }
+    if (bot.PacksUpperBound() < number) {
+        bot.Packs.GrowTo(number);
+    }
+    PackEntry& pack = bot.Packs.Edit(number);
+    if (pack.Description.isEmpty()) {
+        pack.Number = static_cast<std::int16_t>(number);
+        pack.Description = QLatin1Char('#') + QString::number(number);
+    }
+    RequestFoundPack(b, number);
+}
+
+void Requests::RequestFoundPack(int b, int p) {
+    BotEntry& bot = tables_.BotTable[b];
+    if (!view_.RequestedBotsList.Contains(bot.Nick, Qt::CaseInsensitive)) {
         view_.RequestedBotsList.Append(bot.Nick);
     }
     bot.Requested = true;

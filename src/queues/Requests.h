@@ -19,8 +19,13 @@ public:
     // The offers grid's double-click: the row and the bot's nick in its first column.
     void OffersDblClick(int row);
     void RequestPack(int row, const QString& nick);
+    // A pack named by a link rather than by a row: a listed pack is requested through its row,
+    // as a double-click does; one the bot has not listed gets an entry of its own, named by its
+    // number until the bot names it, and is requested the same way.
+    void RequestPackNumber(int b, int number);
 
 private:
+    void RequestFoundPack(int b, int p);
     void RequestAtOnce(int b, int p);
     void QueueLocally(int b, int p);
 

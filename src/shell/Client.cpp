@@ -60,7 +60,9 @@ Client::Client(const ClientEnvironment& environment)
       dispatcher(log, commands, general.Settings, clock, router_),
       intake(*serverConnection_, log, dispatcher, clock),
       exitSequence(*serverConnection_, general, log, clock, intake, web),
-      versionCheck(general, log, web) {
+      versionCheck(general, log, web),
+      linkRequests({log, general, tables, view.LogList, requests, queueTable, botDetection,
+                    channels, offerParsing, transfers, link, *serverConnection_, clock}) {
     if (!environment.dataFolder.isEmpty()) {
         general.DataFolder = QDir::cleanPath(environment.dataFolder);
         dataFolderReady_ = QDir().mkpath(general.DataFolder);
@@ -99,6 +101,12 @@ void Client::Wire() {
         ident.Start();
         output.Reset();
     });
+    QObject::connect(&link, &ServerLink::ConnectStarting, &linkRequests,
+                     &LinkRequests::NoteConnecting);
+    QObject::connect(&registration, &Registration::Welcomed, &linkRequests,
+                     &LinkRequests::NoteWelcomed);
+    QObject::connect(&linkHandoff, &LinkHandoff::LinkReceived, &linkRequests,
+                     &LinkRequests::TakeText);
     QObject::connect(&link, &ServerLink::DisconnectBranchTaken, &autoRequester,
                      &AutoRequester::DisableTimer);
     // Ident answers only while a connection registers.

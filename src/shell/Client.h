@@ -37,6 +37,8 @@
 #include "session/ServerLink.h"
 #include "session/ServerReplies.h"
 #include "session/ServerTls.h"
+#include "shell/LinkHandoff.h"
+#include "shell/LinkRequests.h"
 #include "shell/ServerLineRouter.h"
 #include "shell/VersionCheck.h"
 #include "transfers/AutoResume.h"
@@ -144,6 +146,9 @@ public:
     LineIntake intake;
     ExitSequence exitSequence;
     VersionCheck versionCheck;
+    // Pack links: requested and followed, and taken over from a second start of the program.
+    LinkRequests linkRequests;
+    LinkHandoff linkHandoff;
 
 private:
     void Wire();

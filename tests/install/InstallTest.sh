@@ -27,7 +27,7 @@ fi
 desktop=share/applications/$id.desktop
 metainfo=share/metainfo/$id.metainfo.xml
 manpage=share/man/man1/gleaner.1
-expected=(bin/gleaner "$desktop" "$metainfo" "$manpage" "share/icons/hicolor/scalable/apps/$id.svg"
+expected=(bin/gleaner bin/gleaner-get "$desktop" "$metainfo" "$manpage" "share/icons/hicolor/scalable/apps/$id.svg"
     share/gleaner/sounds/newbot.wav share/gleaner/sounds/finish.wav share/gleaner/sounds/error.wav)
 for size in "${sizes[@]}"; do
     expected+=("share/icons/hicolor/${size}x${size}/apps/$id.png")
@@ -35,7 +35,9 @@ done
 for path in "${expected[@]}"; do
     [ -f "$prefix/$path" ] || fail "not installed: $path"
 done
-[ -x "$prefix/bin/gleaner" ] || fail "bin/gleaner is not executable"
+for program in gleaner gleaner-get; do
+    [ -x "$prefix/bin/$program" ] || fail "bin/$program is not executable"
+done
 
 # Each PNG is the size its folder says: the width and height of its header, big-endian.
 png_size() {
@@ -58,7 +60,9 @@ done
 # The files name one another: the entry starts the installed program and shows the installed
 # icon, the metadata launches the installed entry, and both name this version.
 if [ -f "$prefix/$desktop" ]; then
-    grep -qx "Exec=gleaner" "$prefix/$desktop" || fail "$desktop does not start gleaner"
+    grep -qx "Exec=gleaner %u" "$prefix/$desktop" || fail "$desktop does not start gleaner with a link"
+    grep -qx "MimeType=x-scheme-handler/xdcc;" "$prefix/$desktop" ||
+        fail "$desktop does not take xdcc links"
     grep -qx "Icon=$id" "$prefix/$desktop" || fail "$desktop does not show the icon $id"
 fi
 if [ -f "$prefix/$metainfo" ]; then

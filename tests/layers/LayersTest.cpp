@@ -156,7 +156,7 @@ TEST_F(LayersTest, NoIncludeChainComesBack) {
     EXPECT_TRUE(FindCycle(includes).isEmpty()) << FindCycle(includes).join(" -> ");
 }
 
-TEST_F(LayersTest, OnlyTheCompositionRootAndTheProgramSeeTheClient) {
+TEST_F(LayersTest, OnlyTheCompositionRootAndTheProgramsSeeTheClient) {
     QStringList includers;
     for (auto it = includes.begin(); it != includes.end(); ++it) {
         if (it.value().contains(QStringLiteral("shell/Client.h"))) {
@@ -164,5 +164,5 @@ TEST_F(LayersTest, OnlyTheCompositionRootAndTheProgramSeeTheClient) {
         }
     }
     includers.sort();
-    EXPECT_EQ(includers, (QStringList{"app/main.cpp", "shell/Client.cpp"}));
+    EXPECT_EQ(includers, (QStringList{"app/GetMain.cpp", "app/main.cpp", "shell/Client.cpp"}));
 }

@@ -118,6 +118,7 @@ TEST(RequestMoves, EachMoveFromEachStateGivesTheRowsEightCells) {
          {"Misconfigured", "Unknown", "Unknown", "999", "999"},
          false,
          true},
+        {"refused by the bot", RefusedByBot(), {"Failed", "=", "=", "=", "="}, false, true},
         {"ended after a cancel", EndedAfterCancel(), {"=", "=", "=", "=", "="}, false, false},
         {"timed out after a cancel",
          TimedOutAfterCancel(),

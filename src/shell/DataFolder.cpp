@@ -1,0 +1,8 @@
+#include "shell/DataFolder.h"
+
+#include <QStandardPaths>
+
+QString DataFolderOrDefault(const QString& named) {
+    return named.isEmpty() ? QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation)
+                           : named;
+}

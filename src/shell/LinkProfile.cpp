@@ -1,0 +1,32 @@
+#include "shell/LinkProfile.h"
+
+#include <QDir>
+
+#include "platform/FileProbes.h"
+#include "profiles/PreferencesWorkingCopy.h"
+#include "profiles/Profiles.h"
+#include "session/General.h"
+
+void ApplyLinkProfile(PreferencesWorkingCopy& prefs, General& general, Profiles& profiles,
+                      const LinkProfile& profile) {
+    prefs.ServerName = profile.server;
+    prefs.ServerPort = QString::number(profile.port);
+    prefs.chkTls = profile.tls ? 1 : 0;
+    if (!profile.nick.isEmpty()) {
+        prefs.Nickname = profile.nick;
+    }
+    if (!profile.folder.isEmpty()) {
+        prefs.DownloadPath = WithFinalSlash(QDir(profile.folder).absolutePath());
+    }
+    prefs.ChannelList = {profile.channel};
+    general.ChannelBotTexts = {QStringLiteral("dcc")};
+    prefs.chkPassive = 1;
+    prefs.SoundsCheck = 0;
+    prefs.DCCRelayCheck = 0;
+    prefs.DCCResume = 1;
+    prefs.chkReconnect = 0;
+    prefs.chkAutoResume = 0;
+    prefs.chkTrackQueues = 1;
+    prefs.chkCheckForNewVersion = 0;
+    profiles.ApplyPreferences();
+}

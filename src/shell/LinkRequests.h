@@ -1,0 +1,126 @@
+#pragma once
+
+#include <QHash>
+#include <QObject>
+#include <QString>
+#include <QTimer>
+#include <deque>
+
+#include "queues/XdccLink.h"
+
+class AppLog;
+class BotDetection;
+class Channels;
+class Clock;
+class OfferParsing;
+class QueueTable;
+class Requests;
+class ServerLink;
+class TcpSocket;
+class TransferTable;
+class ViewList;
+struct General;
+struct OfferTables;
+struct TransferRecord;
+
+// Where one pack of a link stands, for a view to show.
+struct LinkedPack {
+    enum class Phase { Waiting, Requested, Queued, Receiving, Done, Failed };
+    QString Bot;
+    int Number = 0;
+    Phase Stage = Phase::Waiting;
+    QString FileName;
+    qint64 Position = 0;
+    qint64 Size = 0;
+    // As the bot reported them; 0 when it has not.
+    int QueuePlace = 0;
+    int QueueLength = 0;
+    // The file matched the bot's checksum.
+    bool Verified = false;
+    QString Reason;
+};
+
+// The packs of links, requested one at a time: it connects when no connection is up, joins the
+// link's channel, takes the bot for one, requests the pack as a double-click on its row would
+// (or by its number when the bot has not listed it), and follows the request through the queue
+// notices, the transfer and the checksum to its end, one state change at a time.
+class LinkRequests : public QObject {
+    Q_OBJECT
+public:
+    struct Parts {
+        AppLog& log;
+        General& general;
+        OfferTables& tables;
+        ViewList& logList;
+        Requests& requests;
+        QueueTable& queueTable;
+        BotDetection& botDetection;
+        Channels& channels;
+        OfferParsing& offerParsing;
+        TransferTable& transfers;
+        ServerLink& link;
+        TcpSocket& serverConnection;
+        const Clock& clock;
+    };
+    explicit LinkRequests(const Parts& parts);
+
+    static constexpr int kTickMs = 250;
+    // How long the bot may be missing from a joined channel before its packs fail.
+    static constexpr qint64 kBotWaitMs = 30000;
+    // A bot sends its checksum a little after the last byte.
+    static constexpr qint64 kLateChecksumMs = 5000;
+
+    void Take(const XdccLink& link);
+    // A link as text (handed over by another instance); a bad one is logged and dropped.
+    void TakeText(const QString& text);
+    void LinkTimerTick();
+    void NoteConnecting();
+    void NoteWelcomed();
+    bool Idle() const { return wanted_.empty(); }
+    const QTimer& LinkTimer() const { return linkTimer_; }
+
+signals:
+    void PackChanged(const LinkedPack& pack);
+    // The last pack has ended; true when every pack arrived whole.
+    void AllEnded(bool allArrived);
+
+private:
+    struct Wanted {
+        QString Channel;
+        LinkedPack State;
+        qint64 RequestedMs = 0;
+        // When its file was downloaded; -1 before.
+        qint64 DownloadedMs = -1;
+    };
+    void JoinWhenNeeded(const QString& channel);
+    void ConnectWhenNeeded(const XdccLink& link);
+    void Step(Wanted& wanted);
+    void StepWaiting(Wanted& wanted);
+    void Follow(Wanted& wanted, int b);
+    const TransferRecord* OwnTransfer(const Wanted& wanted) const;
+    void OnLogLine(const QString& text);
+    void Change(Wanted& wanted, LinkedPack::Phase stage);
+    void Fail(Wanted& wanted, const QString& reason);
+    void Finish(Wanted& wanted);
+    void ReleaseRefusedRequest(const Wanted& wanted);
+
+    AppLog& log_;
+    General& general_;
+    OfferTables& tables_;
+    ViewList& logList_;
+    Requests& requests_;
+    QueueTable& queueTable_;
+    BotDetection& botDetection_;
+    Channels& channels_;
+    OfferParsing& offerParsing_;
+    TransferTable& transfers_;
+    ServerLink& link_;
+    TcpSocket& serverConnection_;
+    const Clock& clock_;
+    QTimer linkTimer_;
+    std::deque<Wanted> wanted_;
+    bool welcomed_ = false;
+    bool allArrived_ = true;
+    // When each channel (in lower case) first read joined on this connection.
+    QHash<QString, qint64> joinedMs_;
+};

@@ -1,0 +1,155 @@
+// gleaner-get against the real server and bots: packs arrive whole with the exit status 0, a pack
+// the bot does not have gives 1 and the bot's reason, a run interrupted mid-file (Ctrl-C) is
+// resumed by the next; and a link handed to a running client is requested once, by that client.
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <csignal>
+
+#include "e2e/Downloads.h"
+
+namespace {
+
+constexpr int kRunMs = 90000;
+
+QString LinkTo(const QString& channel, const QString& bot, const QString& packs) {
+    return QStringLiteral("xdcc://127.0.0.1:%1/%2/%3/#%4")
+        .arg(LabPeers::Instance()->server.Port())
+        .arg(channel, bot, packs);
+}
+
+// One run of gleaner-get with its own data folder (unless given) and download folder.
+struct GetRun {
+    QTemporaryDir home;
+    QTemporaryDir downloads;
+    QProcess process;
+
+    // Folders may be given: those of a run before.
+    void Start(const QString& nick, const QStringList& arguments, const QString& homeFolder = {},
+               const QString& downloadFolder = {}) {
+        process.setProgram(QStringLiteral(GLEANER_GET_PROGRAM));
+        process.setArguments(
+            QStringList{QStringLiteral("--home"), homeFolder.isEmpty() ? home.path() : homeFolder,
+                        QStringLiteral("--dir"),
+                        downloadFolder.isEmpty() ? downloads.path() : downloadFolder,
+                        QStringLiteral("--nick"), nick, QStringLiteral("--json")} +
+            arguments);
+        process.start();
+    }
+    // Waits for the end; the exit status, or -1 when it did not end in time.
+    int Finish() {
+        if (!WaitUntil([&] { return process.state() == QProcess::NotRunning; }, kRunMs)) {
+            process.kill();
+            process.waitForFinished();
+            return -1;
+        }
+        return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    }
+    // The JSON events of one kind.
+    std::vector<QJsonObject> Events(const QString& kind) {
+        std::vector<QJsonObject> found;
+        output += QString::fromUtf8(process.readAllStandardOutput());
+        for (const QString& line : output.split('\n', Qt::SkipEmptyParts)) {
+            const QJsonObject event = QJsonDocument::fromJson(line.toUtf8()).object();
+            if (event.value(QStringLiteral("event")).toString() == kind) {
+                found.push_back(event);
+            }
+        }
+        return found;
+    }
+    QString Diagnostics() {
+        return output + QString::fromUtf8(process.readAllStandardOutput()) + "\nerrors:\n" +
+               QString::fromUtf8(process.readAllStandardError());
+    }
+    QString output;
+};
+
+}  // namespace
+
+TEST(GleanerGet, ReceivesTwoPacksOneAfterTheOtherWhole) {
+    LabPeers& peers = *LabPeers::Instance();
+    ASSERT_TRUE(peers.failure.isEmpty()) << peers.failure;
+    GetRun run;
+    run.Start(QStringLiteral("Getter7"), {LinkTo(LabPeers::kChannel, LabPeers::kBotNick, "1-2")});
+    ASSERT_EQ(run.Finish(), 0) << run.Diagnostics().toStdString();
+    const std::vector<QJsonObject> done = run.Events(QStringLiteral("done"));
+    ASSERT_EQ(done.size(), 2u) << run.Diagnostics().toStdString();
+    for (int i = 0; i < 2; ++i) {
+        const QString name = LabPeers::kFiles[static_cast<size_t>(i)].first;
+        SCOPED_TRACE(name.toStdString());
+        EXPECT_EQ(done[static_cast<size_t>(i)].value("pack").toInt(), i + 1);
+        EXPECT_EQ(done[static_cast<size_t>(i)].value("file").toString(), name);
+        EXPECT_TRUE(done[static_cast<size_t>(i)].value("verified").toBool())
+            << "the bot gives the MD5 of each file";
+        EXPECT_EQ(Sha256Of(run.downloads.filePath(name)), Sha256Of(peers.bot.FilePath(name)));
+    }
+    // The second was asked for once the first had ended.
+    EXPECT_EQ(run.Events(QStringLiteral("requested")).size(), 2u);
+}
+
+TEST(GleanerGet, APackTheBotDoesNotHaveFailsWithItsReason) {
+    LabPeers& peers = *LabPeers::Instance();
+    ASSERT_TRUE(peers.failure.isEmpty()) << peers.failure;
+    GetRun run;
+    run.Start(QStringLiteral("Getter8"), {LinkTo(LabPeers::kChannel, LabPeers::kBotNick, "99")});
+    ASSERT_EQ(run.Finish(), 1) << run.Diagnostics().toStdString();
+    const std::vector<QJsonObject> failed = run.Events(QStringLiteral("failed"));
+    ASSERT_EQ(failed.size(), 1u) << run.Diagnostics().toStdString();
+    EXPECT_EQ(failed[0].value("pack").toInt(), 99);
+    EXPECT_TRUE(failed[0].value("reason").toString().contains("Invalid Pack Number"))
+        << run.Diagnostics().toStdString();
+}
+
+TEST(GleanerGet, InterruptedMidFileAndRunAgainResumes) {
+    LabPeers& peers = *LabPeers::Instance();
+    ASSERT_TRUE(peers.failure.isEmpty()) << peers.failure;
+    REQUIRE_DINOEX(peers);
+    // iroffer-dinoex sends at a set rate, so that the kill meets the 20 MiB pack midway.
+    const QString link = LinkTo(LabPeers::kDinoAskChannel, LabPeers::kDinoNick, "5");
+    GetRun first;
+    first.Start(QStringLiteral("Getter10"), {link});
+    const QString partial = first.downloads.filePath(kLarge);
+    ASSERT_TRUE(WaitUntilClosely([&] { return QFileInfo(partial).size() >= kCancelAfter; }, kRunMs))
+        << first.Diagnostics().toStdString();
+    // Ctrl-C: the terminal sends the interrupt signal.
+    ASSERT_EQ(::kill(static_cast<pid_t>(first.process.processId()), SIGINT), 0);
+    ASSERT_TRUE(first.process.waitForFinished(10000));
+    const qint64 kept = QFileInfo(partial).size();
+    ASSERT_LT(kept, 20 * kMiB);
+
+    GetRun again;
+    again.Start(QStringLiteral("Getter11"), {link}, first.home.path(), first.downloads.path());
+    ASSERT_EQ(again.Finish(), 0) << again.Diagnostics().toStdString();
+    EXPECT_EQ(Sha256Of(partial), Sha256Of(peers.dino.FilePath(kLarge)));
+    EXPECT_FALSE(QFileInfo::exists(first.downloads.filePath("duplicate_1_of_" + kLarge)));
+    const std::vector<QJsonObject> receiving = again.Events(QStringLiteral("receiving"));
+    ASSERT_FALSE(receiving.empty());
+    EXPECT_GE(receiving.front().value("bytes").toInteger(), kept) << "it went on from the partial";
+}
+
+TEST(GleanerGet, ALinkHandedToTheRunningClientIsRequestedOnce) {
+    LabPeers& peers = *LabPeers::Instance();
+    ASSERT_TRUE(peers.failure.isEmpty()) << peers.failure;
+    RealClient gleaner(QStringLiteral("Getter12"), peers.server.Port());
+    QString error;
+    ASSERT_TRUE(gleaner.client->linkHandoff.Listen(gleaner.dataDir.path(), &error))
+        << error.toStdString();
+    gleaner.client->link.ConnectButtonClick();
+    ASSERT_TRUE(WaitUntil([&] { return gleaner.LogHas("Successfully joined #lab"); }, kWaitMs))
+        << gleaner.LogText().toStdString();
+
+    QProcess second;
+    second.setProgram(QStringLiteral(GLEANER_PROGRAM));
+    second.setArguments({QStringLiteral("--home"), gleaner.dataDir.path(),
+                         LinkTo(LabPeers::kChannel, LabPeers::kBotNick, "1")});
+    second.start();
+    ASSERT_TRUE(WaitUntil([&] { return second.state() == QProcess::NotRunning; }, kRunMs));
+    EXPECT_EQ(second.exitCode(), 0) << second.readAllStandardError().toStdString();
+
+    const QString name = LabPeers::kFiles[0].first;
+    ASSERT_TRUE(WaitUntil([&] { return gleaner.LogHas("MD5 verified: " + name); }, kWaitMs))
+        << gleaner.LogText().toStdString();
+    EXPECT_EQ(gleaner.wire.SentLinesWith("xdcc send #1").size(), 1);
+    EXPECT_EQ(Sha256Of(gleaner.downloadDir.filePath(name)), Sha256Of(peers.bot.FilePath(name)));
+}
