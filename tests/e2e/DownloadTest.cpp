@@ -69,14 +69,16 @@ void ResumesACancelledDownload(Downloader& d) {
     ASSERT_LT(client.transfers.TransferAt(i).Record.Position, size) << "complete before the cancel";
     client.windowActions.CancelButtonClick(client.transfers.TransferAt(i).Ticket());
 
-    const qint64 partial = QFileInfo(received).size();
-    EXPECT_GE(partial, kCancelAfter);
-    EXPECT_LT(partial, size);
     EXPECT_TRUE(d.gleaner().LogHas(QStringLiteral("Cancelled ") + kLarge));
     EXPECT_EQ(d.Status(p), "Cancelled");
     EXPECT_FALSE(client.transfers.TransferAt(i).Record.InUse);
-    // The bot reports the lost connection; only then is the pack free to be asked for again.
+    // The bot reports the lost connection; only then is the pack free to be asked for again. By
+    // then the blocks taken before the cancel, still being written beside the event loop at the
+    // cancel, are on the disk.
     ASSERT_TRUE(WaitUntil([&] { return !d.Pack(p).Request.Queued; }, kWaitMs)) << d.Diagnostics();
+    const qint64 partial = QFileInfo(received).size();
+    EXPECT_GE(partial, kCancelAfter);
+    EXPECT_LT(partial, size);
 
     d.Request(p);
     const QString resume = QStringLiteral("DCC RESUME ") + kLarge + ' ';
