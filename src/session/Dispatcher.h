@@ -3,10 +3,11 @@
 #include <QByteArray>
 #include <QString>
 
+#include "session/LineRoutes.h"
+
 class AppLog;
 class Clock;
 class CommandRoads;
-class ServerLineHandlers;
 struct Settings;
 
 // Shows each received line in the Server Window, answers server PINGs, and routes the rest by
@@ -14,7 +15,7 @@ struct Settings;
 class Dispatcher {
 public:
     Dispatcher(AppLog& log, CommandRoads& commands, const Settings& settings, const Clock& clock,
-               ServerLineHandlers& handlers);
+               const LineHandlerTable& handlers);
 
     // Whether a server PING's PONG has yet to be sent: the intake sends it as the line is read.
     enum class PingAnswer { Due, AlreadySent };
@@ -32,5 +33,5 @@ private:
     CommandRoads& commands_;
     const Settings& settings_;
     const Clock& clock_;
-    ServerLineHandlers& handlers_;
+    const LineHandlerTable& handlers_;
 };

@@ -14,6 +14,46 @@ std::unique_ptr<TcpSocket> MakeSocket(const ClientEnvironment& environment) {
 
 }  // namespace
 
+// Every route of a received line, bound to the subsystem that owns its handler.
+LineHandlerTable Client::BindLineHandlers() {
+    using R = LineRoute;
+    const std::pair<LineRoute, LineHandler> bindings[] = {
+        {R::HandleServerError, std::bind_front(&ServerLink::HandleServerError, &link)},
+        {R::HandleWelcome, std::bind_front(&Registration::HandleWelcome, &registration)},
+        {R::HandleServerSupport,
+         std::bind_front(&Registration::HandleServerSupport, &registration)},
+        {R::HandleNamesReply, std::bind_front(&BotDetection::HandleNamesReply, &botDetection)},
+        {R::HandleJoinResult, std::bind_front(&Channels::HandleJoinResult, &channels)},
+        {R::ReportNickProblem, std::bind_front(&Registration::ReportNickProblem, &registration)},
+        {R::HandleNoSuchNick, std::bind_front(&ServerReplies::HandleNoSuchNick, &replies)},
+        {R::HandleWhoisUser, std::bind_front(&ServerReplies::HandleWhoisUser, &replies)},
+        {R::HandleBadPing, std::bind_front(&ServerReplies::HandleBadPing, &replies)},
+        {R::HandleBotMessage, std::bind_front(&OfferParsing::HandleBotMessage, &offerParsing)},
+        {R::HandlePart, std::bind_front(&Channels::HandlePart, &channels)},
+        {R::HandleKick, std::bind_front(&Channels::HandleKick, &channels)},
+        {R::HandleJoin, std::bind_front(&BotDetection::HandleJoin, &botDetection)},
+        {R::HandlePassiveWarning, std::bind_front(&ServerReplies::HandlePassiveWarning, &replies)},
+        {R::HandleTopicReply, std::bind_front(&Channels::HandleTopicReply, &channels)},
+        {R::HandleTopicChange, std::bind_front(&Channels::HandleTopicChange, &channels)},
+        {R::HandleQuit, std::bind_front(&Channels::HandleQuit, &channels)},
+        {R::ReplyCtcpVersion, std::bind_front(&CtcpReplies::ReplyCtcpVersion, &ctcp)},
+        {R::ReplyCtcpFinger, std::bind_front(&CtcpReplies::ReplyCtcpFinger, &ctcp)},
+        {R::ReplyCtcpUserinfo, std::bind_front(&CtcpReplies::ReplyCtcpUserinfo, &ctcp)},
+        {R::ReplyCtcpTime, std::bind_front(&CtcpReplies::ReplyCtcpTime, &ctcp)},
+        {R::ReplyCtcpPing, std::bind_front(&CtcpReplies::ReplyCtcpPing, &ctcp)},
+        {R::RequestSend, std::bind_front(&DccOffers::RequestSend, &dccOffers)},
+        {R::HandleCap, std::bind_front(&CapNegotiation::HandleCap, &cap)},
+        {R::HandleAuthenticate, std::bind_front(&CapNegotiation::HandleAuthenticate, &cap)},
+        {R::HandleSaslReply, std::bind_front(&CapNegotiation::HandleSaslReply, &cap)},
+        {R::HandleCommandRefused, std::bind_front(&CapNegotiation::HandleCommandRefused, &cap)},
+    };
+    LineHandlerTable table;
+    for (const auto& [route, handler] : bindings) {
+        table[static_cast<size_t>(RouteIndex(route))] = handler;
+    }
+    return table;
+}
+
 Client::Client(const ClientEnvironment& environment)
     : clock(environment.clock),
       notifier(environment.notifier),
@@ -55,9 +95,8 @@ Client::Client(const ClientEnvironment& environment)
       endings(log, general, tables, queueTable, environment.sounds, downloads, checks),
       windowActions(log, general.Settings, tables, queueTable, transfers, notifier, downloads),
       autoResume(log, commands, tables, queueTable, transfers, *serverConnection_, windowActions),
-      router_({link, registration, replies, ctcp, channels, botDetection, offerParsing, dccOffers,
-               cap}),
-      dispatcher(log, commands, general.Settings, clock, router_),
+      lineHandlers_(BindLineHandlers()),
+      dispatcher(log, commands, general.Settings, clock, lineHandlers_),
       intake(*serverConnection_, log, dispatcher, clock),
       exitSequence(*serverConnection_, general, log, clock, intake, web),
       versionCheck(general, log, web),

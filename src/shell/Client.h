@@ -29,6 +29,7 @@
 #include "session/General.h"
 #include "session/IdentResponder.h"
 #include "session/LineIntake.h"
+#include "session/LineRoutes.h"
 #include "session/MainViewState.h"
 #include "session/OutputBucket.h"
 #include "session/ProductNames.h"
@@ -39,7 +40,6 @@
 #include "session/ServerTls.h"
 #include "shell/LinkHandoff.h"
 #include "shell/LinkRequests.h"
-#include "shell/ServerLineRouter.h"
 #include "shell/VersionCheck.h"
 #include "transfers/AutoResume.h"
 #include "transfers/DccOffers.h"
@@ -138,8 +138,12 @@ public:
     TransferWindowActions windowActions;
     AutoResume autoResume;
 
+    // Every route bound: a route without a handler would be a line dropped unseen.
+    const LineHandlerTable& LineHandlers() const { return lineHandlers_; }
+
 private:
-    ServerLineRouter router_;
+    LineHandlerTable BindLineHandlers();
+    LineHandlerTable lineHandlers_;
 
 public:
     Dispatcher dispatcher;

@@ -19,10 +19,23 @@ protected:
     RecordingHandlers handlers;
     // The client's own log and command roads, with recording handlers.
     Dispatcher dispatcher{client->log, client->commands, client->general.Settings, client.clock,
-                          handlers};
+                          handlers.table};
 };
 
-TEST_F(DispatcherTest, EveryRoutingRowReachesItsHandler) {
+namespace {
+
+QStringList RouteNames(const QString& line) {
+    QStringList names;
+    for (const LineRoute route : RoutesOf(line)) {
+        names << RouteName(route);
+    }
+    return names;
+}
+
+}  // namespace
+
+// The routes of a line follow from its words alone: no client is needed to see them.
+TEST(LineRoutes, EveryRoutingRowGivesItsRoutes) {
     struct Row {
         QString line;
         QStringList handlers;
@@ -80,8 +93,29 @@ TEST_F(DispatcherTest, EveryRoutingRowReachesItsHandler) {
         {s + "999 Tester :" + C1 + "VERSION" + C1, {"ReplyCtcpVersion"}},
     };
     for (const Row& row : rows) {
-        EXPECT_EQ(Dispatch(row.line), row.handlers) << row.line.toStdString();
-        EXPECT_EQ(client->log.ServerWindowLines()[32], row.line);
+        EXPECT_EQ(RouteNames(row.line), row.handlers) << row.line.toStdString();
+    }
+}
+
+// Each line is shown in the Server Window, then handed to its routes' handlers in their order.
+TEST_F(DispatcherTest, ALineIsShownThenHandedToEachOfItsRoutes) {
+    const QStringList lines = {
+        ":irc.test 001 Tester :Welcome",
+        ":Bot!b@h PRIVMSG Tester :" + C1 + "VERSION" + C1,
+        ":irc.test 372 Tester :- motd",
+    };
+    for (const QString& line : lines) {
+        EXPECT_EQ(Dispatch(line), RouteNames(line)) << line.toStdString();
+        EXPECT_EQ(client->log.ServerWindowLines()[32], line);
+    }
+}
+
+// The running client binds every route: a route without a handler would drop its lines unseen.
+TEST(LineRoutes, TheClientBindsEveryRoute) {
+    TestClient client;
+    for (int i = 0; i < kLineRouteCount; ++i) {
+        EXPECT_TRUE(client->LineHandlers()[static_cast<size_t>(i)])
+            << RouteName(static_cast<LineRoute>(i)).toStdString();
     }
 }
 

@@ -12,7 +12,7 @@
 struct IntakeRig {
     explicit IntakeRig(TestClient& client)
         : dispatcher(client->log, client->commands, client->general.Settings, client.clock,
-                     handlers),
+                     handlers.table),
           intake(socket, client->log, dispatcher, client.clock) {
         QObject::connect(&socket, &TcpSocket::DataArrival, &intake, &LineIntake::OnDataArrival);
         QObject::connect(&socket, &TcpSocket::Closed, &intake, &LineIntake::OnClose);
