@@ -40,7 +40,7 @@
 #include <vector>
 
 #include "platform/Clock.h"
-#include "shell/Client.h"
+#include "client/Client.h"
 #include "support/RecordingNotifier.h"
 #include "support/RecordingSoundPlayer.h"
 #include "support/ScriptedSocket.h"

@@ -20,7 +20,7 @@
 #include <cstdio>
 
 #include "platform/Clock.h"
-#include "shell/Client.h"
+#include "client/Client.h"
 #include "support/ProcessStatus.h"
 #include "support/RecordingNotifier.h"
 #include "support/RecordingSoundPlayer.h"

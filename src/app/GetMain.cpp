@@ -10,9 +10,9 @@
 #include "get/PlainNotifier.h"
 #include "get/TerminalView.h"
 #include "platform/Clock.h"
-#include "shell/Client.h"
-#include "shell/DataFolder.h"
-#include "shell/LinkProfile.h"
+#include "client/Client.h"
+#include "client/DataFolder.h"
+#include "client/LinkProfile.h"
 
 namespace {
 

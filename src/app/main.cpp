@@ -8,9 +8,9 @@
 
 #include "platform/Clock.h"
 #include "queues/XdccLink.h"
-#include "shell/CanberraSoundPlayer.h"
-#include "shell/Client.h"
-#include "shell/DataFolder.h"
+#include "app/CanberraSoundPlayer.h"
+#include "client/Client.h"
+#include "client/DataFolder.h"
 #include "ui/HDSpaceForm.h"
 #include "ui/HelpForm.h"
 #include "ui/MainForm.h"

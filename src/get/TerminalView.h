@@ -5,7 +5,7 @@
 #include <map>
 #include <utility>
 
-#include "shell/LinkRequests.h"
+#include "client/LinkRequests.h"
 
 class Clock;
 

@@ -152,6 +152,25 @@ TEST_F(LayersTest, IncludesReachOnlyTheLayersBelow) {
     EXPECT_TRUE(outOfLayer.isEmpty()) << outOfLayer.join('\n');
 }
 
+// The list is exact: a use it declares that no include makes would let one creep in unseen.
+TEST_F(LayersTest, EveryDeclaredUseIsMadeByAnInclude) {
+    QSet<QString> made;
+    for (auto it = includes.begin(); it != includes.end(); ++it) {
+        for (const QString& included : it.value()) {
+            made.insert(FolderOf(it.key()) + " -> " + FolderOf(included));
+        }
+    }
+    QStringList unused;
+    for (auto it = layers.begin(); it != layers.end(); ++it) {
+        for (const QString& used : it.value()) {
+            if (!made.contains(it.key() + " -> " + used)) {
+                unused << it.key() + " -> " + used;
+            }
+        }
+    }
+    EXPECT_TRUE(unused.isEmpty()) << unused.join('\n');
+}
+
 TEST_F(LayersTest, NoIncludeChainComesBack) {
     EXPECT_TRUE(FindCycle(includes).isEmpty()) << FindCycle(includes).join(" -> ");
 }
@@ -159,10 +178,10 @@ TEST_F(LayersTest, NoIncludeChainComesBack) {
 TEST_F(LayersTest, OnlyTheCompositionRootAndTheProgramsSeeTheClient) {
     QStringList includers;
     for (auto it = includes.begin(); it != includes.end(); ++it) {
-        if (it.value().contains(QStringLiteral("shell/Client.h"))) {
+        if (it.value().contains(QStringLiteral("client/Client.h"))) {
             includers << it.key();
         }
     }
     includers.sort();
-    EXPECT_EQ(includers, (QStringList{"app/GetMain.cpp", "app/main.cpp", "shell/Client.cpp"}));
+    EXPECT_EQ(includers, (QStringList{"app/GetMain.cpp", "app/main.cpp", "client/Client.cpp"}));
 }

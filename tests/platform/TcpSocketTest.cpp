@@ -8,7 +8,7 @@
 
 #include "platform/TcpSocket.h"
 #include "session/LineIntake.h"
-#include "shell/Client.h"
+#include "client/Client.h"
 #include "support/Peers.h"
 #include "support/RealClient.h"
 

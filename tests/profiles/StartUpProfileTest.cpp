@@ -10,7 +10,7 @@
 
 #include "platform/Clock.h"
 #include "platform/FileProbes.h"
-#include "shell/Client.h"
+#include "client/Client.h"
 #include "support/QtPrinters.h"
 #include "support/RecordingNotifier.h"
 #include "support/RecordingSoundPlayer.h"

@@ -5,7 +5,7 @@
 #include <QTemporaryDir>
 
 #include "platform/Clock.h"
-#include "shell/Client.h"
+#include "client/Client.h"
 #include "support/Peers.h"
 #include "support/RecordingNotifier.h"
 #include "support/RecordingSoundPlayer.h"

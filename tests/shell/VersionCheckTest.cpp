@@ -12,7 +12,7 @@
 #include "session/General.h"
 #include "session/MainViewState.h"
 #include "session/ProductNames.h"
-#include "shell/Client.h"
+#include "client/Client.h"
 #include "shell/VersionCheck.h"
 #include "support/QtPrinters.h"
 #include "support/RecordingNotifier.h"

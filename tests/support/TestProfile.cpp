@@ -1,6 +1,6 @@
 #include "support/TestProfile.h"
 
-#include "shell/Client.h"
+#include "client/Client.h"
 
 void ApplyTestProfile(Client& client, const TestProfile& profile) {
     PreferencesWorkingCopy& prefs = client.prefs;

@@ -1,4 +1,4 @@
-#include "shell/Client.h"
+#include "client/Client.h"
 
 #include <QDir>
 
@@ -118,10 +118,8 @@ void Client::Wire() {
     // asked for first: a server that knows them holds registration until the negotiation ends,
     // one that does not registers as before.
     QObject::connect(&socket, &TcpSocket::Connected, &tls, &ServerTls::OnConnected);
-    QObject::connect(&socket, &TcpSocket::Connected, &registration, [this] {
-        cap.Start();
-        registration.OnConnect();
-    });
+    QObject::connect(&socket, &TcpSocket::Connected, &cap, &CapNegotiation::Start);
+    QObject::connect(&socket, &TcpSocket::Connected, &registration, &Registration::OnConnect);
     QObject::connect(&socket, &TcpSocket::CertificateRefused, &tls,
                      &ServerTls::OnCertificateRefused);
     QObject::connect(&tls, &ServerTls::TrustedFingerprintsChanged, &profiles,
@@ -133,13 +131,14 @@ void Client::Wire() {
     QObject::connect(&socket, &TcpSocket::Closed, &intake, &LineIntake::OnClose);
     QObject::connect(&socket, &TcpSocket::Closed, &link, &ServerLink::OnClose);
     QObject::connect(&socket, &TcpSocket::Error, &link, &ServerLink::OnError);
-    QObject::connect(&link, &ServerLink::ConnectStarting, &link, [this] {
-        ResetTables(view, tables, beepGate);
-        autoRequester.EnableTimer();
-        tls.PrepareConnection();
-        ident.Start();
-        output.Reset();
-    });
+    // A new connection: the tables start afresh, then each owner gets ready, in this order.
+    QObject::connect(&link, &ServerLink::ConnectStarting, &link,
+                     [this] { ResetTables(view, tables, beepGate); });
+    QObject::connect(&link, &ServerLink::ConnectStarting, &autoRequester,
+                     &AutoRequester::EnableTimer);
+    QObject::connect(&link, &ServerLink::ConnectStarting, &tls, &ServerTls::PrepareConnection);
+    QObject::connect(&link, &ServerLink::ConnectStarting, &ident, &IdentResponder::Start);
+    QObject::connect(&link, &ServerLink::ConnectStarting, &output, &OutputBucket::Reset);
     QObject::connect(&link, &ServerLink::ConnectStarting, &linkRequests,
                      &LinkRequests::NoteConnecting);
     QObject::connect(&registration, &Registration::Welcomed, &linkRequests,
@@ -160,13 +159,13 @@ void Client::Wire() {
                      [this](int row) { requests.OffersDblClick(row); });
     QObject::connect(&view.msgQueues, &Grid::DblClick, &view.msgQueues,
                      [this](int row) { removals.QueuesDblClick(row); });
-    QObject::connect(&registration, &Registration::Welcomed, &registration, [this] {
-        cap.NoteWelcome();
-        ident.Stop();
-        link.NoteRegistered();
-        beepGate.CloseGate();
-        channels.QueueChannelJoins();
-    });
+    // Registered: each owner takes its step, in this order, the channel joins last.
+    QObject::connect(&registration, &Registration::Welcomed, &cap, &CapNegotiation::NoteWelcome);
+    QObject::connect(&registration, &Registration::Welcomed, &ident, &IdentResponder::Stop);
+    QObject::connect(&registration, &Registration::Welcomed, &link, &ServerLink::NoteRegistered);
+    QObject::connect(&registration, &Registration::Welcomed, &beepGate, &BeepGate::CloseGate);
+    QObject::connect(&registration, &Registration::Welcomed, &registration,
+                     [this] { channels.QueueChannelJoins(); });
     QObject::connect(&exitSequence, &ExitSequence::Leaving, &link, &ServerLink::NoteLeaving);
     QObject::connect(&profiles, &Profiles::ProfileLoaded, &prefsWindow,
                      &PreferencesController::ClearChannelSelection);
@@ -180,11 +179,13 @@ void Client::Wire() {
                      [this] { exports.ExportOffers(); });
     QObject::connect(&prefsWindow, &PreferencesController::ExportLogRequested, &prefsWindow,
                      [this] { exports.ExportLog(); });
+    // A bot's notice moves its request, then may carry the checksum of a file it sent.
     QObject::connect(&offerParsing, &OfferParsing::QueueNoticeReceived, &offerParsing,
                      [this](int botIndex, const QString& text) {
                          queueNotices.HandleQueueNotice(botIndex, text);
-                         checks.HandleBotNotice(botIndex, text);
                      });
+    QObject::connect(&offerParsing, &OfferParsing::QueueNoticeReceived, &checks,
+                     &TransferChecks::HandleBotNotice);
 }
 
 void Client::WireTransfer(Transfer& transfer) {

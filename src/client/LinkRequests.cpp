@@ -1,4 +1,4 @@
-#include "shell/LinkRequests.h"
+#include "client/LinkRequests.h"
 
 #include "offers/BotDetection.h"
 #include "offers/Channels.h"

@@ -1,4 +1,4 @@
-#include "shell/CanberraSoundPlayer.h"
+#include "app/CanberraSoundPlayer.h"
 
 #include <canberra.h>
 

@@ -1,4 +1,4 @@
-#include "shell/LinkHandoff.h"
+#include "client/LinkHandoff.h"
 
 #include <QCryptographicHash>
 #include <QDir>

@@ -1,4 +1,4 @@
-#include "shell/DataFolder.h"
+#include "client/DataFolder.h"
 
 #include <QStandardPaths>
 

@@ -1,4 +1,4 @@
-#include "shell/LinkProfile.h"
+#include "client/LinkProfile.h"
 
 #include <QDir>
 
