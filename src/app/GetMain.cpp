@@ -6,13 +6,13 @@
 #include <QTimer>
 #include <cstdio>
 
+#include "client/Client.h"
+#include "client/DataFolder.h"
+#include "client/LinkProfile.h"
 #include "get/GetOptions.h"
 #include "get/PlainNotifier.h"
 #include "get/TerminalView.h"
 #include "platform/Clock.h"
-#include "client/Client.h"
-#include "client/DataFolder.h"
-#include "client/LinkProfile.h"
 
 namespace {
 
@@ -32,18 +32,40 @@ ViewMode ModeOf(const GetOptions& options) {
     return isatty(fileno(stdout)) ? ViewMode::Terminal : ViewMode::Lines;
 }
 
-}  // namespace
+// The run's profile from the options: the first link's server, the nick and folder given. False
+// when there is no nickname to register with.
+bool ApplyOptions(Client& client, const GetOptions& options) {
+    const XdccLink& first = options.Links.front();
+    ApplyLinkProfile(client.prefs, client.general, client.profiles,
+                     {.server = first.Host,
+                      .port = first.Port,
+                      .tls = options.Tls,
+                      .channel = first.Channel,
+                      .nick = options.Nick,
+                      .folder = options.Folder.isEmpty() ? QDir::currentPath() : options.Folder});
+    return client.prefsWindow.NicknameChosen();
+}
 
-int main(int argc, char* argv[]) {
-    QCoreApplication app(argc, argv);
-    QCoreApplication::setApplicationName(QStringLiteral("gleaner"));
-    QCoreApplication::setApplicationVersion(QStringLiteral(GLEANER_VERSION));
-    const GetOptionsParse parsed = ParseGetOptions(QCoreApplication::arguments());
-    if (!parsed.Options) {
-        Print(parsed.ExitStatus == 0 ? stdout : stderr, parsed.Output);
-        return parsed.ExitStatus;
-    }
-    const GetOptions& options = *parsed.Options;
+// The view follows every pack; the last one's end shows the summary, sets the exit status and
+// leaves as the window's Exit would.
+void WireEnd(QCoreApplication& app, Client& client, TerminalView& view, int& status) {
+    QObject::connect(&client.linkRequests, &LinkRequests::PackChanged, &client.linkRequests,
+                     [&view](const LinkedPack& pack) { view.Show(pack); });
+    QObject::connect(&client.exitSequence, &ExitSequence::ProgramEnded, &app,
+                     [&status] { QCoreApplication::exit(status); });
+    QObject::connect(&client.linkRequests, &LinkRequests::AllEnded, &client.linkRequests,
+                     [&view, &status, &client](bool allArrived) {
+                         view.ShowEnd(allArrived);
+                         status = allArrived ? 0 : 1;
+                         // Once the handler that ended the last pack is over.
+                         QTimer::singleShot(0, &client.exitSequence,
+                                            [&client] { client.exitSequence.ExitButtonClick(); });
+                     });
+}
+
+// Requests the links' packs one at a time and shows them, until the last has ended: 0 when
+// every one arrived whole.
+int RunLinks(QCoreApplication& app, const GetOptions& options) {
     const SystemClock clock;
     PlainNotifier notifier;
     NoSounds sounds;
@@ -61,15 +83,7 @@ int main(int argc, char* argv[]) {
     Client client(environment);
     client.StartUp();
     client.versionCheck.DisableTimer();
-    const XdccLink& first = options.Links.front();
-    ApplyLinkProfile(client.prefs, client.general, client.profiles,
-                     {.server = first.Host,
-                      .port = first.Port,
-                      .tls = options.Tls,
-                      .channel = first.Channel,
-                      .nick = options.Nick,
-                      .folder = options.Folder.isEmpty() ? QDir::currentPath() : options.Folder});
-    if (!client.prefsWindow.NicknameChosen()) {
+    if (!ApplyOptions(client, options)) {
         Print(stderr,
               QStringLiteral("gleaner-get: no nickname in the profile; give one with --nick\n"));
         return 2;
@@ -78,23 +92,27 @@ int main(int argc, char* argv[]) {
     TerminalView view(
         clock, ModeOf(options), [](const QString& text) { Print(stdout, text); },
         [](const QString& text) { Print(stderr, text); });
-    QObject::connect(&client.linkRequests, &LinkRequests::PackChanged, &client.linkRequests,
-                     [&view](const LinkedPack& pack) { view.Show(pack); });
     int status = 1;
-    QObject::connect(&client.exitSequence, &ExitSequence::ProgramEnded, &app,
-                     [&status] { QCoreApplication::exit(status); });
-    QObject::connect(&client.linkRequests, &LinkRequests::AllEnded, &client.linkRequests,
-                     [&](bool allArrived) {
-                         view.ShowEnd(allArrived);
-                         status = allArrived ? 0 : 1;
-                         // Once the handler that ended the last pack is over.
-                         QTimer::singleShot(0, &client.exitSequence,
-                                            [&client] { client.exitSequence.ExitButtonClick(); });
-                     });
+    WireEnd(app, client, view, status);
     QTimer::singleShot(0, &client.linkRequests, [&client, &options] {
         for (const XdccLink& link : options.Links) {
             client.linkRequests.Take(link);
         }
     });
     return QCoreApplication::exec();
+}
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("gleaner"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(GLEANER_VERSION));
+    const GetOptionsParse parsed = ParseGetOptions(QCoreApplication::arguments());
+    if (!parsed.Options) {
+        Print(parsed.ExitStatus == 0 ? stdout : stderr, parsed.Output);
+        return parsed.ExitStatus;
+    }
+    const GetOptions& options = *parsed.Options;
+    return RunLinks(app, options);
 }

@@ -6,11 +6,11 @@
 #include <QTimer>
 #include <optional>
 
-#include "platform/Clock.h"
-#include "queues/XdccLink.h"
 #include "app/CanberraSoundPlayer.h"
 #include "client/Client.h"
 #include "client/DataFolder.h"
+#include "platform/Clock.h"
+#include "queues/XdccLink.h"
 #include "ui/HDSpaceForm.h"
 #include "ui/HelpForm.h"
 #include "ui/MainForm.h"
@@ -120,27 +120,22 @@ QIcon ProgramIcon() {
     return icon;
 }
 
-}  // namespace
-
-int main(int argc, char* argv[]) {
-    if (OnlyPrints(argc, argv)) {
-        QCoreApplication app(argc, argv);
-        QCommandLineParser parser;
-        SetUpParser(parser);
-        parser.process(app);
-        return 0;
+// Links that a later start of the program hands over, and those of this one's command line, once
+// the event loop runs.
+void TakeLinks(Client& client, const QCommandLineParser& parser) {
+    if (QString error; !client.linkHandoff.Listen(client.general.DataFolder, &error)) {
+        client.log.AddToLog(QStringLiteral("Links from other starts are not taken: ") + error);
     }
-    if (const std::optional<int> status = HandedOver(argc, argv)) {
-        return *status;
-    }
-    QApplication app(argc, argv);
-    // Before any window exists: shells match windows to the installed desktop entry by this id.
-    QGuiApplication::setDesktopFileName(QStringLiteral("net.gleaner_xdcc.Gleaner"));
-    QApplication::setWindowIcon(ProgramIcon());
-    QCommandLineParser parser;
-    SetUpParser(parser);
-    parser.process(app);
+    const QStringList links = LinksOf(parser).value_or(QStringList());
+    QTimer::singleShot(0, &client.linkRequests, [&client, links] {
+        for (const QString& link : links) {
+            client.linkRequests.TakeText(link);
+        }
+    });
+}
 
+// The client with its windows, until the window is closed.
+int RunWindow(const QCommandLineParser& parser) {
     const SystemClock clock;
     MessageBoxNotifier notifier;
     CanberraSoundPlayer sounds;
@@ -166,16 +161,7 @@ int main(int argc, char* argv[]) {
     WireWindows(client, mainForm);
     client.StartUp();
     mainForm.show();
-    // Links that a later start of the program hands over, and those of this one's command line.
-    if (QString error; !client.linkHandoff.Listen(client.general.DataFolder, &error)) {
-        client.log.AddToLog(QStringLiteral("Links from other starts are not taken: ") + error);
-    }
-    const QStringList links = LinksOf(parser).value_or(QStringList());
-    QTimer::singleShot(0, &client.linkRequests, [&client, links] {
-        for (const QString& link : links) {
-            client.linkRequests.TakeText(link);
-        }
-    });
+    TakeLinks(client, parser);
     if (parser.isSet(ConnectOption())) {
         // Once the event loop runs, as the button's click would be; a link may have connected.
         QTimer::singleShot(0, &client.link, [&client] {
@@ -185,4 +171,28 @@ int main(int argc, char* argv[]) {
         });
     }
     return QApplication::exec();
+}
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+    if (OnlyPrints(argc, argv)) {
+        QCoreApplication app(argc, argv);
+        QCommandLineParser parser;
+        SetUpParser(parser);
+        parser.process(app);
+        return 0;
+    }
+    if (const std::optional<int> status = HandedOver(argc, argv)) {
+        return *status;
+    }
+    QApplication app(argc, argv);
+    // Before any window exists: shells match windows to the installed desktop entry by this id.
+    QGuiApplication::setDesktopFileName(QStringLiteral("net.gleaner_xdcc.Gleaner"));
+    QApplication::setWindowIcon(ProgramIcon());
+    QCommandLineParser parser;
+    SetUpParser(parser);
+    parser.process(app);
+
+    return RunWindow(parser);
 }

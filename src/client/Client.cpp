@@ -113,6 +113,14 @@ Client::Client(const ClientEnvironment& environment)
 }
 
 void Client::Wire() {
+    WireServerSocket();
+    WireConnectionSteps();
+    WireWindowAndRecords();
+}
+
+// The server connection's events. Where several owners take one event, they take it in the
+// order written.
+void Client::WireServerSocket() {
     TcpSocket& socket = *serverConnection_;
     // The encryption is logged before the registration's first lines; the capabilities are
     // asked for first: a server that knows them holds registration until the negotiation ends,
@@ -128,9 +136,18 @@ void Client::Wire() {
                      });
     QObject::connect(&socket, &TcpSocket::DataArrival, &intake, &LineIntake::OnDataArrival);
     // The intake takes what is left of the connection before the link may close the socket.
+    // Ident answers only while a connection registers.
     QObject::connect(&socket, &TcpSocket::Closed, &intake, &LineIntake::OnClose);
     QObject::connect(&socket, &TcpSocket::Closed, &link, &ServerLink::OnClose);
+    QObject::connect(&socket, &TcpSocket::Closed, &ident, &IdentResponder::Stop);
+    QObject::connect(&socket, &TcpSocket::Closed, &cap, &CapNegotiation::Stop);
     QObject::connect(&socket, &TcpSocket::Error, &link, &ServerLink::OnError);
+    QObject::connect(&socket, &TcpSocket::Error, &ident, &IdentResponder::Stop);
+    QObject::connect(&socket, &TcpSocket::Error, &cap, &CapNegotiation::Stop);
+}
+
+// The steps of a connection's life, each an owner's own.
+void Client::WireConnectionSteps() {
     // A new connection: the tables start afresh, then each owner gets ready, in this order.
     QObject::connect(&link, &ServerLink::ConnectStarting, &link,
                      [this] { ResetTables(view, tables, beepGate); });
@@ -141,32 +158,31 @@ void Client::Wire() {
     QObject::connect(&link, &ServerLink::ConnectStarting, &output, &OutputBucket::Reset);
     QObject::connect(&link, &ServerLink::ConnectStarting, &linkRequests,
                      &LinkRequests::NoteConnecting);
+    // Registered: each owner takes its step, in this order, the channel joins last.
     QObject::connect(&registration, &Registration::Welcomed, &linkRequests,
                      &LinkRequests::NoteWelcomed);
-    QObject::connect(&linkHandoff, &LinkHandoff::LinkReceived, &linkRequests,
-                     &LinkRequests::TakeText);
-    QObject::connect(&link, &ServerLink::DisconnectBranchTaken, &autoRequester,
-                     &AutoRequester::DisableTimer);
-    // Ident answers only while a connection registers.
-    QObject::connect(&link, &ServerLink::DisconnectBranchTaken, &ident, &IdentResponder::Stop);
-    QObject::connect(&socket, &TcpSocket::Closed, &ident, &IdentResponder::Stop);
-    QObject::connect(&socket, &TcpSocket::Error, &ident, &IdentResponder::Stop);
-    QObject::connect(&link, &ServerLink::DisconnectBranchTaken, &cap, &CapNegotiation::Stop);
-    QObject::connect(&socket, &TcpSocket::Closed, &cap, &CapNegotiation::Stop);
-    QObject::connect(&socket, &TcpSocket::Error, &cap, &CapNegotiation::Stop);
-    QObject::connect(&cap, &CapNegotiation::DisconnectWanted, &link, &ServerLink::Abandon);
-    QObject::connect(&view.msgOffers, &Grid::DblClick, &view.msgOffers,
-                     [this](int row) { requests.OffersDblClick(row); });
-    QObject::connect(&view.msgQueues, &Grid::DblClick, &view.msgQueues,
-                     [this](int row) { removals.QueuesDblClick(row); });
-    // Registered: each owner takes its step, in this order, the channel joins last.
     QObject::connect(&registration, &Registration::Welcomed, &cap, &CapNegotiation::NoteWelcome);
     QObject::connect(&registration, &Registration::Welcomed, &ident, &IdentResponder::Stop);
     QObject::connect(&registration, &Registration::Welcomed, &link, &ServerLink::NoteRegistered);
     QObject::connect(&registration, &Registration::Welcomed, &beepGate, &BeepGate::CloseGate);
     QObject::connect(&registration, &Registration::Welcomed, &registration,
                      [this] { channels.QueueChannelJoins(); });
+    QObject::connect(&link, &ServerLink::DisconnectBranchTaken, &autoRequester,
+                     &AutoRequester::DisableTimer);
+    QObject::connect(&link, &ServerLink::DisconnectBranchTaken, &ident, &IdentResponder::Stop);
+    QObject::connect(&link, &ServerLink::DisconnectBranchTaken, &cap, &CapNegotiation::Stop);
+    QObject::connect(&cap, &CapNegotiation::DisconnectWanted, &link, &ServerLink::Abandon);
+    QObject::connect(&linkHandoff, &LinkHandoff::LinkReceived, &linkRequests,
+                     &LinkRequests::TakeText);
     QObject::connect(&exitSequence, &ExitSequence::Leaving, &link, &ServerLink::NoteLeaving);
+}
+
+// The window's grids and buttons, the profiles, the transfers and the bots' notices.
+void Client::WireWindowAndRecords() {
+    QObject::connect(&view.msgOffers, &Grid::DblClick, &view.msgOffers,
+                     [this](int row) { requests.OffersDblClick(row); });
+    QObject::connect(&view.msgQueues, &Grid::DblClick, &view.msgQueues,
+                     [this](int row) { removals.QueuesDblClick(row); });
     QObject::connect(&profiles, &Profiles::ProfileLoaded, &prefsWindow,
                      &PreferencesController::ClearChannelSelection);
     QObject::connect(&profiles, &Profiles::FieldsChanged, &prefsWindow,

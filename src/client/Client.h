@@ -3,6 +3,8 @@
 #include <QString>
 #include <memory>
 
+#include "client/LinkHandoff.h"
+#include "client/LinkRequests.h"
 #include "offers/BeepGate.h"
 #include "offers/BotDetection.h"
 #include "offers/BotInfo.h"
@@ -38,8 +40,6 @@
 #include "session/ServerLink.h"
 #include "session/ServerReplies.h"
 #include "session/ServerTls.h"
-#include "client/LinkHandoff.h"
-#include "client/LinkRequests.h"
 #include "shell/VersionCheck.h"
 #include "transfers/AutoResume.h"
 #include "transfers/DccOffers.h"
@@ -156,5 +156,8 @@ public:
 
 private:
     void Wire();
+    void WireServerSocket();
+    void WireConnectionSteps();
+    void WireWindowAndRecords();
     void WireTransfer(Transfer& transfer);
 };

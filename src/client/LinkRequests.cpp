@@ -263,25 +263,37 @@ void LinkRequests::OnLogLine(const QString& text) {
         state.Size = r->FileSize;
         state.Position = r->Position;
     }
+    if (TakeRefusal(wanted, text) || state.FileName.isEmpty()) {
+        return;
+    }
+    TakeFileOutcome(wanted, text);
+}
+
+// The bot refused the request, or its offer was not taken (its address, the folder): nothing
+// will arrive.
+bool LinkRequests::TakeRefusal(Wanted& wanted, const QString& text) {
+    const LinkedPack& state = wanted.State;
     const QString botSays = state.Bot + QStringLiteral(": ");
     if (text.startsWith(botSays, Qt::CaseInsensitive) && state.FileName.isEmpty() &&
         IsRefusal(text)) {
         ReleaseRefusedRequest(wanted);
         Fail(wanted, WithoutStars(text.mid(botSays.size())));
-        return;
+        return true;
     }
-    // The bot's offer was not taken (its address, the folder): nothing will arrive.
     if (text.startsWith(QLatin1String("Refused DCC offer of ")) &&
         text.contains(QStringLiteral(" from ") + state.Bot + QStringLiteral(": "),
                       Qt::CaseInsensitive)) {
         ReleaseRefusedRequest(wanted);
         Fail(wanted, text);
-        return;
+        return true;
     }
+    return false;
+}
+
+// The file arrived, was checked, or failed its check.
+void LinkRequests::TakeFileOutcome(Wanted& wanted, const QString& text) {
+    LinkedPack& state = wanted.State;
     const QString& name = state.FileName;
-    if (name.isEmpty()) {
-        return;
-    }
     if (text.startsWith(QStringLiteral("Successfully downloaded ") + name +
                         QStringLiteral(" at "))) {
         wanted.DownloadedMs = clock_.MonotonicMs();

@@ -99,6 +99,8 @@ private:
     void Follow(Wanted& wanted, int b);
     const TransferRecord* OwnTransfer(const Wanted& wanted) const;
     void OnLogLine(const QString& text);
+    bool TakeRefusal(Wanted& wanted, const QString& text);
+    void TakeFileOutcome(Wanted& wanted, const QString& text);
     void Change(Wanted& wanted, LinkedPack::Phase stage);
     void Fail(Wanted& wanted, const QString& reason);
     void Finish(Wanted& wanted);

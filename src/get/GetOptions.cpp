@@ -72,6 +72,44 @@ std::optional<QString> LinkFromNamed(const QCommandLineParser& parser, const Nam
     return QString();
 }
 
+// The links of the command line and of the named options, all to one server, over TLS when any
+// asks for it; the reason when they cannot be.
+std::optional<QString> ReadLinks(const QCommandLineParser& parser, const Named& named,
+                                 GetOptions& options) {
+    for (const QString& text : parser.positionalArguments()) {
+        const XdccLinkParse parsed = ParseXdccLink(text);
+        if (!parsed.Link) {
+            return parsed.Error + QStringLiteral(": ") + text;
+        }
+        options.Links.push_back(*parsed.Link);
+    }
+    XdccLink namedLink;
+    if (const std::optional<QString> error = LinkFromNamed(parser, named, namedLink)) {
+        if (!error->isEmpty()) {
+            return *error;
+        }
+        options.Links.push_back(namedLink);
+    } else if (parser.isSet(named.port)) {
+        return QStringLiteral("--port goes with --server");
+    }
+    if (options.Links.empty()) {
+        return QStringLiteral("no pack to get");
+    }
+    options.Tls = parser.isSet(named.tls);
+    for (const XdccLink& link : options.Links) {
+        if (link.Host.compare(options.Links.front().Host, Qt::CaseInsensitive) != 0 ||
+            link.Port != options.Links.front().Port) {
+            return QStringLiteral("every link names the same server");
+        }
+        options.Tls = options.Tls || link.Tls;
+    }
+    // One connection takes them all.
+    for (XdccLink& link : options.Links) {
+        link.Tls = options.Tls;
+    }
+    return std::nullopt;
+}
+
 }  // namespace
 
 GetOptionsParse ParseGetOptions(const QStringList& arguments) {
@@ -99,36 +137,8 @@ GetOptionsParse ParseGetOptions(const QStringList& arguments) {
                 0};
     }
     GetOptions options;
-    for (const QString& text : parser.positionalArguments()) {
-        const XdccLinkParse parsed = ParseXdccLink(text);
-        if (!parsed.Link) {
-            return UsageError(parsed.Error + QStringLiteral(": ") + text);
-        }
-        options.Links.push_back(*parsed.Link);
-    }
-    XdccLink namedLink;
-    if (const std::optional<QString> error = LinkFromNamed(parser, named, namedLink)) {
-        if (!error->isEmpty()) {
-            return UsageError(*error);
-        }
-        options.Links.push_back(namedLink);
-    } else if (parser.isSet(named.port)) {
-        return UsageError(QStringLiteral("--port goes with --server"));
-    }
-    if (options.Links.empty()) {
-        return UsageError(QStringLiteral("no pack to get"));
-    }
-    for (const XdccLink& link : options.Links) {
-        if (link.Host.compare(options.Links.front().Host, Qt::CaseInsensitive) != 0 ||
-            link.Port != options.Links.front().Port) {
-            return UsageError(QStringLiteral("every link names the same server"));
-        }
-        options.Tls = options.Tls || link.Tls;
-    }
-    options.Tls = options.Tls || parser.isSet(named.tls);
-    // One connection takes them all: over TLS when any of them asks for it.
-    for (XdccLink& link : options.Links) {
-        link.Tls = options.Tls;
+    if (const std::optional<QString> error = ReadLinks(parser, named, options)) {
+        return UsageError(*error);
     }
     options.Nick = parser.value(named.nick);
     if (!options.Nick.isEmpty() && !ValidNickname(options.Nick)) {

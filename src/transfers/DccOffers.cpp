@@ -85,8 +85,7 @@ void DccOffers::Offer(const QString& line, const QString& nick, const DccLine& d
                       QStringLiteral(") \"") + dcc.Refusal + QLatin1Char('"'));
         return;
     }
-    const Settings& settings = general_.Settings;
-    if (settings.dccrelay == 1) {
+    if (general_.Settings.dccrelay == 1) {
         Relay(nick, dcc, fileName);
         return;
     }
@@ -100,35 +99,23 @@ void DccOffers::Offer(const QString& line, const QString& nick, const DccLine& d
         return;
     }
     // The folder is made when a download first needs it; when it cannot be, nothing is begun.
-    if (const QString problem = MakeWritableFolder(settings.path); !problem.isEmpty()) {
+    if (const QString problem = MakeWritableFolder(general_.Settings.path); !problem.isEmpty()) {
         log_.AddToLog(QStringLiteral("Refused DCC offer of ") + fileName +
                       QStringLiteral(" from ") + nick +
                       QStringLiteral(": the download folder cannot be used: ") + problem);
         return;
     }
+    Take(nick, dcc, fileName);
+}
+
+// The offer passed every check: a transfer begins, resuming a partial file when there is one.
+void DccOffers::Take(const QString& nick, const DccLine& dcc, const QString& fileName) {
+    const Settings& settings = general_.Settings;
     GiveWayToTheBot(nick, dcc.FileName);
     const OfferedFile offered{settings.path, fileName, nick, dcc.FileName, dcc.Size};
     const std::optional<ResumableFile> partial =
         settings.dccresume == 1 ? FindResumable(offered, downloads_, transfers_) : std::nullopt;
-
-    const int b = FindBot(tables_.BotTable, nick);
-    const BotEntry& bot = tables_.BotTable[b];
-    const int p = FindQueuedPack(bot);
-    const PackEntry& pack = bot.Packs[p];
-    TransferStart start{nick,
-                        dcc.FileName,
-                        fileName,
-                        settings.path,
-                        dcc.Address,
-                        dcc.Port,
-                        dcc.Size,
-                        dcc.Token,
-                        {},
-                        0,
-                        b,
-                        p,
-                        pack.Description,
-                        pack.QueueRow};
+    TransferStart start = StartOf(nick, dcc, fileName);
     if (partial) {
         start.FileName = partial->Name;
         start.ResumePath = partial->Path;
@@ -142,6 +129,29 @@ void DccOffers::Offer(const QString& line, const QString& nick, const DccLine& d
     } else if (dcc.Passive()) {
         AnswerPassive(transfer);
     }
+}
+
+// A new file for the offer, with the bot's request under way that it answers.
+TransferStart DccOffers::StartOf(const QString& nick, const DccLine& dcc,
+                                 const QString& fileName) const {
+    const int b = FindBot(tables_.BotTable, nick);
+    const BotEntry& bot = tables_.BotTable[b];
+    const int p = FindQueuedPack(bot);
+    const PackEntry& pack = bot.Packs[p];
+    return TransferStart{nick,
+                         dcc.FileName,
+                         fileName,
+                         general_.Settings.path,
+                         dcc.Address,
+                         dcc.Port,
+                         dcc.Size,
+                         dcc.Token,
+                         {},
+                         0,
+                         b,
+                         p,
+                         pack.Description,
+                         pack.QueueRow};
 }
 
 // The bot offers again what a broken transfer was receiving: that transfer, which writes nothing

@@ -10,6 +10,7 @@ class TcpSocket;
 class Transfer;
 class TransferTable;
 struct DccLine;
+struct TransferStart;
 struct General;
 struct OfferTables;
 
@@ -31,6 +32,8 @@ public:
 
 private:
     void Offer(const QString& line, const QString& nick, const DccLine& dcc);
+    void Take(const QString& nick, const DccLine& dcc, const QString& fileName);
+    TransferStart StartOf(const QString& nick, const DccLine& dcc, const QString& fileName) const;
     QString Refusal(const QString& line, const QString& nick, const DccLine& dcc) const;
     void GiveWayToTheBot(const QString& nick, const QString& offeredName);
     void Relay(const QString& nick, const DccLine& dcc, const QString& fileName);
