@@ -5,7 +5,6 @@
 #include "offers/Tables.h"
 #include "session/CommandRoads.h"
 #include "session/General.h"
-#include "session/GetWord.h"
 #include "session/LineParts.h"
 #include "session/MainViewState.h"
 #include "session/RandomSource.h"

@@ -7,7 +7,6 @@
 #include "session/AppLog.h"
 #include "session/CommandRoads.h"
 #include "session/General.h"
-#include "session/GetWord.h"
 #include "session/LineParts.h"
 
 namespace {

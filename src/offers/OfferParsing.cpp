@@ -10,7 +10,6 @@
 #include "platform/TextTrim.h"
 #include "session/EventSounds.h"
 #include "session/General.h"
-#include "session/GetWord.h"
 #include "session/LineParts.h"
 #include "session/MainViewState.h"
 

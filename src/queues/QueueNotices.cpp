@@ -9,7 +9,6 @@
 #include "queues/RequestMoves.h"
 #include "session/AppLog.h"
 #include "session/General.h"
-#include "session/GetWord.h"
 #include "session/LineParts.h"
 
 namespace {

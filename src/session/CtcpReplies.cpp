@@ -5,7 +5,6 @@
 
 #include "platform/Clock.h"
 #include "session/General.h"
-#include "session/GetWord.h"
 #include "session/LineParts.h"
 #include "session/OutputBucket.h"
 #include "session/OutputLog.h"

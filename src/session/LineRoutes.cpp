@@ -1,6 +1,5 @@
 #include "session/LineRoutes.h"
 
-#include "session/GetWord.h"
 #include "session/LineParts.h"
 
 namespace {

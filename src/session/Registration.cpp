@@ -4,7 +4,7 @@
 #include "session/AppLog.h"
 #include "session/CommandRoads.h"
 #include "session/General.h"
-#include "session/GetWord.h"
+#include "session/LineParts.h"
 #include "session/RandomSource.h"
 
 Registration::Registration(AppLog& log, CommandRoads& commands, General& general,

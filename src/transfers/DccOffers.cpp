@@ -9,7 +9,6 @@
 #include "queues/QueueTable.h"
 #include "session/AppLog.h"
 #include "session/General.h"
-#include "session/GetWord.h"
 #include "session/LineParts.h"
 #include "session/OutputBucket.h"
 #include "transfers/DccLine.h"

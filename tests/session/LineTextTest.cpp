@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include "session/Dispatcher.h"
-#include "session/GetWord.h"
 #include "session/LineParts.h"
 #include "session/StripFormatting.h"
 #include "support/IntakeRig.h"
