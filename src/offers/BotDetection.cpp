@@ -10,8 +10,15 @@
 #include "session/RandomSource.h"
 
 BotDetection::BotDetection(CommandRoads& commands, const General& general, OfferTables& tables,
-                           MainViewState& view, RandomSource& random)
-    : commands_(commands), general_(general), tables_(tables), view_(view), random_(random) {
+                           DebugViews& debug, GridViews& grids, WindowTexts& window,
+                           RandomSource& random)
+    : commands_(commands),
+      general_(general),
+      tables_(tables),
+      debug_(debug),
+      grids_(grids),
+      window_(window),
+      random_(random) {
     waitBeforeAskingTimer_.setInterval(6000);
     connect(&waitBeforeAskingTimer_, &QTimer::timeout, this,
             &BotDetection::WaitBeforeAskingTimerTick);
@@ -42,7 +49,7 @@ void BotDetection::ColourBotOffers(const QString& nick, bool present, const QCol
         if (pack.OfferRow == 0) {
             continue;
         }
-        view_.msgOffers.SetCellForeColor(pack.OfferRow, OfferColumn::Description, colour);
+        grids_.msgOffers.SetCellForeColor(pack.OfferRow, OfferColumn::Description, colour);
     }
 }
 
@@ -92,7 +99,7 @@ void BotDetection::HandleNamesReply(const QString& line) {
             AddPossibleBot(name, channel);
         }
     }
-    SetBotTotalsText(view_.StatusBar, tables_);
+    SetBotTotalsText(window_.StatusBar, tables_);
 }
 
 void BotDetection::HandleJoin(const QString& line) {
@@ -112,8 +119,8 @@ void BotDetection::AddPossibleBot(const QString& nick, const QString& channel) {
             return;
         }
         // One entry and one list request per bot, however often it joins meanwhile.
-        if (!view_.WaitBotsList.Contains(nick, Qt::CaseInsensitive)) {
-            view_.WaitBotsList.Append(nick);
+        if (!debug_.WaitBotsList.Contains(nick, Qt::CaseInsensitive)) {
+            debug_.WaitBotsList.Append(nick);
         }
         random_.Reseed();
         const double r = random_.NextDouble();
@@ -126,7 +133,7 @@ void BotDetection::AddPossibleBot(const QString& nick, const QString& channel) {
     bot.Present = true;
     bot.Packs.Clear();
     tables_.BotTable.CommitSpare();
-    view_.PossibleBotsList.Append(nick);
+    debug_.PossibleBotsList.Append(nick);
     if (!PassiveMode()) {
         commands_.QueueCommand(ListRequest(nick));
     }
@@ -135,20 +142,20 @@ void BotDetection::AddPossibleBot(const QString& nick, const QString& channel) {
     if (c != 0) {
         ChannelEntry& entry = tables_.ChannelTable[c];
         entry.PossibleBots += 1;
-        view_.msgChannels.WriteCell(entry.GridRow, ChannelColumn::PossibleBots,
-                                    QString::number(entry.PossibleBots));
+        grids_.msgChannels.WriteCell(entry.GridRow, ChannelColumn::PossibleBots,
+                                     QString::number(entry.PossibleBots));
     }
     tables_.PossibleBotCount += 1;
 }
 
 void BotDetection::WaitBeforeAskingTimerTick() {
     if (!PassiveMode()) {
-        for (const QString& nick : view_.WaitBotsList.Items()) {
+        for (const QString& nick : debug_.WaitBotsList.Items()) {
             commands_.QueueCommand(ListRequest(nick));
         }
     }
     waitBeforeAskingTimer_.stop();
-    view_.WaitBotsList.Clear();
+    debug_.WaitBotsList.Clear();
 }
 
 void BotDetection::MarkBotAbsent(const QString& nick) {

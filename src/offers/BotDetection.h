@@ -6,7 +6,9 @@
 #include <QTimer>
 
 class CommandRoads;
-class MainViewState;
+struct DebugViews;
+struct GridViews;
+struct WindowTexts;
 class RandomSource;
 struct General;
 struct OfferTables;
@@ -17,7 +19,7 @@ class BotDetection : public QObject {
     Q_OBJECT
 public:
     BotDetection(CommandRoads& commands, const General& general, OfferTables& tables,
-                 MainViewState& view, RandomSource& random);
+                 DebugViews& debug, GridViews& grids, WindowTexts& window, RandomSource& random);
 
     bool SearchTextIsInBot(const QString& ThisNick, const QString& ThisChannel) const;
     void HandleNamesReply(const QString& line);
@@ -39,7 +41,9 @@ private:
     CommandRoads& commands_;
     const General& general_;
     OfferTables& tables_;
-    MainViewState& view_;
+    DebugViews& debug_;
+    GridViews& grids_;
+    WindowTexts& window_;
     RandomSource& random_;
     QTimer waitBeforeAskingTimer_;
     // Nick and channel, both in lower case.

@@ -12,35 +12,35 @@ namespace {
 const QString kFocus = QStringLiteral("focus");
 const QString kCrLf = QStringLiteral("\r\n");
 
-using BotListRef = std::pair<const ViewList*, MainViewState::BotListMarks*>;
+using BotListRef = std::pair<const ViewList*, DebugViews::BotListMarks*>;
 
 // The four lists in the order a focus tag is looked for.
-std::array<BotListRef, 4> BotLists(MainViewState& view) {
+std::array<BotListRef, 4> BotLists(DebugViews& debug) {
     return {{
-        {&view.WaitBotsList, &view.WaitBotsMarks},
-        {&view.RequestedBotsList, &view.RequestedBotsMarks},
-        {&view.RespondedBotsList, &view.RespondedBotsMarks},
-        {&view.PossibleBotsList, &view.PossibleBotsMarks},
+        {&debug.WaitBotsList, &debug.WaitBotsMarks},
+        {&debug.RequestedBotsList, &debug.RequestedBotsMarks},
+        {&debug.RespondedBotsList, &debug.RespondedBotsMarks},
+        {&debug.PossibleBotsList, &debug.PossibleBotsMarks},
     }};
 }
 
 }  // namespace
 
-BotInfo::BotInfo(const OfferTables& tables, MainViewState& view) : tables_(tables), view_(view) {}
+BotInfo::BotInfo(const OfferTables& tables, DebugViews& debug) : tables_(tables), debug_(debug) {}
 
 void BotInfo::btnBotInfoClick() {
-    view_.txtBotInfo.SetText(QString());
+    debug_.txtBotInfo.SetText(QString());
     const QString nick = PickedNick();
     // An empty nick would find the table's empty spare.
     const int b = nick.isEmpty() ? 0 : FindBot(tables_.BotTable, nick);
     if (b == 0) {
         return;
     }
-    view_.txtBotInfo.SetText(BotSummary(b));
+    debug_.txtBotInfo.SetText(BotSummary(b));
 }
 
 QString BotInfo::PickedNick() const {
-    for (const auto& [list, marks] : BotLists(view_)) {
+    for (const auto& [list, marks] : BotLists(debug_)) {
         if (marks->Tag != kFocus) {
             continue;
         }
@@ -65,13 +65,13 @@ QString BotInfo::BotSummary(int botIndex) const {
 }
 
 void BotInfo::BotListGotFocus(const ViewList& list) {
-    for (const auto& [other, marks] : BotLists(view_)) {
+    for (const auto& [other, marks] : BotLists(debug_)) {
         marks->Tag = other == &list ? kFocus : QStringLiteral("nofocus");
     }
 }
 
 void BotInfo::BotListSelectionChanged(const ViewList& list, int lastSelected) {
-    for (const auto& [other, marks] : BotLists(view_)) {
+    for (const auto& [other, marks] : BotLists(debug_)) {
         if (other == &list) {
             marks->LastSelected = lastSelected;
         }

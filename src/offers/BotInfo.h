@@ -2,7 +2,7 @@
 
 #include <QString>
 
-class MainViewState;
+struct DebugViews;
 class ViewList;
 struct OfferTables;
 
@@ -11,7 +11,7 @@ struct OfferTables;
 // models in MainViewState.
 class BotInfo {
 public:
-    BotInfo(const OfferTables& tables, MainViewState& view);
+    BotInfo(const OfferTables& tables, DebugViews& debug);
 
     void btnBotInfoClick();
     // The list's tag becomes "focus", the other three lists' "nofocus".
@@ -25,5 +25,5 @@ private:
     QString PickedNick() const;
 
     const OfferTables& tables_;
-    MainViewState& view_;
+    DebugViews& debug_;
 };

@@ -79,9 +79,16 @@ bool IsAdvertisementLine(const QString& text) {
 
 }  // namespace
 
-OfferParsing::OfferParsing(OfferTables& tables, MainViewState& view, const General& general,
-                           const BeepGate& beepGate, SoundPlayer& sounds)
-    : tables_(tables), view_(view), general_(general), beepGate_(beepGate), sounds_(sounds) {}
+OfferParsing::OfferParsing(OfferTables& tables, DebugViews& debug, GridViews& grids,
+                           WindowTexts& window, const General& general, const BeepGate& beepGate,
+                           SoundPlayer& sounds)
+    : tables_(tables),
+      debug_(debug),
+      grids_(grids),
+      window_(window),
+      general_(general),
+      beepGate_(beepGate),
+      sounds_(sounds) {}
 
 void OfferParsing::HandleBotMessage(const QString& line) {
     const QString sender =
@@ -128,9 +135,9 @@ void OfferParsing::NoteFirstResponse(int b) {
     if (bot.Responded) {
         return;
     }
-    view_.RespondedBotsList.Append(bot.Nick);
+    debug_.RespondedBotsList.Append(bot.Nick);
     tables_.RespondedBotCount += 1;
-    SetBotTotalsText(view_.StatusBar, tables_);
+    SetBotTotalsText(window_.StatusBar, tables_);
     bot.Responded = true;
 }
 
@@ -170,7 +177,7 @@ void OfferParsing::HandleSlotsLine(int b, const QString& text) {
     if (const auto total = RoundToInt16(LeadingNumber(GetWord(text, 7)))) {
         bot.TotalSlots = static_cast<std::int16_t>(*total);
     }
-    Grid& offers = view_.msgOffers;
+    Grid& offers = grids_.msgOffers;
     for (int p = 1; p <= bot.PacksUpperBound(); ++p) {
         const int row = bot.Packs[p].OfferRow;
         if (row == 0 ||
@@ -205,7 +212,7 @@ void OfferParsing::HandleClosingLine(int b) {
     if (bot.RequestMethod.isEmpty()) {
         return;
     }
-    Grid& offers = view_.msgOffers;
+    Grid& offers = grids_.msgOffers;
     for (int i = 1; i <= bot.PacksUpperBound(); ++i) {
         if (!bot.Packs[i].NewOffer) {
             continue;
@@ -237,20 +244,20 @@ void OfferParsing::BecomeServing(int b) {
     if (c != 0) {
         ChannelEntry& channel = tables_.ChannelTable[c];
         channel.ServingBots += 1;
-        view_.msgChannels.WriteCell(channel.GridRow, ChannelColumn::ServingBots,
-                                    QString::number(channel.ServingBots));
-        view_.msgChannels.WriteCell(channel.GridRow, ChannelColumn::PossibleBots,
-                                    QString::number(channel.PossibleBots));
+        grids_.msgChannels.WriteCell(channel.GridRow, ChannelColumn::ServingBots,
+                                     QString::number(channel.ServingBots));
+        grids_.msgChannels.WriteCell(channel.GridRow, ChannelColumn::PossibleBots,
+                                     QString::number(channel.PossibleBots));
     }
     tables_.ServingBotCount += 1;
-    SetBotTotalsText(view_.StatusBar, tables_);
+    SetBotTotalsText(window_.StatusBar, tables_);
     if (beepGate_.BeepAllowed()) {
         PlayEventSound(sounds_, general_, QStringLiteral("newbot.wav"));
     }
 }
 
 void OfferParsing::ScrollToNewest(int b) {
-    Grid& offers = view_.msgOffers;
+    Grid& offers = grids_.msgOffers;
     const int r = tables_.NextOfferRow - tables_.BotTable[b].PacksUpperBound() - 1;
     const bool visible = offers.RowIsVisible(r).value_or(true);
     if (visible && offers.Tag != QLatin1String("don't scroll") && tables_.NextOfferRow > 1) {

@@ -4,7 +4,9 @@
 #include <QString>
 
 class BeepGate;
-class MainViewState;
+struct DebugViews;
+struct GridViews;
+struct WindowTexts;
 class SoundPlayer;
 struct General;
 struct OfferTables;
@@ -15,8 +17,8 @@ struct OfferTables;
 class OfferParsing : public QObject {
     Q_OBJECT
 public:
-    OfferParsing(OfferTables& tables, MainViewState& view, const General& general,
-                 const BeepGate& beepGate, SoundPlayer& sounds);
+    OfferParsing(OfferTables& tables, DebugViews& debug, GridViews& grids, WindowTexts& window,
+                 const General& general, const BeepGate& beepGate, SoundPlayer& sounds);
 
     void HandleBotMessage(const QString& line);
     // The bot at this index counts as one that answered: its first line, or a link that names
@@ -37,7 +39,9 @@ private:
     void ScrollToNewest(int b);
 
     OfferTables& tables_;
-    MainViewState& view_;
+    DebugViews& debug_;
+    GridViews& grids_;
+    WindowTexts& window_;
     const General& general_;
     const BeepGate& beepGate_;
     SoundPlayer& sounds_;

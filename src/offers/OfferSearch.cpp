@@ -16,27 +16,27 @@ int TagIndex(const QString& tag) {
 
 }  // namespace
 
-OfferSearch::OfferSearch(const OfferTables& tables, MainViewState& view)
-    : tables_(tables), view_(view) {}
+OfferSearch::OfferSearch(const OfferTables& tables, FindViews& find, GridViews& grids)
+    : tables_(tables), find_(find), grids_(grids) {}
 
 void OfferSearch::btnFindClick() {
-    const QString text = view_.txtFind.Text();
+    const QString text = find_.txtFind.Text();
     if (text.isEmpty()) {
         return;
     }
-    if (view_.fraFindTag != text) {
-        view_.btnFindTag = kRestart;
-        view_.txtFindTag = kRestart;
+    if (find_.fraFindTag != text) {
+        find_.btnFindTag = kRestart;
+        find_.txtFindTag = kRestart;
     }
-    view_.fraFindTag = text;
-    if (FindFrom(TagIndex(view_.txtFindTag), TagIndex(view_.btnFindTag), text.toLower())) {
+    find_.fraFindTag = text;
+    if (FindFrom(TagIndex(find_.txtFindTag), TagIndex(find_.btnFindTag), text.toLower())) {
         return;
     }
     // A search that had resumed after a match says so; either way the next one starts over.
-    view_.btnFindCaption.SetText(view_.txtFindTag != kRestart ? QStringLiteral("Find Again")
+    find_.btnFindCaption.SetText(find_.txtFindTag != kRestart ? QStringLiteral("Find Again")
                                                               : QStringLiteral("Not Found"));
-    view_.btnFindTag = kRestart;
-    view_.txtFindTag = kRestart;
+    find_.btnFindTag = kRestart;
+    find_.txtFindTag = kRestart;
 }
 
 bool OfferSearch::FindFrom(int startBot, int startPack, const QString& lowerText) {
@@ -51,10 +51,10 @@ bool OfferSearch::FindFrom(int startBot, int startPack, const QString& lowerText
             if (pack.OfferRow == 0 || !pack.Description.toLower().contains(lowerText)) {
                 continue;
             }
-            view_.msgOffers.SetTopRow(pack.OfferRow);
-            view_.btnFindTag = QString::number(p + 1);
-            view_.txtFindTag = QString::number(j);
-            view_.btnFindCaption.SetText(QStringLiteral("Find Next"));
+            grids_.msgOffers.SetTopRow(pack.OfferRow);
+            find_.btnFindTag = QString::number(p + 1);
+            find_.txtFindTag = QString::number(j);
+            find_.btnFindCaption.SetText(QStringLiteral("Find Next"));
             return true;
         }
     }
@@ -66,14 +66,14 @@ void OfferSearch::txtFindEnterPressed() {
 }
 
 void OfferSearch::txtFindChange(const QString& text) {
-    view_.txtFind.SetText(text);
-    view_.btnFindCaption.SetText(QStringLiteral("Find"));
+    find_.txtFind.SetText(text);
+    find_.btnFindCaption.SetText(QStringLiteral("Find"));
 }
 
 void OfferSearch::btnFindGotFocus() {
-    view_.msgOffers.Tag = QStringLiteral("don't scroll");
+    grids_.msgOffers.Tag = QStringLiteral("don't scroll");
 }
 
 void OfferSearch::btnFindLostFocus() {
-    view_.msgOffers.Tag = QStringLiteral("scroll");
+    grids_.msgOffers.Tag = QStringLiteral("scroll");
 }

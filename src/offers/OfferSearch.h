@@ -2,7 +2,8 @@
 
 #include <QString>
 
-class MainViewState;
+struct FindViews;
+struct GridViews;
 struct OfferTables;
 
 // The Find frame: steps through the offers whose description holds the search text, bot by bot
@@ -10,7 +11,7 @@ struct OfferTables;
 // clicks is kept in the tags of the frame, the text box and the button (MainViewState).
 class OfferSearch {
 public:
-    OfferSearch(const OfferTables& tables, MainViewState& view);
+    OfferSearch(const OfferTables& tables, FindViews& find, GridViews& grids);
 
     void btnFindClick();
     // Enter in the text box searches as the button does.
@@ -24,5 +25,6 @@ private:
     bool FindFrom(int startBot, int startPack, const QString& lowerText);
 
     const OfferTables& tables_;
-    MainViewState& view_;
+    FindViews& find_;
+    GridViews& grids_;
 };

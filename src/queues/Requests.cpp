@@ -11,17 +11,18 @@
 #include "session/MainViewState.h"
 
 Requests::Requests(AppLog& log, CommandRoads& commands, const Settings& settings,
-                   OfferTables& tables, MainViewState& view, QueueTable& queueTable)
+                   OfferTables& tables, DebugViews& debug, GridViews& grids, QueueTable& queueTable)
     : log_(log),
       commands_(commands),
       settings_(settings),
       tables_(tables),
-      view_(view),
+      debug_(debug),
+      grids_(grids),
       queueTable_(queueTable) {}
 
 void Requests::OffersDblClick(int row) {
-    view_.msgOffers.SetCol(OfferColumn::Name);
-    RequestPack(row, view_.msgOffers.CellText(row, OfferColumn::Name));
+    grids_.msgOffers.SetCol(OfferColumn::Name);
+    RequestPack(row, grids_.msgOffers.CellText(row, OfferColumn::Name));
 }
 
 void Requests::RequestPack(int row, const QString& nick) {
@@ -72,8 +73,8 @@ void Requests::RequestPackNumber(int b, int number) {
 
 void Requests::RequestFoundPack(int b, int p) {
     BotEntry& bot = tables_.BotTable[b];
-    if (!view_.RequestedBotsList.Contains(bot.Nick, Qt::CaseInsensitive)) {
-        view_.RequestedBotsList.Append(bot.Nick);
+    if (!debug_.RequestedBotsList.Contains(bot.Nick, Qt::CaseInsensitive)) {
+        debug_.RequestedBotsList.Append(bot.Nick);
     }
     bot.Requested = true;
     if (FindQueuedPack(bot) == 0) {

@@ -4,7 +4,8 @@
 
 class AppLog;
 class CommandRoads;
-class MainViewState;
+struct DebugViews;
+struct GridViews;
 class QueueTable;
 struct OfferTables;
 struct Settings;
@@ -14,7 +15,7 @@ struct Settings;
 class Requests {
 public:
     Requests(AppLog& log, CommandRoads& commands, const Settings& settings, OfferTables& tables,
-             MainViewState& view, QueueTable& queueTable);
+             DebugViews& debug, GridViews& grids, QueueTable& queueTable);
 
     // The offers grid's double-click: the row and the bot's nick in its first column.
     void OffersDblClick(int row);
@@ -33,6 +34,7 @@ private:
     CommandRoads& commands_;
     const Settings& settings_;
     OfferTables& tables_;
-    MainViewState& view_;
+    DebugViews& debug_;
+    GridViews& grids_;
     QueueTable& queueTable_;
 };

@@ -15,21 +15,21 @@ bool IsListRequest(const QString& command) {
 
 }  // namespace
 
-CommandRoads::CommandRoads(TcpSocket& serverConnection, MainViewState& view, AppLog& log,
+CommandRoads::CommandRoads(TcpSocket& serverConnection, DebugViews& debug, AppLog& log,
                            const Settings& settings)
-    : serverConnection_(serverConnection), view_(view), log_(log), settings_(settings) {
+    : serverConnection_(serverConnection), debug_(debug), log_(log), settings_(settings) {
     commandsTimer_.setInterval(100);
     immediateCommandsTimer_.setInterval(5000);
     connect(&commandsTimer_, &QTimer::timeout, this, &CommandRoads::CommandsTimerTick);
     connect(&immediateCommandsTimer_, &QTimer::timeout, this,
             &CommandRoads::ImmediateCommandsTimerTick);
     // Whoever appends to the queue, the timer takes it up.
-    connect(&view_.CommandsList, &QAbstractItemModel::rowsInserted, this,
+    connect(&debug_.CommandsList, &QAbstractItemModel::rowsInserted, this,
             &CommandRoads::EnableCommandsTimer);
 }
 
 void CommandRoads::EnableCommandsTimer() {
-    if (!commandsTimer_.isActive() && !view_.CommandsList.IsEmpty() &&
+    if (!commandsTimer_.isActive() && !debug_.CommandsList.IsEmpty() &&
         serverConnection_.State() == TcpSocket::sckConnected) {
         commandsTimer_.start();
     }
@@ -47,21 +47,21 @@ void CommandRoads::SendServerCommand(const QString& text) {
     serverConnection_.SendData(WireLine(line));
     const QString shown = ShownCommand(line);
     log_.AddServerWindowLine(QStringLiteral("* ") + shown);
-    view_.ImmediateCommandsTextbox.SetText(shown);
+    debug_.ImmediateCommandsTextbox.SetText(shown);
     immediateCommandsTimer_.start();
 }
 
 void CommandRoads::QueueCommand(const QString& text) {
-    view_.CommandsList.Append(text);
+    debug_.CommandsList.Append(text);
 }
 
 void CommandRoads::ImmediateCommandsTimerTick() {
-    view_.ImmediateCommandsTextbox.SetText(QString());
+    debug_.ImmediateCommandsTextbox.SetText(QString());
     immediateCommandsTimer_.stop();
 }
 
 void CommandRoads::CommandsTimerTick() {
-    ViewList& queue = view_.CommandsList;
+    ViewList& queue = debug_.CommandsList;
     if (serverConnection_.State() != TcpSocket::sckConnected || queue.IsEmpty()) {
         commandsTimer_.stop();  // nothing would count down; a new command or the link restarts it
         return;

@@ -5,7 +5,7 @@
 #include <QTimer>
 
 class AppLog;
-class MainViewState;
+struct DebugViews;
 class TcpSocket;
 struct Settings;
 
@@ -14,7 +14,7 @@ struct Settings;
 class CommandRoads : public QObject {
     Q_OBJECT
 public:
-    CommandRoads(TcpSocket& serverConnection, MainViewState& view, AppLog& log,
+    CommandRoads(TcpSocket& serverConnection, DebugViews& debug, AppLog& log,
                  const Settings& settings);
 
     // True while the link to the server is up.
@@ -38,7 +38,7 @@ public:
 
 private:
     TcpSocket& serverConnection_;
-    MainViewState& view_;
+    DebugViews& debug_;
     AppLog& log_;
     const Settings& settings_;
     QTimer commandsTimer_;

@@ -6,31 +6,35 @@
 #include "platform/ViewList.h"
 #include "platform/ViewText.h"
 
-// Everything the main window shows, held in the core so that procedures and tests reach it
-// without a window. MainForm mirrors it.
-class MainViewState : public QObject {
-    Q_OBJECT
-public:
-    MainViewState();
+// The parts of what the main window shows, each written by the subsystems named beside it; a
+// subsystem takes only the parts it writes.
 
+// The window's caption, the Connect button's caption and the status bar (the link, the offer
+// tables' totals).
+struct WindowTexts {
     ViewText Caption;
     ViewText ConnectButtonCaption{QStringLiteral("Connect")};
     ViewText StatusBar;
+};
 
-    // "Messages" frame.
+// "Messages" and "Server Window" frames (the log).
+struct LogViews {
     ViewList LogList;
-    // "Server Window" frame.
     ViewText txtServerWindow;
+};
 
-    // "Find" frame. The search keeps its place in the tags of its three controls: the previous
-    // search text, then the bot and the pack at which the next search starts.
+// "Find" frame (the search). The search keeps its place in the tags of its three controls: the
+// previous search text, then the bot and the pack at which the next search starts.
+struct FindViews {
     ViewText txtFind;
     ViewText btnFindCaption{QStringLiteral("Find")};
     QString fraFindTag;
     QString txtFindTag;
     QString btnFindTag;
+};
 
-    // Debug tab.
+// Debug tab (the command roads, bot detection, bot information).
+struct DebugViews {
     ViewList CommandsList;
     ViewText ImmediateCommandsTextbox;
     ViewList PossibleBotsList;
@@ -49,11 +53,26 @@ public:
     BotListMarks WaitBotsMarks;
     // "Bot Information" frame.
     ViewText txtBotInfo;
+};
 
-    // Grids.
+// The three grids (channels, offers, queues).
+struct GridViews {
     Grid msgChannels{5, 2};
     Grid msgOffers{7, 2};
     Grid msgQueues{8, 2};
+};
+
+// Everything the main window shows, held in the core so that procedures and tests reach it
+// without a window: its parts, the selected tab and the window's place. MainForm mirrors it.
+class MainViewState : public QObject,
+                      public WindowTexts,
+                      public LogViews,
+                      public FindViews,
+                      public DebugViews,
+                      public GridViews {
+    Q_OBJECT
+public:
+    MainViewState();
 
     // The selected tab of the tab strip, from 1; decides which frames show.
     int SelectedTab() const { return selectedTab_; }

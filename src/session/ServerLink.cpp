@@ -9,11 +9,11 @@
 #include "session/General.h"
 #include "session/MainViewState.h"
 
-ServerLink::ServerLink(TcpSocket& serverConnection, const General& general, MainViewState& view,
+ServerLink::ServerLink(TcpSocket& serverConnection, const General& general, WindowTexts& window,
                        AppLog& log, Notifier& notifier, ConnectGuard& guard)
     : serverConnection_(serverConnection),
       general_(general),
-      view_(view),
+      window_(window),
       log_(log),
       notifier_(notifier),
       guard_(guard) {
@@ -47,10 +47,10 @@ void ServerLink::Abandon() {
 void ServerLink::CloseLink() {
     reconnectTimer_.stop();
     automaticAttempt_ = false;
-    view_.StatusBar.SetText(QString());
+    window_.StatusBar.SetText(QString());
     // Close takes effect at once: the socket reads closed without waiting for events.
     serverConnection_.Close();
-    view_.ConnectButtonCaption.SetText(QStringLiteral("Connect"));
+    window_.ConnectButtonCaption.SetText(QStringLiteral("Connect"));
 }
 
 void ServerLink::ConnectBranch() {
@@ -60,8 +60,8 @@ void ServerLink::ConnectBranch() {
     serverConnection_.RemoteHost = settings.server;
     serverConnection_.RemotePort = static_cast<quint16>(settings.port);
     serverConnection_.Connect();
-    view_.ConnectButtonCaption.SetText(QStringLiteral("Disconnect"));
-    view_.StatusBar.SetText(QStringLiteral("Please wait..."));
+    window_.ConnectButtonCaption.SetText(QStringLiteral("Disconnect"));
+    window_.StatusBar.SetText(QStringLiteral("Please wait..."));
 }
 
 void ServerLink::OnClose() {
@@ -111,7 +111,7 @@ void ServerLink::HandleServerError(const QString& line) {
     if (CloseAfterServerError()) {
         return;
     }
-    view_.ConnectButtonCaption.SetText(QStringLiteral("Connect"));
+    window_.ConnectButtonCaption.SetText(QStringLiteral("Connect"));
 }
 
 bool ServerLink::CloseAfterServerError() {

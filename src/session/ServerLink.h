@@ -6,7 +6,7 @@
 
 class AppLog;
 class ConnectGuard;
-class MainViewState;
+struct WindowTexts;
 class Notifier;
 class TcpSocket;
 struct General;
@@ -16,7 +16,7 @@ struct General;
 class ServerLink : public QObject {
     Q_OBJECT
 public:
-    ServerLink(TcpSocket& serverConnection, const General& general, MainViewState& view,
+    ServerLink(TcpSocket& serverConnection, const General& general, WindowTexts& window,
                AppLog& log, Notifier& notifier, ConnectGuard& guard);
 
     static constexpr int kFirstReconnectDelayMs = 5000;
@@ -61,7 +61,7 @@ private:
 
     TcpSocket& serverConnection_;
     const General& general_;
-    MainViewState& view_;
+    WindowTexts& window_;
     AppLog& log_;
     Notifier& notifier_;
     ConnectGuard& guard_;

@@ -44,7 +44,7 @@ struct SearchBench {
 
     OfferTables tables;
     MainViewState view;
-    OfferSearch search{tables, view};
+    OfferSearch search{tables, view, view};
 };
 
 class TwoBotsTest : public ::testing::Test {
