@@ -151,6 +151,8 @@ void Client::WireConnectionSteps() {
     // A new connection: the tables start afresh, then each owner gets ready, in this order.
     QObject::connect(&link, &ServerLink::ConnectStarting, &link,
                      [this] { ResetTables(view, tables, beepGate); });
+    QObject::connect(&link, &ServerLink::ConnectStarting, &link,
+                     [this] { queueTable.NewConnection(); });
     QObject::connect(&link, &ServerLink::ConnectStarting, &autoRequester,
                      &AutoRequester::EnableTimer);
     QObject::connect(&link, &ServerLink::ConnectStarting, &tls, &ServerTls::PrepareConnection);

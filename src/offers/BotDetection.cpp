@@ -1,6 +1,6 @@
 #include "offers/BotDetection.h"
 
-#include "offers/GridColumns.h"
+#include "session/GridColumns.h"
 #include "offers/ResetTables.h"
 #include "offers/Tables.h"
 #include "session/CommandRoads.h"

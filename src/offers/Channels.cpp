@@ -1,7 +1,7 @@
 #include "offers/Channels.h"
 
 #include "offers/BotDetection.h"
-#include "offers/GridColumns.h"
+#include "session/GridColumns.h"
 #include "offers/Tables.h"
 #include "platform/TextTrim.h"
 #include "session/AppLog.h"

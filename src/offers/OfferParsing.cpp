@@ -3,7 +3,7 @@
 #include <QRegularExpression>
 
 #include "offers/BeepGate.h"
-#include "offers/GridColumns.h"
+#include "session/GridColumns.h"
 #include "offers/ResetTables.h"
 #include "offers/Tables.h"
 #include "platform/NumberText.h"

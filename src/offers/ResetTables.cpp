@@ -1,21 +1,11 @@
 #include "offers/ResetTables.h"
 
 #include "offers/BeepGate.h"
-#include "offers/GridColumns.h"
 #include "offers/Tables.h"
+#include "session/GridColumns.h"
 #include "session/MainViewState.h"
 
 namespace {
-
-template <size_t N>
-void WriteHeader(Grid& grid, const std::array<GridColumnHeader, N>& headers) {
-    for (int col = 0; col < static_cast<int>(N); ++col) {
-        const GridColumnHeader& header = headers[static_cast<size_t>(col)];
-        grid.SetColAlignment(col, header.alignment);
-        grid.SetHeaderAlignment(col, header.alignment);
-        grid.WriteCell(0, col, QString::fromLatin1(header.text));
-    }
-}
 
 void ClearToOneEmptyRow(Grid& grid) {
     grid.Clear();
@@ -47,10 +37,8 @@ void ResetTables(MainViewState& view, OfferTables& tables, BeepGate& beepGate) {
 
     WriteHeader(view.msgChannels, kChannelHeaders);
     WriteHeader(view.msgOffers, kOfferHeaders);
-    WriteHeader(view.msgQueues, kQueueHeaders);
 
     tables.NextOfferRow = 1;
-    tables.NextQueueRow = 1;
 }
 
 void SetBotTotalsText(ViewText& statusBar, const OfferTables& tables) {

@@ -69,7 +69,6 @@ struct OfferTables {
     BotTableType BotTable;
     std::int32_t ChannelRowCount = 0;
     std::int32_t NextOfferRow = 1;
-    std::int32_t NextQueueRow = 1;
     std::int32_t PossibleBotCount = 0;
     std::int32_t RespondedBotCount = 0;
     std::int32_t ServingBotCount = 0;

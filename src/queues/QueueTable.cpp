@@ -2,11 +2,12 @@
 
 #include <QColor>
 
-#include "offers/GridColumns.h"
 #include "offers/Tables.h"
 #include "platform/Grid.h"
+#include "queues/QueueColumns.h"
 #include "queues/RequestMoves.h"
 #include "session/General.h"
+#include "session/GridColumns.h"
 
 int FindQueuedPack(const BotEntry& bot) {
     if (!bot.Responded) {
@@ -29,6 +30,7 @@ QueueTable::QueueTable(const Settings& settings, OfferTables& tables, Grid& msgQ
 void QueueTable::ResetAtStartUp() {
     AutoRequestCursor = 0;
     entries_.assign(1, QueueEntry{});
+    NewConnection();
 }
 
 void QueueTable::ReleaseQueueEntry(const QString& nick, int number) {
@@ -93,9 +95,14 @@ void QueueTable::Apply(int b, int p, const RequestMove& move) {
     }
 }
 
+void QueueTable::NewConnection() {
+    WriteHeader(msgQueues_, kQueueHeaders);
+    NextQueueRow = 1;
+}
+
 void QueueTable::AddQueueRow(PackEntry& pack) {
-    msgQueues_.SetRows(tables_.NextQueueRow + 1);
-    tables_.NextQueueRow += 1;
+    msgQueues_.SetRows(NextQueueRow + 1);
+    NextQueueRow += 1;
     pack.QueueRow = msgQueues_.Rows() - 1;
 }
 

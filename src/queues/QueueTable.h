@@ -56,7 +56,7 @@ class QueueTable {
 public:
     QueueTable(const Settings& settings, OfferTables& tables, Grid& msgQueues);
 
-    // Start-up: one free slot, the cursor at 0.
+    // Start-up: one free slot, the cursor at 0, the grid's header.
     void ResetAtStartUp();
 
     // Frees the slots of that bot (nick as written) and pack.
@@ -69,6 +69,12 @@ public:
     int UpperBound() const { return static_cast<int>(entries_.size()) - 1; }
 
     std::int32_t AutoRequestCursor = 0;
+    // The queues-grid row the next request gets.
+    std::int32_t NextQueueRow = 1;
+
+    // A new connection: the grid keeps the rows of earlier requests and its header is written
+    // again; new requests take rows from the top again.
+    void NewConnection();
 
     // Makes the move of the pack's request: its fields, its row, its slot.
     void Apply(int b, int p, const RequestMove& move);

@@ -1,13 +1,14 @@
 #include "queues/Removals.h"
 
-#include "offers/GridColumns.h"
 #include "offers/Tables.h"
 #include "platform/Grid.h"
+#include "queues/QueueColumns.h"
 #include "queues/QueueTable.h"
 #include "queues/RequestLines.h"
 #include "queues/RequestMoves.h"
 #include "session/AppLog.h"
 #include "session/CommandRoads.h"
+#include "session/GridColumns.h"
 
 namespace {
 

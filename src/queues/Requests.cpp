@@ -1,6 +1,6 @@
 #include "queues/Requests.h"
 
-#include "offers/GridColumns.h"
+#include "session/GridColumns.h"
 #include "offers/Tables.h"
 #include "queues/QueueTable.h"
 #include "queues/RequestLines.h"

@@ -16,8 +16,9 @@
 #include <QTabWidget>
 #include <algorithm>
 
-#include "offers/GridColumns.h"
 #include "platform/Twips.h"
+#include "queues/QueueColumns.h"
+#include "session/GridColumns.h"
 #include "session/MainViewState.h"
 #include "shell/MainLayout.h"
 #include "ui/GridView.h"

@@ -17,7 +17,6 @@ TEST(Tables, ResetLeavesEmptyTablesAndFreshGrids) {
     EXPECT_EQ(tables.ChannelTable.UpperBound(), 1);
     EXPECT_EQ(FindBot(tables.BotTable, QStringLiteral("XDCC|Lab1")), 0);
     EXPECT_EQ(tables.NextOfferRow, 1);
-    EXPECT_EQ(tables.NextQueueRow, 1);
     EXPECT_EQ(tables.ChannelRowCount, 0);
     EXPECT_EQ(client->view.msgOffers.Rows(), 2);
     EXPECT_EQ(client->view.msgChannels.Rows(), 2);
@@ -69,15 +68,19 @@ TEST(Tables, FindBotIgnoresCaseAndTakesTheLastMatch) {
     EXPECT_EQ(FindBot(bots, QStringLiteral("nobody")), 0);
 }
 
+// A new connection empties the offer tables, and the queues grid keeps its rows, its header
+// written again, new requests taking rows from the top.
 TEST(Tables, QueuesGridKeepsItsRowsAcrossAReset) {
     TestClient client;
+    client.ApplyTestSettings();
     Grid& queues = client->view.msgQueues;
     queues.SetRows(3);
     queues.WriteCell(2, 0, QStringLiteral("XDCC|Lab1"));
-    client->tables.NextQueueRow = 3;
-    ResetTables(client->view, client->tables, client->beepGate);
+    queues.WriteCell(0, 0, QString());
+    client->queueTable.NextQueueRow = 3;
+    client->link.ConnectButtonClick();
     EXPECT_EQ(queues.Rows(), 3);
     EXPECT_EQ(queues.CellText(2, 0), "XDCC|Lab1");
     EXPECT_EQ(queues.CellText(0, 0), "Name");
-    EXPECT_EQ(client->tables.NextQueueRow, 1);
+    EXPECT_EQ(client->queueTable.NextQueueRow, 1);
 }

@@ -68,15 +68,15 @@ TEST_F(RequestsTest, WhileTheBotIsBusyPacksAreQueuedLocallyAndRequeuedOnTheirOwn
 
 TEST_F(RequestsTest, TheRequestUnderWayIsIgnored) {
     Request(1);
-    const int nextRow = client->tables.NextQueueRow;
+    const int nextRow = client->queueTable.NextQueueRow;
     Request(1);
     EXPECT_EQ(LastLog(), "Ignoring. Already requested one.bin");
-    EXPECT_EQ(client->tables.NextQueueRow, nextRow) << "no row added";
+    EXPECT_EQ(client->queueTable.NextQueueRow, nextRow) << "no row added";
 
     client->general.Settings.autorequest = 0;
     Request(2);
     EXPECT_EQ(LastLog(), "Ignoring. Already requested a pack from XDCC|Bot");
-    EXPECT_EQ(client->tables.NextQueueRow, nextRow);
+    EXPECT_EQ(client->queueTable.NextQueueRow, nextRow);
     EXPECT_EQ(Pack(2).QueueRow, 0);
     EXPECT_EQ(client.TakeSent(), QStringList{"privmsg XDCC|Bot :xdcc send #1"});
 }
@@ -107,7 +107,7 @@ TEST_F(RequestsTest, WhatCannotBeRequestedIsLogged) {
         c.act(fresh);
         EXPECT_EQ(fresh.LastLog(), c.log);
         EXPECT_TRUE(fresh.client.TakeSent().isEmpty());
-        EXPECT_EQ(fresh.client->tables.NextQueueRow, 1) << "no row";
+        EXPECT_EQ(fresh.client->queueTable.NextQueueRow, 1) << "no row";
         EXPECT_TRUE(fresh.client->view.RequestedBotsList.IsEmpty());
     }
 }

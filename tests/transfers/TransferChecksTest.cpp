@@ -5,8 +5,9 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
-#include "offers/GridColumns.h"
 #include "platform/FileChecksums.h"
+#include "queues/QueueColumns.h"
+#include "session/GridColumns.h"
 #include "transfers/TransferChecks.h"
 #include "transfers/TransferFixture.h"
 

@@ -12,7 +12,8 @@
 #include <QScrollBar>
 #include <QTabWidget>
 
-#include "offers/GridColumns.h"
+#include "queues/QueueColumns.h"
+#include "session/GridColumns.h"
 #include "support/TestClient.h"
 #include "ui/GridView.h"
 #include "ui/MainForm.h"

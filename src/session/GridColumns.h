@@ -4,7 +4,8 @@
 
 #include "platform/Grid.h"
 
-// The columns of the three main-window grids, by name, beside their header texts.
+// The columns of the channels and offers grids, by name, beside their header texts (the queues
+// grid's are beside the queue table).
 
 namespace ChannelColumn {
 enum : int { Channel, Topic, ServingBots, PossibleBots, Status, Count };
@@ -14,24 +15,21 @@ namespace OfferColumn {
 enum : int { Name, Size, Description, FreeSlots, TotalSlots, Channel, AdLine, Count };
 }
 
-namespace QueueColumn {
-enum : int {
-    Name,
-    Size,
-    Description,
-    Status,
-    QueuedFor,
-    Remaining,
-    QueuePlace,
-    QueueLength,
-    Count
-};
-}
-
 struct GridColumnHeader {
     const char* text;
     int alignment;
 };
+
+// Writes the header row and the columns' alignments.
+template <size_t N>
+void WriteHeader(Grid& grid, const std::array<GridColumnHeader, N>& headers) {
+    for (int col = 0; col < static_cast<int>(N); ++col) {
+        const GridColumnHeader& header = headers[static_cast<size_t>(col)];
+        grid.SetColAlignment(col, header.alignment);
+        grid.SetHeaderAlignment(col, header.alignment);
+        grid.WriteCell(0, col, QString::fromLatin1(header.text));
+    }
+}
 
 inline constexpr std::array<GridColumnHeader, ChannelColumn::Count> kChannelHeaders{{
     {"Channel", Grid::kAlignLeft},
@@ -49,15 +47,4 @@ inline constexpr std::array<GridColumnHeader, OfferColumn::Count> kOfferHeaders{
     {"Total Slots", Grid::kAlignCentre},
     {"Channel", Grid::kAlignLeft},
     {"Ad Line", Grid::kAlignLeft},
-}};
-
-inline constexpr std::array<GridColumnHeader, QueueColumn::Count> kQueueHeaders{{
-    {"Name", Grid::kAlignLeft},
-    {"Size", Grid::kAlignCentre},
-    {"Description", Grid::kAlignLeft},
-    {"Status", Grid::kAlignCentre},
-    {"Queued For", Grid::kAlignCentre},
-    {"Remaining", Grid::kAlignCentre},
-    {"Queue Place", Grid::kAlignCentre},
-    {"Queue Length", Grid::kAlignCentre},
 }};
