@@ -84,9 +84,6 @@ public:
     void UpdateQueueRow(int b, int p);
     // Gives the pack the next queues-grid row; the grid is cut back to it after a reconnect.
     void AddQueueRow(PackEntry& pack);
-    // Writes the Status, Queued For and Remaining cells of the pack's row whatever the tracking
-    // setting (a pack without a row gets one), for the endings that mark them that way.
-    void WriteQueueStatusCells(PackEntry& pack);
     // Writes a status into the Status cell of a row as it stands.
     void WriteStatusCell(int row, const QString& status);
     // Shows the Status cell of the row in red, for a file that arrived damaged.
@@ -96,6 +93,10 @@ public:
     bool RowShows(int row, const QString& botNick, const QString& description) const;
 
 private:
+    // Writes the Status, Queued For and Remaining cells of the pack's row whatever the tracking
+    // setting (a pack without a row gets one), for the endings that mark them that way.
+    void WriteQueueStatusCells(PackEntry& pack);
+
     const Settings& settings_;
     OfferTables& tables_;
     Grid& msgQueues_;

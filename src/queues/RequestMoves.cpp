@@ -26,6 +26,13 @@ RequestMove NoLongerUnderWay(const QString& status) {
     return move;
 }
 
+// The bot ended the request for good: the slot of the automatic requester is freed too.
+RequestMove EndedByBot(const QString& status) {
+    RequestMove move = NoLongerUnderWay(status);
+    move.FreesSlot = true;
+    return move;
+}
+
 RequestMove WithoutPlace(RequestMove move) {
     move.QueuePlace = kNoQueuePlace;
     move.QueueLength = kNoQueuePlace;
@@ -42,10 +49,15 @@ RequestMove Sent(int freeSlots) {
     return move;
 }
 
-RequestMove QueuedLocally() {
-    RequestMove move = WithoutPlace(AllThree(QueueStatuses::Unknown));
-    move.Queued = false;
+RequestMove ShownAsQueuedLocally() {
+    RequestMove move = AllThree(QueueStatuses::Unknown);
     move.QueueStatus = QueueStatuses::LocallyQueued;
+    return move;
+}
+
+RequestMove QueuedLocally() {
+    RequestMove move = WithoutPlace(ShownAsQueuedLocally());
+    move.Queued = false;
     return move;
 }
 
@@ -53,12 +65,6 @@ RequestMove AskedAgain() {
     RequestMove move;
     move.Queued = true;
     move.Row = RequestMove::RowWrite::Nothing;
-    return move;
-}
-
-RequestMove ShownAsQueuedLocally() {
-    RequestMove move = AllThree(QueueStatuses::Unknown);
-    move.QueueStatus = QueueStatuses::LocallyQueued;
     return move;
 }
 
@@ -121,9 +127,7 @@ RequestMove ConnectionLost() {
 }
 
 RequestMove UnderMinSpeed(const QString& speed) {
-    RequestMove move = NoLongerUnderWay(QStringLiteral("< ") + speed);
-    move.FreesSlot = true;
-    return move;
+    return EndedByBot(QStringLiteral("< ") + speed);
 }
 
 RequestMove TimedOut() {
@@ -149,9 +153,7 @@ RequestMove Misconfigured() {
 }
 
 RequestMove RefusedByBot() {
-    RequestMove move = NoLongerUnderWay(QueueStatuses::Failed);
-    move.FreesSlot = true;
-    return move;
+    return EndedByBot(QueueStatuses::Failed);
 }
 
 RequestMove EndedAfterCancel() {

@@ -34,7 +34,6 @@ public:
     // Tokens a line costs: one for each kBytesPerToken begun, never more than the burst.
     static int Cost(const QString& text);
     qsizetype WaitingCount() const { return static_cast<qsizetype>(waiting_.size()); }
-    const QTimer& BucketTimer() const { return timer_; }
 
 private:
     void Refill();
