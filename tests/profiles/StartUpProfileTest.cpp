@@ -8,12 +8,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "client/Client.h"
 #include "platform/Clock.h"
 #include "platform/FileProbes.h"
-#include "client/Client.h"
 #include "support/QtPrinters.h"
 #include "support/RecordingNotifier.h"
 #include "support/RecordingSoundPlayer.h"
+#include "support/TestEnvironment.h"
 
 // Start-up on a data folder prepared beforehand, as a returning user's would be.
 class StartUpProfileTest : public ::testing::Test {
@@ -28,15 +29,12 @@ protected:
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(none)");
     }
     Client& Start() {
-        const ClientEnvironment environment{
-            .clock = clock,
-            .notifier = notifier,
-            .sounds = sounds,
-            .dataFolder = home,
-            .downloadFolder = downloadDir.path(),
-            .makeSocket = {},
-        };
-        client = std::make_unique<Client>(environment);
+        // The previous client goes once the next one is built, and its environment after it.
+        auto next = std::make_unique<TestEnvironment>(
+            clock, notifier, sounds,
+            TestEnvironment::Options{.dataFolder = home, .downloadFolder = downloadDir.path()});
+        client = std::make_unique<Client>(next->Build());
+        environment = std::move(next);
         client->StartUp();
         return *client;
     }
@@ -47,6 +45,7 @@ protected:
     ManualClock clock;
     RecordingNotifier notifier;
     RecordingSoundPlayer sounds;
+    std::unique_ptr<TestEnvironment> environment;
     std::unique_ptr<Client> client;
 };
 

@@ -4,12 +4,13 @@
 #include <QTcpSocket>
 #include <QTemporaryDir>
 
-#include "platform/Clock.h"
 #include "client/Client.h"
+#include "platform/Clock.h"
 #include "support/Peers.h"
 #include "support/RecordingNotifier.h"
 #include "support/RecordingSoundPlayer.h"
 #include "support/TestClient.h"
+#include "support/TestEnvironment.h"
 #include "support/TestProfile.h"
 
 namespace {
@@ -125,9 +126,9 @@ TEST(IdentStartUpTest, APortInUseIsLoggedOnceAndTheClientGoesOn) {
     ManualClock clock;
     RecordingNotifier notifier;
     RecordingSoundPlayer sounds;
-    ClientEnvironment environment = LocalTestEnvironment(clock, notifier, sounds, dataDir.path());
-    environment.identPort = holder.serverPort();
-    Client client(environment);
+    TestEnvironment environment(clock, notifier, sounds,
+                                {.dataFolder = dataDir.path(), .identPort = holder.serverPort()});
+    Client client(environment.Build());
     client.StartUp();
     const auto messages = [&client] {
         QStringList lines;

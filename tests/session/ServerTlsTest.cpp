@@ -16,8 +16,7 @@ using Kind = TestCertificates::Kind;
 // A started client with real sockets and its own data folder, its profile saved, set to reach
 // the in-test server over TLS.
 struct TlsClient {
-    explicit TlsClient(quint16 port)
-        : client(LocalTestEnvironment(clock, notifier, sounds, dataDir.path())) {
+    explicit TlsClient(quint16 port) : client(environment.Build()) {
         client.StartUp();
         TestProfile profile;
         profile.server = QStringLiteral("127.0.0.1");
@@ -49,6 +48,7 @@ struct TlsClient {
     ManualClock clock;
     RecordingNotifier notifier;
     RecordingSoundPlayer sounds;
+    TestEnvironment environment{clock, notifier, sounds, {.dataFolder = dataDir.path()}};
     Client client;
 };
 

@@ -7,17 +7,18 @@
 #include <QTcpSocket>
 #include <QTemporaryDir>
 
+#include "client/Client.h"
 #include "platform/Clock.h"
 #include "session/AppLog.h"
 #include "session/General.h"
 #include "session/MainViewState.h"
 #include "session/ProductNames.h"
-#include "client/Client.h"
 #include "shell/VersionCheck.h"
 #include "support/QtPrinters.h"
 #include "support/RecordingNotifier.h"
 #include "support/RecordingSoundPlayer.h"
 #include "support/TestClient.h"
+#include "support/TestEnvironment.h"
 
 namespace {
 
@@ -208,9 +209,9 @@ TEST(VersionCheckStartUpTest, RunsOnceShortlyAfterStartUpOnTheClientsHost) {
     const SystemClock clock;
     RecordingNotifier notifier;
     RecordingSoundPlayer sounds;
-    ClientEnvironment environment = LocalTestEnvironment(clock, notifier, sounds, dataDir.path());
-    environment.webHost = http.Host();
-    Client client(environment);
+    TestEnvironment environment(clock, notifier, sounds,
+                                {.dataFolder = dataDir.path(), .webHost = http.Host()});
+    Client client(environment.Build());
     QSignalSpy finished(&client.versionCheck, &VersionCheck::CheckFinished);
     client.StartUp();  // the default profile has the check on
     const QTimer& timer = client.versionCheck.VersionCheckTimer();

@@ -4,49 +4,21 @@
 
 #include "session/StripFormatting.h"
 
-ClientEnvironment LocalTestEnvironment(const Clock& clock, Notifier& notifier, SoundPlayer& sounds,
-                                       const QString& folder) {
-    return ClientEnvironment{
-        .clock = clock,
-        .notifier = notifier,
-        .sounds = sounds,
-        .dataFolder = folder,
-        .downloadFolder = folder,
-        .makeSocket = {},
-        .identPort = 0,
-        .identAddress = QHostAddress::LocalHost,
-        .webHost = {},
-    };
-}
-
-TestClient::TestClient(TransferSockets transferSockets, WriteMode transferWrites) {
-    const ClientEnvironment environment{
-        .clock = clock,
-        .notifier = notifier,
-        .sounds = sounds,
-        .dataFolder = dataDir.path(),
-        .downloadFolder = downloadDir.path(),
-        .makeSocket = [this, transferSockets]() -> std::unique_ptr<TcpSocket> {
-            if (socket != nullptr && transferSockets == TransferSockets::Real) {
-                return std::make_unique<TcpSocket>();
-            }
-            auto made = std::make_unique<ScriptedSocket>();
-            if (socket == nullptr) {
-                socket = made.get();
-            } else {
-                this->transferSockets.push_back(made.get());
-            }
-            return made;
-        },
-        .identPort = 0,
-        .identAddress = QHostAddress::LocalHost,
-        .webHost = kWebHost,
-        .transferWrites = transferWrites,
-    };
-    client = std::make_unique<Client>(environment);
-    client->StartUp();
-    // A test client never asks the maker's host; the check has tests of its own.
-    client->versionCheck.DisableTimer();
+TestClient::TestClient(TransferSockets transferSockets, WriteMode transferWrites)
+    : environment_(clock, notifier, sounds,
+                   {
+                       .dataFolder = dataDir.path(),
+                       .downloadFolder = downloadDir.path(),
+                       .sockets = transferSockets == TransferSockets::Real
+                                      ? TestEnvironment::Sockets::ScriptedServer
+                                      : TestEnvironment::Sockets::Scripted,
+                       .webHost = kWebHost,
+                       .transferWrites = transferWrites,
+                   }),
+      transferSockets(environment_.transferSockets),
+      client(std::make_unique<Client>(environment_.Build())),
+      socket(environment_.server) {
+    StartUpWithoutVersionCheck(*client);
 }
 
 void TestClient::ApplyTestSettings(const QStringList& channels) {

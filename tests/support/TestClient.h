@@ -5,12 +5,13 @@
 #include <memory>
 #include <vector>
 
-#include "platform/Clock.h"
 #include "client/Client.h"
+#include "platform/Clock.h"
 #include "support/QtPrinters.h"
 #include "support/RecordingNotifier.h"
 #include "support/RecordingSoundPlayer.h"
 #include "support/ScriptedSocket.h"
+#include "support/TestEnvironment.h"
 #include "support/TestProfile.h"
 
 // The delimiter of CTCP messages.
@@ -21,11 +22,6 @@ inline QByteArray ReadBytes(const QString& path) {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
-
-// The environment of a client built by a test itself: one folder for data and downloads, real
-// sockets, ident on a free port of 127.0.0.1, and no web host to ask.
-ClientEnvironment LocalTestEnvironment(const Clock& clock, Notifier& notifier, SoundPlayer& sounds,
-                                       const QString& folder);
 
 // A started client on a scripted server connection, with its own temporary folders, a manual
 // clock, recorded message boxes and recorded sounds. Transfers get scripted sockets too, or
@@ -58,7 +54,12 @@ public:
     ManualClock clock;
     PumpingNotifier notifier;
     RecordingSoundPlayer sounds;
-    ScriptedSocket* socket = nullptr;              // the server connection: the first socket made
-    std::vector<ScriptedSocket*> transferSockets;  // scripted transfer sockets, in making order
+
+private:
+    TestEnvironment environment_;
+
+public:
+    const std::vector<ScriptedSocket*>& transferSockets;  // scripted ones, in making order
     std::unique_ptr<Client> client;
+    ScriptedSocket* const socket;  // the server connection
 };
