@@ -1,6 +1,7 @@
 #include "support/RealClient.h"
 
 #include "support/TestCertificates.h"
+#include "support/TestEnvironment.h"
 #include "support/TestProfile.h"
 
 namespace {
@@ -73,27 +74,22 @@ QStringList WireRecord::SentLinesWith(const QString& text) const {
 }
 
 RealClient::RealClient(const QString& nick, quint16 port, const QString& channel,
-                       const QString& dataFolder, const QString& downloadFolder) {
-    const ClientEnvironment environment{
-        .clock = clock,
-        .notifier = notifier,
-        .sounds = sounds,
-        .dataFolder = dataFolder.isEmpty() ? dataDir.path() : dataFolder,
-        .downloadFolder = downloadFolder.isEmpty() ? downloadDir.path() : downloadFolder,
-        .makeSocket =
-            [this, port, authorities = TestCertificates::AuthorityFromEnvironment()] {
-                auto socket = std::make_unique<RecordingSocket>(wire, port);
-                socket->Tls.extraAuthorities = authorities;
-                return socket;
-            },
-        .identPort = 0,
-        .identAddress = QHostAddress::LocalHost,
-        .webHost = kWebHost,
-    };
-    client = std::make_unique<Client>(environment);
-    client->StartUp();
-    // A test client never asks the maker's host; the check has tests of its own.
-    client->versionCheck.DisableTimer();
+                       const QString& dataFolder, const QString& downloadFolder)
+    : environment_(
+          clock, notifier, sounds,
+          {
+              .dataFolder = dataFolder.isEmpty() ? dataDir.path() : dataFolder,
+              .downloadFolder = downloadFolder.isEmpty() ? downloadDir.path() : downloadFolder,
+              .makeRealSocket =
+                  [this, port, authorities = TestCertificates::AuthorityFromEnvironment()] {
+                      auto socket = std::make_unique<RecordingSocket>(wire, port);
+                      socket->Tls.extraAuthorities = authorities;
+                      return socket;
+                  },
+              .webHost = kWebHost,
+          }),
+      client(std::make_unique<Client>(environment_.Build())) {
+    StartUpWithoutVersionCheck(*client);
     TestProfile profile;
     profile.nick = nick;
     profile.server = QStringLiteral("127.0.0.1");

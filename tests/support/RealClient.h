@@ -6,11 +6,12 @@
 #include <memory>
 #include <vector>
 
-#include "platform/Clock.h"
 #include "client/Client.h"
+#include "platform/Clock.h"
 #include "support/QtPrinters.h"
 #include "support/RecordingNotifier.h"
 #include "support/RecordingSoundPlayer.h"
+#include "support/TestEnvironment.h"
 
 // What went over a client's sockets: the server connection both ways, as the wire carried it,
 // and the bytes that each DCC connection brought, one entry per connection in the order made.
@@ -42,5 +43,10 @@ struct RealClient {
     SystemClock clock;
     RecordingNotifier notifier;
     RecordingSoundPlayer sounds;
+
+private:
+    TestEnvironment environment_;
+
+public:
     std::unique_ptr<Client> client;
 };
