@@ -39,11 +39,12 @@
 #include <thread>
 #include <vector>
 
-#include "platform/Clock.h"
 #include "client/Client.h"
+#include "platform/Clock.h"
 #include "support/RecordingNotifier.h"
 #include "support/RecordingSoundPlayer.h"
 #include "support/ScriptedSocket.h"
+#include "support/TestEnvironment.h"
 #include "support/TestProfile.h"
 #include "ui/MainForm.h"
 #include "ui/ReceiveWindows.h"
@@ -211,22 +212,12 @@ int RunGleaner(int argc, char** argv, qint64 size, const QString& folder,
     const SystemClock clock;
     RecordingNotifier notifier;
     RecordingSoundPlayer sounds;
-    ScriptedSocket* server = nullptr;
-    Client client(ClientEnvironment{
-        .clock = clock,
-        .notifier = notifier,
-        .sounds = sounds,
-        .dataFolder = dataDir.path(),
-        .downloadFolder = folder,
-        .makeSocket = [&server]() -> std::unique_ptr<TcpSocket> {
-            if (server != nullptr) {
-                return std::make_unique<TcpSocket>();
-            }
-            auto made = std::make_unique<ScriptedSocket>();
-            server = made.get();
-            return made;
-        },
-    });
+    TestEnvironment environment(clock, notifier, sounds,
+                                {.dataFolder = dataDir.path(),
+                                 .downloadFolder = folder,
+                                 .sockets = TestEnvironment::Sockets::ScriptedServer});
+    Client client(environment.Build());
+    ScriptedSocket* const server = environment.server;
     MainForm mainForm(client.view, client.general.Settings);
     ReceiveWindows windows(client.transfers, client.windowActions, &mainForm);
     client.StartUp();

@@ -19,12 +19,13 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "platform/Clock.h"
 #include "client/Client.h"
+#include "platform/Clock.h"
 #include "support/ProcessStatus.h"
 #include "support/RecordingNotifier.h"
 #include "support/RecordingSoundPlayer.h"
 #include "support/ScriptedSocket.h"
+#include "support/TestEnvironment.h"
 #include "support/TestProfile.h"
 
 namespace {
@@ -203,20 +204,11 @@ int main(int argc, char** argv) {
     const SystemClock clock;
     RecordingNotifier notifier;
     RecordingSoundPlayer sounds;
-    ScriptedSocket* socket = nullptr;
-    Client client(ClientEnvironment{
-        .clock = clock,
-        .notifier = notifier,
-        .sounds = sounds,
-        .dataFolder = dataDir.path(),
-        .downloadFolder = dataDir.path(),
-        .makeSocket =
-            [&socket] {
-                auto made = std::make_unique<ScriptedSocket>();
-                socket = made.get();
-                return made;
-            },
-    });
+    TestEnvironment environment(
+        clock, notifier, sounds,
+        {.dataFolder = dataDir.path(), .sockets = TestEnvironment::Sockets::Scripted});
+    Client client(environment.Build());
+    ScriptedSocket* const socket = environment.server;
     client.StartUp();
     ApplyTestProfile(client, TestProfile{});
     client.general.Settings.passive = 1;  // nothing is asked: the lists come as they are fed
