@@ -15,6 +15,13 @@ QString FolderTemplate() {
     return base + QStringLiteral("/gleaner-fuzz-XXXXXX");
 }
 
+// The download folder inside the fuzzing folder, made beforehand.
+QString DownloadFolder(const QTemporaryDir& folder) {
+    const QString downloads = folder.path() + QStringLiteral("/downloads");
+    QDir().mkpath(downloads);
+    return downloads;
+}
+
 // A line from the server never waits longer than this in the intake before it is handled; the
 // bound keeps a target from spinning on a fault.
 constexpr int kMostIntakeTicks = 10000;
@@ -30,32 +37,19 @@ void FuzzCore::MakeApplication() {
     static QCoreApplication application(argc, argv);
 }
 
-FuzzCore::FuzzCore() : folder_(FolderTemplate()) {
-    const QString data = folder_.path() + QStringLiteral("/data");
-    const QString downloads = folder_.path() + QStringLiteral("/downloads");
-    QDir().mkpath(downloads);
-    const ClientEnvironment environment{
-        .clock = clock_,
-        .notifier = notifier_,
-        .sounds = sounds_,
-        .dataFolder = data,
-        .downloadFolder = downloads,
-        .makeSocket = [this]() -> std::unique_ptr<TcpSocket> {
-            // The first socket is the server connection's; the transfers' are never opened.
-            auto made = std::make_unique<ScriptedSocket>();
-            if (server_ == nullptr) {
-                server_ = made.get();
-            }
-            return made;
-        },
-        .identPort = 0,
-        .identAddress = QHostAddress::LocalHost,
-        .webHost = {},
-        .transferWrites = WriteMode::Inline,
-    };
-    client_ = std::make_unique<Client>(environment);
-    client_->StartUp();
-    client_->versionCheck.DisableTimer();
+FuzzCore::FuzzCore()
+    : folder_(FolderTemplate()),
+      environment_(clock_, notifier_, sounds_,
+                   {
+                       .dataFolder = folder_.path() + QStringLiteral("/data"),
+                       .downloadFolder = DownloadFolder(folder_),
+                       // The transfers' sockets are never opened.
+                       .sockets = TestEnvironment::Sockets::Scripted,
+                       .transferWrites = WriteMode::Inline,
+                   }),
+      client_(std::make_unique<Client>(environment_.Build())),
+      server_(environment_.server) {
+    StartUpWithoutVersionCheck(*client_);
     ApplyTestProfile(*client_, TestProfile{});
     // The settings under which the most of the client reacts to what others send.
     ::Settings& settings = client_->general.Settings;
@@ -80,8 +74,7 @@ void FuzzCore::JoinBot(const QString& nick) {
 
 void FuzzCore::FeedServerBytes(const QByteArray& bytes) {
     server_->Receive(bytes);
-    for (int tick = 0; tick < kMostIntakeTicks && client_->intake.WaitingLineCount() > 0;
-         ++tick) {
+    for (int tick = 0; tick < kMostIntakeTicks && client_->intake.WaitingLineCount() > 0; ++tick) {
         client_->intake.ServerDataCheckerTick();
     }
 }
@@ -156,6 +149,7 @@ void FuzzCore::EndInput() {
     notifier_.shown.clear();
     notifier_.pendingAnswers.clear();
     server_->sent.clear();
+    environment_.transferSockets.clear();
 }
 
 FuzzCore& FuzzCore::Shared() {

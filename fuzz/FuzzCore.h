@@ -6,11 +6,12 @@
 #include <memory>
 
 #include "FuzzInput.h"
-#include "platform/Clock.h"
 #include "client/Client.h"
+#include "platform/Clock.h"
 #include "support/RecordingNotifier.h"
 #include "support/RecordingSoundPlayer.h"
 #include "support/ScriptedSocket.h"
+#include "support/TestEnvironment.h"
 
 // The running client the fuzz targets drive: a scripted server connection, scripted transfer
 // sockets that never connect (an offer never reaches the network), a manual clock, message boxes
@@ -53,7 +54,8 @@ private:
     ManualClock clock_;
     RecordingNotifier notifier_;
     RecordingSoundPlayer sounds_;
-    ScriptedSocket* server_ = nullptr;
+    TestEnvironment environment_;
     std::unique_ptr<Client> client_;
+    ScriptedSocket* const server_;
     bool answerYes_ = true;
 };
