@@ -60,10 +60,11 @@ Client::Client(const ClientEnvironment& environment)
       web(environment.webHost),
       serverConnection_(MakeSocket(environment)),
       random(clock),
-      log(view, clock),
+      log(view, view, clock),
       commands(*serverConnection_, view, log, general.Settings),
       output(commands, clock),
-      profiles(general, prefs, view, log, commands, WithFinalSlash(environment.downloadFolder)),
+      profiles(general, prefs, view, view, log, commands,
+               WithFinalSlash(environment.downloadFolder)),
       prefsWindow(profiles, general, prefs, commands, notifier),
       link(*serverConnection_, general, view, log, notifier, prefsWindow),
       tls(*serverConnection_, general.Settings, log, notifier, link),
@@ -150,7 +151,7 @@ void Client::WireServerSocket() {
 void Client::WireConnectionSteps() {
     // A new connection: the tables start afresh, then each owner gets ready, in this order.
     QObject::connect(&link, &ServerLink::ConnectStarting, &link,
-                     [this] { ResetTables(view, tables, beepGate); });
+                     [this] { ResetTables(view, view, tables, beepGate); });
     QObject::connect(&link, &ServerLink::ConnectStarting, &link,
                      [this] { queueTable.NewConnection(); });
     QObject::connect(&link, &ServerLink::ConnectStarting, &autoRequester,
@@ -219,7 +220,7 @@ void Client::StartUp() {
     SetProductNames(general);
     queueTable.ResetAtStartUp();
     transfers.SizeAtStartUp();
-    ResetTables(view, tables, beepGate);
+    ResetTables(view, view, tables, beepGate);
     view.Caption.SetText(general.AppVersionText);
     view.SelectTab(1);
     prefsWindow.LoadAtStartUp();

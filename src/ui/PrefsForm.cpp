@@ -101,12 +101,12 @@ void ShowText(QLineEdit* edit, const QString& text) {
 }  // namespace
 
 PrefsForm::PrefsForm(PreferencesController& controller, const General& general,
-                     const MainViewState& view, QWidget* mainWindow)
+                     const WindowPlacement& mainPlacement, QWidget* mainWindow)
     : QWidget(mainWindow,
               Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
       controller_(controller),
       general_(general),
-      view_(view) {
+      mainPlacement_(mainPlacement) {
     setObjectName(QStringLiteral("PrefsForm"));
     setWindowTitle(general_.AppName + QStringLiteral(" Preferences"));
     setFixedSize(TwipsToPixels(kWidthTwips), TwipsToPixels(kHeightTwips));
@@ -492,7 +492,7 @@ void PrefsForm::MirrorFolders() {
 
 void PrefsForm::ShowWindow() {
     // Below the main window's buttons, so that Connect stays in reach with the window open.
-    const MainViewState::Geometry main = view_.WindowGeometry();
+    const WindowPlacement::Geometry main = mainPlacement_.WindowGeometry();
     const QRect mainFrame(TwipsToPixels(main.left), TwipsToPixels(main.top),
                           TwipsToPixels(main.width), TwipsToPixels(main.height));
     const QScreen* screen = this->screen();

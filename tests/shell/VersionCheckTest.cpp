@@ -7,12 +7,12 @@
 #include <QTcpSocket>
 #include <QTemporaryDir>
 
+#include "client/Client.h"
 #include "platform/Clock.h"
 #include "session/AppLog.h"
 #include "session/General.h"
 #include "session/MainViewState.h"
 #include "session/ProductNames.h"
-#include "client/Client.h"
 #include "shell/VersionCheck.h"
 #include "support/QtPrinters.h"
 #include "support/RecordingNotifier.h"
@@ -114,7 +114,7 @@ protected:
     General general;
     MainViewState view;
     ManualClock clock;
-    AppLog log{view, clock};
+    AppLog log{view, view, clock};
     HttpResponder http;
 };
 
