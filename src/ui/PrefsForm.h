@@ -104,6 +104,12 @@ private:
     QLineEdit* BoundText(TextField field);
     QCheckBox* BoundCheck(const QString& caption, CheckField field);
     void ConnectControls();
+    void ConnectBoundFields();
+    void ConnectWindowControls();
+    void ConnectIniFileTab();
+    void ConnectChannelsTab();
+    void ConnectOptionsTab();
+    void ConnectDownloadTab();
     void Mirror();
     void MirrorChannels();
     void MirrorOptions();
