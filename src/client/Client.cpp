@@ -12,6 +12,11 @@ std::unique_ptr<TcpSocket> MakeSocket(const ClientEnvironment& environment) {
     return environment.makeSocket ? environment.makeSocket() : std::make_unique<TcpSocket>();
 }
 
+// Empty without a data folder.
+QString DataFolderOf(const ClientEnvironment& environment) {
+    return environment.dataFolder.isEmpty() ? QString() : QDir::cleanPath(environment.dataFolder);
+}
+
 }  // namespace
 
 // Every route of a received line, bound to the subsystem that owns its handler.
@@ -59,51 +64,17 @@ Client::Client(const ClientEnvironment& environment)
       notifier(environment.notifier),
       web(environment.webHost),
       serverConnection_(MakeSocket(environment)),
-      random(clock),
-      log(view, clock),
-      commands(*serverConnection_, view, log, general.Settings),
-      output(commands, clock),
-      profiles(general, prefs, view, log, commands, WithFinalSlash(environment.downloadFolder)),
-      prefsWindow(profiles, general, prefs, commands, notifier),
-      link(*serverConnection_, general, view, log, notifier, prefsWindow),
-      tls(*serverConnection_, general.Settings, log, notifier, link),
-      replies(log, commands, general.Settings),
-      registration(log, commands, general, random, *serverConnection_),
-      cap(log, commands, general.Settings),
-      ctcp(output, general, random, clock),
+      profiles(general, prefs, view, view, log, commands,
+               WithFinalSlash(environment.downloadFolder)),
       ident(*serverConnection_, general.Settings, log, notifier, environment.identPort,
             environment.identAddress),
-      beepGate(tables),
-      botDetection(commands, general, tables, view, view, view, random),
-      channels(log, commands, general, tables, view.msgChannels, botDetection),
       offerParsing(tables, view, view, view, general, beepGate, environment.sounds),
-      offerSearch(tables, view, view),
-      botInfo(tables, view),
-      exports(log, general, tables, view.LogList, clock),
-      queueTable(general.Settings, tables, view.msgQueues),
-      requests(log, commands, general.Settings, tables, view, view, queueTable),
-      queueNotices(log, general.Settings, tables, queueTable),
-      removals(log, commands, tables, queueTable, view.msgQueues),
-      autoRequester(log, commands, general.Settings, tables, queueTable, *serverConnection_),
-      downloads(
-          environment.dataFolder.isEmpty() ? QString() : QDir::cleanPath(environment.dataFolder),
-          environment.transferWrites),
+      downloads(DataFolderOf(environment), environment.transferWrites),
       transfers(clock, general.Settings, environment.makeSocket, downloads,
                 environment.transferWrites),
-      checks(log, tables, queueTable, transfers, clock),
-      dccOffers(log, output, general, tables, transfers, diskSpace, downloads, *serverConnection_),
-      endings(log, general, tables, queueTable, environment.sounds, downloads, checks),
-      windowActions(log, general.Settings, tables, queueTable, transfers, notifier, downloads),
-      autoResume(log, commands, tables, queueTable, transfers, *serverConnection_, windowActions),
-      lineHandlers_(BindLineHandlers()),
-      dispatcher(log, commands, general.Settings, clock, lineHandlers_),
-      intake(*serverConnection_, log, dispatcher, clock),
-      exitSequence(*serverConnection_, general, log, clock, intake, web),
-      versionCheck(general, log, web),
-      linkRequests({log, general, tables, view.LogList, requests, queueTable, botDetection,
-                    channels, offerParsing, transfers, link, *serverConnection_, clock}) {
-    if (!environment.dataFolder.isEmpty()) {
-        general.DataFolder = QDir::cleanPath(environment.dataFolder);
+      endings(log, general, tables, queueTable, environment.sounds, downloads, checks) {
+    general.DataFolder = DataFolderOf(environment);
+    if (!general.DataFolder.isEmpty()) {
         dataFolderReady_ = QDir().mkpath(general.DataFolder);
     }
     prefs.DownloadPath = profiles.DefaultDownloadFolder();
@@ -150,7 +121,7 @@ void Client::WireServerSocket() {
 void Client::WireConnectionSteps() {
     // A new connection: the tables start afresh, then each owner gets ready, in this order.
     QObject::connect(&link, &ServerLink::ConnectStarting, &link,
-                     [this] { ResetTables(view, tables, beepGate); });
+                     [this] { ResetTables(view, view, tables, beepGate); });
     QObject::connect(&link, &ServerLink::ConnectStarting, &link,
                      [this] { queueTable.NewConnection(); });
     QObject::connect(&link, &ServerLink::ConnectStarting, &autoRequester,
@@ -219,7 +190,7 @@ void Client::StartUp() {
     SetProductNames(general);
     queueTable.ResetAtStartUp();
     transfers.SizeAtStartUp();
-    ResetTables(view, tables, beepGate);
+    ResetTables(view, view, tables, beepGate);
     view.Caption.SetText(general.AppVersionText);
     view.SelectTab(1);
     prefsWindow.LoadAtStartUp();

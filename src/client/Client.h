@@ -89,6 +89,8 @@ public:
     TcpSocket& ServerConnection() { return *serverConnection_; }
 
     // Shared state. Members are built in the order written: each subsystem after what it uses.
+    // Each names its collaborators here; those that take something of the environment are built
+    // in the constructor.
     const Clock& clock;
     Notifier& notifier;
     // The product's web page (the help window shows it) and version file.
@@ -103,55 +105,61 @@ private:
     bool dataFolderReady_ = false;
 
 public:
-    RandomSource random;
-    AppLog log;
-    CommandRoads commands;
-    OutputBucket output;
+    RandomSource random{clock};
+    AppLog log{view, view, clock};
+    CommandRoads commands{*serverConnection_, view, log, general.Settings};
+    OutputBucket output{commands, clock};
     Profiles profiles;
     // The preferences window's logic; PrefsForm mirrors it.
-    PreferencesController prefsWindow;
-    ServerLink link;
-    ServerTls tls;
-    ServerReplies replies;
-    Registration registration;
-    CapNegotiation cap;
-    CtcpReplies ctcp;
+    PreferencesController prefsWindow{profiles, general, prefs, commands, notifier};
+    ServerLink link{*serverConnection_, general, view, log, notifier, prefsWindow};
+    ServerTls tls{*serverConnection_, general.Settings, log, notifier, link};
+    ServerReplies replies{log, commands, general.Settings};
+    Registration registration{log, commands, general, random, *serverConnection_};
+    CapNegotiation cap{log, commands, general.Settings};
+    CtcpReplies ctcp{output, general, random, clock};
     IdentResponder ident;
-    BeepGate beepGate;
-    BotDetection botDetection;
-    Channels channels;
+    BeepGate beepGate{tables};
+    BotDetection botDetection{commands, general, tables, view, view, view, random};
+    Channels channels{log, commands, general, tables, view.msgChannels, botDetection};
     OfferParsing offerParsing;
-    OfferSearch offerSearch;
-    BotInfo botInfo;
-    Exports exports;
-    QueueTable queueTable;
-    Requests requests;
-    QueueNotices queueNotices;
-    Removals removals;
-    AutoRequester autoRequester;
+    OfferSearch offerSearch{tables, view, view};
+    BotInfo botInfo{tables, view};
+    Exports exports{log, general, tables, view.LogList, clock};
+    QueueTable queueTable{general.Settings, tables, view.msgQueues};
+    Requests requests{log, commands, general.Settings, tables, view, view, queueTable};
+    QueueNotices queueNotices{log, general.Settings, tables, queueTable};
+    Removals removals{log, commands, tables, queueTable, view.msgQueues};
+    AutoRequester autoRequester{log,    commands,   general.Settings,
+                                tables, queueTable, *serverConnection_};
     DownloadRecord downloads;
     TransferTable transfers;
     DiskSpaceWarning diskSpace;
-    TransferChecks checks;
-    DccOffers dccOffers;
+    TransferChecks checks{log, tables, queueTable, transfers, clock};
+    DccOffers dccOffers{log,       output,    general,   tables,
+                        transfers, diskSpace, downloads, *serverConnection_};
     TransferEndings endings;
-    TransferWindowActions windowActions;
-    AutoResume autoResume;
+    TransferWindowActions windowActions{log,       general.Settings, tables,   queueTable,
+                                        transfers, notifier,         downloads};
+    AutoResume autoResume{log,       commands,           tables,       queueTable,
+                          transfers, *serverConnection_, windowActions};
 
     // Every route bound: a route without a handler would be a line dropped unseen.
     const LineHandlerTable& LineHandlers() const { return lineHandlers_; }
 
 private:
     LineHandlerTable BindLineHandlers();
-    LineHandlerTable lineHandlers_;
+    LineHandlerTable lineHandlers_ = BindLineHandlers();
 
 public:
-    Dispatcher dispatcher;
-    LineIntake intake;
-    ExitSequence exitSequence;
-    VersionCheck versionCheck;
+    Dispatcher dispatcher{log, commands, general.Settings, clock, lineHandlers_};
+    LineIntake intake{*serverConnection_, log, dispatcher, clock};
+    ExitSequence exitSequence{*serverConnection_, general, log, clock, intake, web};
+    VersionCheck versionCheck{general, log, web};
     // Pack links: requested and followed, and taken over from a second start of the program.
-    LinkRequests linkRequests;
+    LinkRequests linkRequests{{log, general, tables, view.LogList, requests, queueTable,
+                               botDetection, channels, offerParsing, transfers, link,
+                               *serverConnection_, clock}};
     LinkHandoff linkHandoff;
 
 private:

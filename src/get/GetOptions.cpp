@@ -110,6 +110,23 @@ std::optional<QString> ReadLinks(const QCommandLineParser& parser, const Named& 
     return std::nullopt;
 }
 
+// The options that are neither links nor help; the reason when they do not go together.
+std::optional<QString> ReadPlainOptions(const QCommandLineParser& parser, const Named& named,
+                                        GetOptions& options) {
+    options.Nick = parser.value(named.nick);
+    if (!options.Nick.isEmpty() && !ValidNickname(options.Nick)) {
+        return QStringLiteral("not a nickname: ") + options.Nick;
+    }
+    options.Folder = parser.value(named.dir);
+    options.Home = parser.value(named.home);
+    options.Quiet = parser.isSet(named.quiet);
+    options.Json = parser.isSet(named.json);
+    if (options.Quiet && options.Json) {
+        return QStringLiteral("--quiet or --json, not both");
+    }
+    return std::nullopt;
+}
+
 }  // namespace
 
 GetOptionsParse ParseGetOptions(const QStringList& arguments) {
@@ -140,16 +157,8 @@ GetOptionsParse ParseGetOptions(const QStringList& arguments) {
     if (const std::optional<QString> error = ReadLinks(parser, named, options)) {
         return UsageError(*error);
     }
-    options.Nick = parser.value(named.nick);
-    if (!options.Nick.isEmpty() && !ValidNickname(options.Nick)) {
-        return UsageError(QStringLiteral("not a nickname: ") + options.Nick);
-    }
-    options.Folder = parser.value(named.dir);
-    options.Home = parser.value(named.home);
-    options.Quiet = parser.isSet(named.quiet);
-    options.Json = parser.isSet(named.json);
-    if (options.Quiet && options.Json) {
-        return UsageError(QStringLiteral("--quiet or --json, not both"));
+    if (const std::optional<QString> error = ReadPlainOptions(parser, named, options)) {
+        return UsageError(*error);
     }
     return {options, {}, 0};
 }

@@ -14,12 +14,12 @@ void ClearToOneEmptyRow(Grid& grid) {
 
 }  // namespace
 
-void ResetTables(MainViewState& view, OfferTables& tables, BeepGate& beepGate) {
-    view.CommandsList.Clear();
-    view.RequestedBotsList.Clear();
-    view.PossibleBotsList.Clear();
-    view.RespondedBotsList.Clear();
-    view.WaitBotsList.Clear();
+void ResetTables(DebugViews& debug, GridViews& grids, OfferTables& tables, BeepGate& beepGate) {
+    debug.CommandsList.Clear();
+    debug.RequestedBotsList.Clear();
+    debug.PossibleBotsList.Clear();
+    debug.RespondedBotsList.Clear();
+    debug.WaitBotsList.Clear();
 
     tables.BotTable.Reset();
     tables.ChannelTable.Reset();
@@ -30,13 +30,13 @@ void ResetTables(MainViewState& view, OfferTables& tables, BeepGate& beepGate) {
     tables.ServingBotCount = 0;
     tables.PossibleBotCount = 0;
 
-    ClearToOneEmptyRow(view.msgChannels);
-    ClearToOneEmptyRow(view.msgOffers);
+    ClearToOneEmptyRow(grids.msgChannels);
+    ClearToOneEmptyRow(grids.msgOffers);
 
     beepGate.ForbidBeep();
 
-    WriteHeader(view.msgChannels, kChannelHeaders);
-    WriteHeader(view.msgOffers, kOfferHeaders);
+    WriteHeader(grids.msgChannels, kChannelHeaders);
+    WriteHeader(grids.msgOffers, kOfferHeaders);
 
     tables.NextOfferRow = 1;
 }

@@ -21,11 +21,13 @@ QString Line(const SettingRow& row, const QString& value) {
 
 }  // namespace
 
-Profiles::Profiles(General& general, PreferencesWorkingCopy& prefs, MainViewState& view,
-                   AppLog& log, CommandRoads& commands, QString defaultDownloadFolder)
+Profiles::Profiles(General& general, PreferencesWorkingCopy& prefs, WindowTexts& texts,
+                   WindowPlacement& placement, AppLog& log, CommandRoads& commands,
+                   QString defaultDownloadFolder)
     : general_(general),
       prefs_(prefs),
-      view_(view),
+      texts_(texts),
+      placement_(placement),
       log_(log),
       commands_(commands),
       defaultDownloadFolder_(std::move(defaultDownloadFolder)) {}
@@ -59,8 +61,8 @@ QString Profiles::ReadMarkerFile() const {
 
 void Profiles::SetProfileCaption() {
     const QString& name = general_.CurrentIniFile;
-    view_.Caption.SetText(general_.AppVersionText + QStringLiteral(" - ") +
-                          name.left(std::max<qsizetype>(0, name.size() - 4)));
+    texts_.Caption.SetText(general_.AppVersionText + QStringLiteral(" - ") +
+                           name.left(std::max<qsizetype>(0, name.size() - 4)));
 }
 
 bool Profiles::WriteDefaultProfile(const QString& name) {
@@ -157,7 +159,7 @@ void Profiles::FillEmptyFilters() {
 }
 
 QStringList Profiles::SavedLines() const {
-    const MainViewState::Geometry geometry = view_.WindowGeometry();
+    const WindowPlacement::Geometry geometry = placement_.WindowGeometry();
     QStringList lines;
     for (const SettingRow& row : kSettingRows) {
         if (row.kind != SettingKind::Channel) {
@@ -196,7 +198,7 @@ void Profiles::LoadProfile(WindowPlace place) {
 }
 
 void Profiles::ReadLines(const QStringList& lines, WindowPlace place) {
-    MainViewState::Geometry geometry = view_.WindowGeometry();
+    WindowPlacement::Geometry geometry = placement_.WindowGeometry();
     bool geometryRead = false;
     // A profile without a key added later means that key's default.
     for (const SettingRow& row : kSettingRows) {
@@ -218,7 +220,7 @@ void Profiles::ReadLines(const QStringList& lines, WindowPlace place) {
         geometryRead = geometryRead || row->kind == SettingKind::Geometry;
     }
     if (geometryRead && place == WindowPlace::FromProfile) {
-        view_.SetWindowGeometry(geometry);
+        placement_.SetWindowGeometry(geometry);
     }
 }
 
@@ -232,8 +234,8 @@ void Profiles::ReadChannelLine(const QString& value) {
 }
 
 void Profiles::ValidatePreferences() {
-    if (view_.Minimised) {
-        view_.RequestRestore();
+    if (placement_.Minimised) {
+        placement_.RequestRestore();
     }
     for (const SettingRow& row : kSettingRows) {
         RepairSetting(row, prefs_, defaultDownloadFolder_);

@@ -6,10 +6,11 @@
 
 class AppLog;
 class CommandRoads;
-class MainViewState;
+class WindowPlacement;
 struct General;
 struct Settings;
 struct PreferencesWorkingCopy;
+struct WindowTexts;
 
 // Profile files in the data folder: the default profile, saving, loading with its repairs, and
 // the marker file that names the current profile. Profiles are read into and written from the
@@ -17,9 +18,11 @@ struct PreferencesWorkingCopy;
 class Profiles : public QObject {
     Q_OBJECT
 public:
-    // defaultDownloadFolder ends in "/".
-    Profiles(General& general, PreferencesWorkingCopy& prefs, MainViewState& view, AppLog& log,
-             CommandRoads& commands, QString defaultDownloadFolder);
+    // The texts take the caption; the placement, the window's place and size. defaultDownloadFolder
+    // ends in "/".
+    Profiles(General& general, PreferencesWorkingCopy& prefs, WindowTexts& texts,
+             WindowPlacement& placement, AppLog& log, CommandRoads& commands,
+             QString defaultDownloadFolder);
 
     // Writes the default profile under that name and makes it current in the marker file;
     // false when either cannot be written.
@@ -71,7 +74,8 @@ private:
 
     General& general_;
     PreferencesWorkingCopy& prefs_;
-    MainViewState& view_;
+    WindowTexts& texts_;
+    WindowPlacement& placement_;
     AppLog& log_;
     CommandRoads& commands_;
     const QString defaultDownloadFolder_;

@@ -40,7 +40,7 @@ enum class SettingKind {
 // Keys added after the first profiles: a profile without one reads as if it held its default.
 bool AddedLater(SettingKind kind);
 
-using WindowGeometry = MainViewState::Geometry;
+using WindowGeometry = WindowPlacement::Geometry;
 
 // The preferences field (or window measure) a key fills.
 using WorkingField = std::variant<std::monostate, QString PreferencesWorkingCopy::*,

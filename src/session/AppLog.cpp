@@ -4,13 +4,13 @@
 #include "session/MainViewState.h"
 
 void AppLog::AddToLog(const QString& text) {
-    view_.LogList.Append(clock_.Now().toString(QStringLiteral("hh:mm")) + QLatin1Char(' ') + text);
-    if (view_.LogList.Count() > kMostLogLines) {
-        view_.LogList.RemoveFirst();
+    views_.LogList.Append(clock_.Now().toString(QStringLiteral("hh:mm")) + QLatin1Char(' ') + text);
+    if (views_.LogList.Count() > kMostLogLines) {
+        views_.LogList.RemoveFirst();
     }
-    const int count = view_.LogList.Count();
+    const int count = views_.LogList.Count();
     if (count > 3) {
-        view_.LogList.SetTopIndex(count - 3);
+        views_.LogList.SetTopIndex(count - 3);
     }
 }
 
@@ -21,12 +21,12 @@ void AppLog::AddServerWindowLine(const QString& text) {
     }
     lines.back() = text;
     // A hidden frame is brought up to date by the next line that arrives while it shows.
-    if (!view_.ServerWindowVisible()) {
+    if (!tabs_.ServerWindowVisible()) {
         return;
     }
     QString shown;
     for (size_t i = 1; i < lines.size(); ++i) {
         shown += lines[i] + QStringLiteral("\r\n");
     }
-    view_.txtServerWindow.SetText(shown);
+    views_.txtServerWindow.SetText(shown);
 }

@@ -4,12 +4,15 @@
 #include <array>
 
 class Clock;
-class MainViewState;
+class TabSelection;
+struct LogViews;
 
 // The two text sinks every subsystem writes to: the Messages log and the Server Window.
 class AppLog {
 public:
-    AppLog(MainViewState& view, const Clock& clock) : view_(view), clock_(clock) {}
+    // The tabs tell whether the Server Window shows.
+    AppLog(LogViews& views, const TabSelection& tabs, const Clock& clock)
+        : views_(views), tabs_(tabs), clock_(clock) {}
 
     // The log keeps its newest lines only: a client left running for weeks, or a peer that makes
     // it log line after line, would otherwise grow without end.
@@ -23,7 +26,8 @@ public:
     const ServerWindowSlots& ServerWindowLines() const { return serverWindowLines_; }
 
 private:
-    MainViewState& view_;
+    LogViews& views_;
+    const TabSelection& tabs_;
     const Clock& clock_;
     ServerWindowSlots serverWindowLines_;
 };

@@ -24,12 +24,12 @@ void MainViewState::SelectTab(int tab) {
     emit SelectedTabChanged(tab);
 }
 
-void MainViewState::SetWindowGeometry(const Geometry& geometry) {
+void WindowPlacement::SetWindowGeometry(const Geometry& geometry) {
     geometry_ = geometry;
     emit WindowGeometryChanged();
 }
 
-void MainViewState::RequestRestore() {
+void WindowPlacement::RequestRestore() {
     Minimised = false;
     emit RestoreRequested();
 }

@@ -7,7 +7,7 @@
 #include "platform/ViewText.h"
 
 // The parts of what the main window shows, each written by the subsystems named beside it; a
-// subsystem takes only the parts it writes.
+// subsystem takes only the parts it reads or writes.
 
 // The window's caption, the Connect button's caption and the status bar (the link, the offer
 // tables' totals).
@@ -62,23 +62,22 @@ struct GridViews {
     Grid msgQueues{8, 2};
 };
 
-// Everything the main window shows, held in the core so that procedures and tests reach it
-// without a window: its parts, the selected tab and the window's place. MainForm mirrors it.
-class MainViewState : public QObject,
-                      public WindowTexts,
-                      public LogViews,
-                      public FindViews,
-                      public DebugViews,
-                      public GridViews {
-    Q_OBJECT
+// The selected tab of the tab strip, from 1; it decides which frames show. MainViewState selects
+// it and tells the window; the others only read it.
+class TabSelection {
 public:
-    MainViewState();
-
-    // The selected tab of the tab strip, from 1; decides which frames show.
     int SelectedTab() const { return selectedTab_; }
-    void SelectTab(int tab);
     bool ServerWindowVisible() const { return selectedTab_ == 3; }
 
+protected:
+    int selectedTab_ = 1;
+};
+
+// The main window's place and size, and whether it is minimised (the profiles; the window
+// reports its own moves).
+class WindowPlacement : public QObject {
+    Q_OBJECT
+public:
     // The main window's position and size in twips, as profiles store them.
     struct Geometry {
         int left = 100;
@@ -96,11 +95,29 @@ public:
     void RequestRestore();
 
 signals:
-    void SelectedTabChanged(int tab);
     void WindowGeometryChanged();
     void RestoreRequested();
 
 private:
-    int selectedTab_ = 1;
     Geometry geometry_;
+};
+
+// Everything the main window shows, held in the core so that procedures and tests reach it
+// without a window: its parts. MainForm mirrors it. The placement is the QObject base, as a
+// QObject can have but one.
+class MainViewState : public WindowPlacement,
+                      public TabSelection,
+                      public WindowTexts,
+                      public LogViews,
+                      public FindViews,
+                      public DebugViews,
+                      public GridViews {
+    Q_OBJECT
+public:
+    MainViewState();
+
+    void SelectTab(int tab);
+
+signals:
+    void SelectedTabChanged(int tab);
 };

@@ -94,6 +94,13 @@ void Place(QWidget* widget, const TwipsRect& rect) {
     widget->setGeometry(TwipsToPixels(rect.left), TwipsToPixels(rect.top), width, height);
 }
 
+// Shows the text now, and again whenever it changes, for as long as the window lives.
+template <class Apply>
+void MirrorText(QObject* window, ViewText& text, Apply apply) {
+    apply(text.Text());
+    QObject::connect(&text, &ViewText::Changed, window, apply);
+}
+
 template <size_t N>
 void SetColumns(Grid& grid, const std::array<int, N>& widths) {
     for (size_t col = 0; col < N; ++col) {
@@ -350,49 +357,70 @@ void MainForm::KeepLogAtNewest() {
 }
 
 void MainForm::MirrorViewState() {
-    MainViewState& view = view_;
-    auto mirror = [this](ViewText& text, auto apply) {
-        apply(text.Text());
-        connect(&text, &ViewText::Changed, this, apply);
-    };
-    mirror(view.Caption, [this](const QString& text) { setWindowTitle(text); });
-    mirror(view.ConnectButtonCaption, [this](const QString& text) {
+    MirrorWindowTexts(view_);
+    MirrorFind(view_);
+    MirrorLog(view_);
+    MirrorDebugTab(view_);
+    MirrorTabs();
+    MirrorPlacement(view_);
+}
+
+void MainForm::MirrorWindowTexts(WindowTexts& texts) {
+    MirrorText(this, texts.Caption, [this](const QString& text) { setWindowTitle(text); });
+    MirrorText(this, texts.ConnectButtonCaption, [this](const QString& text) {
         ConnectButton->setText(text);
         if (!isMinimized()) {
             Form_Resize();
         }
     });
-    mirror(view.StatusBar, [this](const QString& text) { statusBar()->showMessage(text); });
-    mirror(view.txtFind, [this](const QString& text) {
+    MirrorText(this, texts.StatusBar,
+               [this](const QString& text) { statusBar()->showMessage(text); });
+}
+
+void MainForm::MirrorFind(FindViews& find) {
+    MirrorText(this, find.txtFind, [this](const QString& text) {
         if (txtFind->text() != text) {
             txtFind->setText(text);
         }
     });
-    mirror(view.btnFindCaption, [this](const QString& text) { btnFind->setText(text); });
-    mirror(view.txtBotInfo, [this](const QString& text) {
-        QString lines = text;
-        txtBotInfo->setPlainText(lines.replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
-    });
-    mirror(view.ImmediateCommandsTextbox,
-           [this](const QString& text) { ImmediateCommandsTextbox->setText(text); });
-    mirror(view.txtServerWindow, [this](const QString& text) {
+    MirrorText(this, find.btnFindCaption, [this](const QString& text) { btnFind->setText(text); });
+}
+
+void MainForm::MirrorLog(LogViews& log) {
+    MirrorText(this, log.txtServerWindow, [this](const QString& text) {
         txtServerWindow->setPlainText(text);
         txtServerWindow->moveCursor(QTextCursor::End);
         txtServerWindow->verticalScrollBar()->setValue(
             txtServerWindow->verticalScrollBar()->maximum());
     });
-    connect(&view.LogList, &ViewList::TopIndexChanged, this, [this](int top) {
+    connect(&log.LogList, &ViewList::TopIndexChanged, this, [this](int top) {
         LogList->scrollTo(LogList->model()->index(top, 0), QAbstractItemView::PositionAtTop);
     });
-    tabMain->setCurrentIndex(view.SelectedTab() - 1);
+}
+
+void MainForm::MirrorDebugTab(DebugViews& debug) {
+    MirrorText(this, debug.txtBotInfo, [this](const QString& text) {
+        QString lines = text;
+        txtBotInfo->setPlainText(lines.replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+    });
+    MirrorText(this, debug.ImmediateCommandsTextbox,
+               [this](const QString& text) { ImmediateCommandsTextbox->setText(text); });
+}
+
+void MainForm::MirrorTabs() {
+    tabMain->setCurrentIndex(view_.SelectedTab() - 1);
     connect(tabMain, &QTabWidget::currentChanged, this,
             [this](int index) { view_.SelectTab(index + 1); });
-    connect(&view, &MainViewState::SelectedTabChanged, this, [this](int tab) {
+    connect(&view_, &MainViewState::SelectedTabChanged, this, [this](int tab) {
         tabMain->setCurrentIndex(tab - 1);
         ShowFramesOfTab(tab);
     });
-    connect(&view, &MainViewState::WindowGeometryChanged, this, &MainForm::ApplyWindowGeometry);
-    connect(&view, &MainViewState::RestoreRequested, this, [this] {
+}
+
+void MainForm::MirrorPlacement(WindowPlacement& placement) {
+    connect(&placement, &WindowPlacement::WindowGeometryChanged, this,
+            &MainForm::ApplyWindowGeometry);
+    connect(&placement, &WindowPlacement::RestoreRequested, this, [this] {
         showNormal();
         raise();
         activateWindow();
@@ -400,7 +428,7 @@ void MainForm::MirrorViewState() {
 }
 
 void MainForm::ApplyWindowGeometry() {
-    const MainViewState::Geometry g = view_.WindowGeometry();
+    const WindowPlacement::Geometry g = view_.WindowGeometry();
     applyingGeometry_ = true;
     move(TwipsToPixels(g.left), TwipsToPixels(g.top));
     resize(TwipsToPixels(g.width), TwipsToPixels(g.height));

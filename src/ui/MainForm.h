@@ -13,9 +13,14 @@ class QPushButton;
 class QTabWidget;
 class TrayIcon;
 class ViewList;
+class WindowPlacement;
+struct DebugViews;
+struct FindViews;
+struct LogViews;
 struct MainLayout;
 struct Settings;
 struct TwipsRect;
+struct WindowTexts;
 
 // The main window: buttons, Find frame, the Messages log, the tab strip with the frames that lie
 // over it, and the status bar. Every place and size comes from Form_Resize. It mirrors the main
@@ -101,6 +106,12 @@ private:
     void ShowFramesOfTab(int tab);
     void KeepLogAtNewest();
     void MirrorViewState();
+    void MirrorWindowTexts(WindowTexts& texts);
+    void MirrorFind(FindViews& find);
+    void MirrorLog(LogViews& log);
+    void MirrorDebugTab(DebugViews& debug);
+    void MirrorTabs();
+    void MirrorPlacement(WindowPlacement& placement);
     void ApplyWindowGeometry();
     void NoteWindowGeometry();
 

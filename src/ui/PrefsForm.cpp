@@ -101,12 +101,12 @@ void ShowText(QLineEdit* edit, const QString& text) {
 }  // namespace
 
 PrefsForm::PrefsForm(PreferencesController& controller, const General& general,
-                     const MainViewState& view, QWidget* mainWindow)
+                     const WindowPlacement& mainPlacement, QWidget* mainWindow)
     : QWidget(mainWindow,
               Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
       controller_(controller),
       general_(general),
-      view_(view) {
+      mainPlacement_(mainPlacement) {
     setObjectName(QStringLiteral("PrefsForm"));
     setWindowTitle(general_.AppName + QStringLiteral(" Preferences"));
     setFixedSize(TwipsToPixels(kWidthTwips), TwipsToPixels(kHeightTwips));
@@ -365,6 +365,16 @@ QWidget* PrefsForm::BuildOptionsTab() {
 }
 
 void PrefsForm::ConnectControls() {
+    ConnectBoundFields();
+    ConnectWindowControls();
+    ConnectIniFileTab();
+    ConnectChannelsTab();
+    ConnectOptionsTab();
+    ConnectDownloadTab();
+}
+
+// The text boxes and check boxes bound to the working copy's fields.
+void PrefsForm::ConnectBoundFields() {
     PreferencesController& c = controller_;
     for (const TextBinding& binding : texts_) {
         connect(binding.edit, &QLineEdit::textEdited, this,
@@ -382,9 +392,11 @@ void PrefsForm::ConnectControls() {
             }
         });
     }
-    connect(UseMSGOption, &QRadioButton::clicked, &c, &PreferencesController::UseMSGOptionClick);
-    connect(UseCTCPOption, &QRadioButton::clicked, &c, &PreferencesController::UseCTCPOptionClick);
-    connect(IniCombo, &QComboBox::activated, &c, &PreferencesController::IniComboClick);
+}
+
+// The tab strip and the window's buttons.
+void PrefsForm::ConnectWindowControls() {
+    PreferencesController& c = controller_;
     connect(CloseButton, &QPushButton::clicked, &c, &PreferencesController::CloseButtonClick);
     connect(btnCancel, &QPushButton::clicked, &c, &PreferencesController::CancelButtonClick);
     connect(TabStrip1, &QTabWidget::currentChanged, this, [this, &c](int index) {
@@ -396,6 +408,18 @@ void PrefsForm::ConnectControls() {
             ChannelList->setFocus();
         }
     });
+}
+
+void PrefsForm::ConnectIniFileTab() {
+    PreferencesController& c = controller_;
+    connect(IniCombo, &QComboBox::activated, &c, &PreferencesController::IniComboClick);
+    connect(WriteOffersButton, &QPushButton::clicked, &c,
+            &PreferencesController::WriteOffersButtonClick);
+    connect(WriteLogButton, &QPushButton::clicked, &c, &PreferencesController::WriteLogButtonClick);
+}
+
+void PrefsForm::ConnectChannelsTab() {
+    PreferencesController& c = controller_;
     connect(Channel, &QLineEdit::textEdited, &c, &PreferencesController::ChannelChange);
     connect(Channel, &QLineEdit::returnPressed, &c, &PreferencesController::AddChannelButtonClick);
     connect(AddChannelButton, &QPushButton::clicked, &c,
@@ -409,11 +433,18 @@ void PrefsForm::ConnectControls() {
     });
     connect(ChannelBotText, &QLineEdit::textEdited, &c,
             &PreferencesController::ChannelBotTextChange);
+}
+
+void PrefsForm::ConnectOptionsTab() {
+    PreferencesController& c = controller_;
+    connect(UseMSGOption, &QRadioButton::clicked, &c, &PreferencesController::UseMSGOptionClick);
+    connect(UseCTCPOption, &QRadioButton::clicked, &c, &PreferencesController::UseCTCPOptionClick);
     connect(DCCRelayNickOnlineButton, &QPushButton::clicked, &c,
             &PreferencesController::DCCRelayNickOnlineButtonClick);
-    connect(WriteOffersButton, &QPushButton::clicked, &c,
-            &PreferencesController::WriteOffersButtonClick);
-    connect(WriteLogButton, &QPushButton::clicked, &c, &PreferencesController::WriteLogButtonClick);
+}
+
+void PrefsForm::ConnectDownloadTab() {
+    PreferencesController& c = controller_;
     connect(DriveSelect, &QComboBox::activated, &c.Folders, &FolderLists::DriveSelectChange);
     connect(DirSelect->selectionModel(), &QItemSelectionModel::currentChanged, this,
             [this, &c](const QModelIndex& current) {
@@ -492,7 +523,7 @@ void PrefsForm::MirrorFolders() {
 
 void PrefsForm::ShowWindow() {
     // Below the main window's buttons, so that Connect stays in reach with the window open.
-    const MainViewState::Geometry main = view_.WindowGeometry();
+    const WindowPlacement::Geometry main = mainPlacement_.WindowGeometry();
     const QRect mainFrame(TwipsToPixels(main.left), TwipsToPixels(main.top),
                           TwipsToPixels(main.width), TwipsToPixels(main.height));
     const QScreen* screen = this->screen();

@@ -6,7 +6,7 @@
 
 #include "profiles/PreferencesWorkingCopy.h"
 
-class MainViewState;
+class WindowPlacement;
 class PreferencesController;
 struct General;
 class QCheckBox;
@@ -22,12 +22,13 @@ class QTabWidget;
 class QTreeView;
 
 // The preferences window: six tabs over the working copy of the current profile. It mirrors the
-// preferences controller and forwards every edit and click to it.
+// preferences controller and forwards every edit and click to it. It opens below the main
+// window, whose place it reads.
 class PrefsForm : public QWidget {
     Q_OBJECT
 public:
-    PrefsForm(PreferencesController& controller, const General& general, const MainViewState& view,
-              QWidget* mainWindow);
+    PrefsForm(PreferencesController& controller, const General& general,
+              const WindowPlacement& mainPlacement, QWidget* mainWindow);
 
     QTabWidget* TabStrip1 = nullptr;
     QPushButton* CloseButton = nullptr;
@@ -103,6 +104,12 @@ private:
     QLineEdit* BoundText(TextField field);
     QCheckBox* BoundCheck(const QString& caption, CheckField field);
     void ConnectControls();
+    void ConnectBoundFields();
+    void ConnectWindowControls();
+    void ConnectIniFileTab();
+    void ConnectChannelsTab();
+    void ConnectOptionsTab();
+    void ConnectDownloadTab();
     void Mirror();
     void MirrorChannels();
     void MirrorOptions();
@@ -111,7 +118,7 @@ private:
 
     PreferencesController& controller_;
     const General& general_;
-    const MainViewState& view_;
+    const WindowPlacement& mainPlacement_;
     QFileSystemModel* folderModel_ = nullptr;
     std::vector<TextBinding> texts_;
     std::vector<CheckBinding> checks_;

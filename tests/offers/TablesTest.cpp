@@ -11,7 +11,7 @@ TEST(Tables, ResetLeavesEmptyTablesAndFreshGrids) {
     client.Feed(QStringLiteral(":irc.test 353 Tester = #lab :XDCC|Lab1"));
     ASSERT_EQ(client->tables.BotTable.UpperBound(), 2);
     client->view.StatusBar.SetText(QStringLiteral("untouched"));
-    ResetTables(client->view, client->tables, client->beepGate);
+    ResetTables(client->view, client->view, client->tables, client->beepGate);
     const OfferTables& tables = client->tables;
     EXPECT_EQ(tables.BotTable.UpperBound(), 1);
     EXPECT_EQ(tables.ChannelTable.UpperBound(), 1);

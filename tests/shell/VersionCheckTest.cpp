@@ -115,7 +115,7 @@ protected:
     General general;
     MainViewState view;
     ManualClock clock;
-    AppLog log{view, clock};
+    AppLog log{view, view, clock};
     HttpResponder http;
 };
 
