@@ -13,11 +13,15 @@
 // checked against the original. With --parallel N, N senders send at once and each receiver
 // takes all N transfers together; Gleaner's longest event-loop stall is printed too.
 //
-//   dcc_benchmark [--size BYTES] [--rounds N] [--parallel N] [--folder DIR]
+// With --sender-cpus the senders run on CPUs of their own, as a remote bot's CPU is not the
+// receiver's; without it they share the receiver's.
+//
+//   dcc_benchmark [--size BYTES] [--rounds N] [--parallel N] [--folder DIR] [--sender-cpus LIST]
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <sched.h>
 #include <sys/resource.h>
 #include <sys/sendfile.h>
 #include <sys/socket.h>
@@ -54,10 +58,14 @@ namespace {
 constexpr qint64 kMinimalReadBytes = 64 * 1024;
 constexpr int kStallProbeMs = 5;
 
-qint64 MonotonicNs() {
+qint64 ClockNs(clockid_t clock) {
     timespec now{};
-    ::clock_gettime(CLOCK_MONOTONIC, &now);
+    ::clock_gettime(clock, &now);
     return static_cast<qint64>(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
+}
+
+qint64 MonotonicNs() {
+    return ClockNs(CLOCK_MONOTONIC);
 }
 
 // CPU time of this process so far, user and system, in milliseconds.
@@ -181,24 +189,35 @@ int RunMinimal(qint64 size, const QString& folder, const QList<quint16>& ports) 
 
 // ---- Receiver (b): Gleaner, its windows shown and its event loop running. ----
 
-// The longest time the event loop went without turning, measured by a short timer.
+// The longest time the event loop went without turning, measured by a short timer; and the CPU
+// time its thread had over that interval (the timer's own interval included): what is missing
+// from it is time the system gave to other threads and processes.
 class StallProbe : public QObject {
 public:
     StallProbe() {
         timer_.setInterval(kStallProbeMs);
         connect(&timer_, &QTimer::timeout, this, [this] {
             const qint64 now = MonotonicNs();
-            longestMs = std::max(longestMs, (now - last_) / 1'000'000.0 - kStallProbeMs);
+            const qint64 cpuNow = ClockNs(CLOCK_THREAD_CPUTIME_ID);
+            const double gapMs = (now - last_) / 1'000'000.0 - kStallProbeMs;
+            if (gapMs > longestMs) {
+                longestMs = gapMs;
+                longestWorkingMs = (cpuNow - lastCpu_) / 1'000'000.0;
+            }
             last_ = now;
+            lastCpu_ = cpuNow;
         });
         last_ = MonotonicNs();
+        lastCpu_ = ClockNs(CLOCK_THREAD_CPUTIME_ID);
         timer_.start();
     }
     double longestMs = 0;
+    double longestWorkingMs = 0;
 
 private:
     QTimer timer_;
     qint64 last_ = 0;
+    qint64 lastCpu_ = 0;
 };
 
 QString BotNick(int i) {
@@ -268,8 +287,9 @@ int RunGleaner(int argc, char** argv, qint64 size, const QString& folder,
     QApplication::exec();
     const qsizetype succeeded =
         client.view.LogList.Items().filter(QStringLiteral("Successfully downloaded")).size();
-    std::printf("cpu-ms %.1f\npeak-kb %ld\nstall-ms %.1f\nsucceeded %lld\n", cpuDone - cpu,
-                PeakKb(), stalls.longestMs, static_cast<long long>(succeeded));
+    std::printf("cpu-ms %.1f\npeak-kb %ld\nstall-ms %.1f\nstall-working-ms %.1f\nsucceeded %lld\n",
+                cpuDone - cpu, PeakKb(), stalls.longestMs, stalls.longestWorkingMs,
+                static_cast<long long>(succeeded));
     return 0;
 }
 
@@ -280,6 +300,7 @@ struct Run {
     double cpuSecondsPerGb = 0;
     double peakMb = 0;
     double stallMs = 0;
+    double stallWorkingMs = 0;
     bool exact = false;
 };
 
@@ -324,12 +345,40 @@ bool Generate(const QString& path, qint64 size) {
     return true;
 }
 
-Run Receive(const QString& receiver, const QString& original, const QByteArray& sha256, qint64 size,
-            int transfers, const QString& folder) {
+// What a run of the benchmark does, from its options.
+struct Plan {
+    qint64 size = 0;
+    int rounds = 0;
+    int transfers = 1;
+    QString folder;
+    // Where the senders run; empty: where the receivers do.
+    QList<int> senderCpus;
+};
+
+// Holds a child process to the CPUs named, from its start.
+void RunOn(QProcess& process, const QList<int>& cpus) {
+    if (cpus.isEmpty()) {
+        return;
+    }
+    process.setChildProcessModifier([cpus] {
+        cpu_set_t set;
+        CPU_ZERO(&set);
+        for (const int cpu : cpus) {
+            CPU_SET(cpu, &set);
+        }
+        ::sched_setaffinity(0, sizeof set, &set);
+    });
+}
+
+Run Receive(const QString& receiver, const QString& original, const QByteArray& sha256,
+            const Plan& plan, const QString& folder) {
+    const qint64 size = plan.size;
+    const int transfers = plan.transfers;
     std::vector<std::unique_ptr<QProcess>> senders;
     QStringList ports;
     for (int i = 0; i < transfers; ++i) {
         auto sender = std::make_unique<QProcess>();
+        RunOn(*sender, plan.senderCpus);
         sender->start(QCoreApplication::applicationFilePath(),
                       {QStringLiteral("--role"), QStringLiteral("sender"), original});
         sender->waitForReadyRead(10000);
@@ -356,6 +405,7 @@ Run Receive(const QString& receiver, const QString& original, const QByteArray& 
     run.cpuSecondsPerGb = Value(report, QStringLiteral("cpu-ms")) / 1000.0 / (bytes / 1e9);
     run.peakMb = Value(report, QStringLiteral("peak-kb")) / 1024.0;
     run.stallMs = Value(report, QStringLiteral("stall-ms"));
+    run.stallWorkingMs = Value(report, QStringLiteral("stall-working-ms"));
     run.exact = Value(report, QStringLiteral("succeeded")) == transfers;
     for (int i = 0; i < transfers; ++i) {
         const QString received = QDir(folder).filePath(QStringLiteral("received-%1.bin").arg(i));
@@ -365,23 +415,44 @@ Run Receive(const QString& receiver, const QString& original, const QByteArray& 
     return run;
 }
 
-void PrintRun(const char* name, const Run& run) {
-    std::printf("  %-10s %8.0f MB/s  %6.2f CPU s/GB  %6.1f MB peak  %7.1f ms longest stall  %s\n",
-                name, run.megabytesPerSecond, run.cpuSecondsPerGb, run.peakMb, run.stallMs,
-                run.exact ? "byte-exact" : "DIFFERS");
+void PrintRun(const char* name, const Run& run, const char* ending) {
+    std::printf(
+        "  %-11s %8.0f MB/s  %6.2f CPU s/GB  %6.1f MB peak  %7.1f ms longest stall "
+        "(%4.1f ms CPU)  %s\n",
+        name, run.megabytesPerSecond, run.cpuSecondsPerGb, run.peakMb, run.stallMs,
+        run.stallWorkingMs, ending);
     std::fflush(stdout);
 }
 
-int Orchestrate(qint64 size, int rounds, int transfers, const QString& folderOption) {
+Run MedianRun(const std::vector<Run>& runs) {
+    const auto median = [&runs](double Run::*field) {
+        std::vector<double> values;
+        for (const Run& run : runs) {
+            values.push_back(run.*field);
+        }
+        return Median(values);
+    };
+    Run middle;
+    middle.megabytesPerSecond = median(&Run::megabytesPerSecond);
+    middle.cpuSecondsPerGb = median(&Run::cpuSecondsPerGb);
+    middle.peakMb = median(&Run::peakMb);
+    middle.stallMs = median(&Run::stallMs);
+    middle.stallWorkingMs = median(&Run::stallWorkingMs);
+    return middle;
+}
+
+int Orchestrate(const Plan& plan) {
+    const qint64 size = plan.size;
+    const int rounds = plan.rounds;
     QTemporaryDir temporary;
-    const QString folder = folderOption.isEmpty() ? temporary.path() : folderOption;
+    const QString folder = plan.folder.isEmpty() ? temporary.path() : plan.folder;
     const QString original = QDir(folder).filePath(QStringLiteral("original.bin"));
     if (!Generate(original, size)) {
         std::fprintf(stderr, "cannot write %s\n", qPrintable(original));
         return 2;
     }
     const QByteArray sha256 = Sha256Of(original);
-    std::printf("%d round(s), %d transfer(s) of %lld bytes at once\n", rounds, transfers,
+    std::printf("%d round(s), %d transfer(s) of %lld bytes at once\n", rounds, plan.transfers,
                 static_cast<long long>(size));
     std::vector<Run> minimal;
     std::vector<Run> gleaner;
@@ -394,30 +465,19 @@ int Orchestrate(qint64 size, int rounds, int transfers, const QString& folderOpt
             round % 2 == 0 ? QStringList{QStringLiteral("minimal"), QStringLiteral("gleaner")}
                            : QStringList{QStringLiteral("gleaner"), QStringLiteral("minimal")};
         for (const QString& receiver : order) {
-            const Run run = Receive(receiver, original, sha256, size, transfers, folder);
+            const Run run = Receive(receiver, original, sha256, plan, folder);
             (receiver == QLatin1String("minimal") ? minimal : gleaner).push_back(run);
-            PrintRun(receiver == QLatin1String("minimal") ? "(a) minimal" : "(b) Gleaner", run);
+            PrintRun(receiver == QLatin1String("minimal") ? "(a) minimal" : "(b) Gleaner", run,
+                     run.exact ? "byte-exact" : "DIFFERS");
             exact = exact && run.exact;
         }
         ratios.push_back(gleaner.back().megabytesPerSecond / minimal.back().megabytesPerSecond);
         cpuRatios.push_back(gleaner.back().cpuSecondsPerGb / minimal.back().cpuSecondsPerGb);
     }
     QFile::remove(original);
-    const auto median = [](const std::vector<Run>& runs, double Run::*field) {
-        std::vector<double> values;
-        for (const Run& run : runs) {
-            values.push_back(run.*field);
-        }
-        return Median(values);
-    };
     std::printf("medians of %d round(s)\n", rounds);
-    for (const auto& [name, runs] :
-         {std::pair{"(a) minimal", &minimal}, {"(b) Gleaner", &gleaner}}) {
-        std::printf("  %-11s %8.0f MB/s  %6.2f CPU s/GB  %6.1f MB peak  %7.1f ms longest stall\n",
-                    name, median(*runs, &Run::megabytesPerSecond),
-                    median(*runs, &Run::cpuSecondsPerGb), median(*runs, &Run::peakMb),
-                    median(*runs, &Run::stallMs));
-    }
+    PrintRun("(a) minimal", MedianRun(minimal), "");
+    PrintRun("(b) Gleaner", MedianRun(gleaner), "");
     std::printf("Gleaner / minimal, same round: %.2f of the speed, %.2f of the CPU per GB\n",
                 Median(ratios), Median(cpuRatios));
     std::printf("received files: %s\n", exact ? "all byte-exact" : "SOME DIFFER");
@@ -466,10 +526,21 @@ int main(int argc, char** argv) {
                                             QStringLiteral("n"), QStringLiteral("1"));
     const QCommandLineOption folderOption(
         QStringLiteral("folder"), QStringLiteral("Where the files go."), QStringLiteral("folder"));
-    parser.addOptions({sizeOption, roundsOption, parallelOption, folderOption});
+    const QCommandLineOption senderCpusOption(
+        QStringLiteral("sender-cpus"),
+        QStringLiteral("CPUs the senders run on (\"2,3\"), as a remote bot's would be its own."),
+        QStringLiteral("list"));
+    parser.addOptions({sizeOption, roundsOption, parallelOption, folderOption, senderCpusOption});
     parser.addHelpOption();
     parser.process(app);
-    return Orchestrate(parser.value(sizeOption).toLongLong(), parser.value(roundsOption).toInt(),
-                       std::max(1, parser.value(parallelOption).toInt()),
-                       parser.value(folderOption));
+    Plan plan{.size = parser.value(sizeOption).toLongLong(),
+              .rounds = parser.value(roundsOption).toInt(),
+              .transfers = std::max(1, parser.value(parallelOption).toInt()),
+              .folder = parser.value(folderOption),
+              .senderCpus = {}};
+    for (const QString& cpu :
+         parser.value(senderCpusOption).split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+        plan.senderCpus << cpu.trimmed().toInt();
+    }
+    return Orchestrate(plan);
 }
