@@ -49,14 +49,16 @@ std::pair<int, int> ListenPorts(const QString& setting) {
 }  // namespace
 
 Transfer::Transfer(int index, const Clock& clock, const Settings& settings,
-                   const SocketFactory& makeSocket, DownloadRecord& downloads, WriteMode writes)
+                   const SocketFactory& makeSocket, DownloadRecord& downloads, WriteMode writes,
+                   LiveCounter liveTransfers)
     : Index(index),
       View(index),
       clock_(clock),
       settings_(settings),
       makeSocket_(makeSocket),
       downloads_(downloads),
-      writes_(writes) {
+      writes_(writes),
+      liveTransfers_(std::move(liveTransfers)) {
     MakeTimer(receiveTimeoutTimer_, kTimeoutMs, &Transfer::ReceiveTimeoutTimerTick);
     MakeTimer(cpsTimer_, kCpsIntervalMs, &Transfer::CPSTimerTick);
     MakeTimer(kickstartTimer_, kKickstartIntervalMs, &Transfer::KickstartTimerTick);
@@ -94,7 +96,7 @@ TcpSocket& Transfer::Socket() {
         connect(socket_.get(), &TcpSocket::ConnectionRequest, this, &Transfer::OnConnectionRequest);
         connect(socket_.get(), &TcpSocket::DataArrival, this, &Transfer::OnDataArrival);
         connect(socket_.get(), &TcpSocket::Closed, this, &Transfer::OnClose);
-        socket_->SetReadBufferSize(kReadBytes);
+        socket_->SetReadBufferSize(kMostReadBytes);
         // Received blocks are taken into the transfer's own buffers: nothing gains from a copy
         // in the socket's buffer on the way.
         socket_->DirectReads = true;
@@ -275,6 +277,11 @@ void Transfer::OnDataArrival(qint64) {
     ReadWaiting();
 }
 
+qint64 Transfer::ReadBytesFor(int liveTransfers) {
+    const qint64 share = kAllInFlightBytes / (std::max(1, liveTransfers) * kMostBlocksInFlight);
+    return std::clamp(share, kLeastReadBytes, kMostReadBytes);
+}
+
 // Takes what has come, as long as the writer keeps up; what it leaves waits in the socket.
 void Transfer::ReadWaiting(bool all) {
     const bool taking = phase_ == TransferPhase::Receiving || phase_ == TransferPhase::Complete ||
@@ -283,6 +290,7 @@ void Transfer::ReadWaiting(bool all) {
         return;
     }
     reading_ = true;
+    const qint64 readBytes = ReadBytesFor(liveTransfers_ ? liveTransfers_() : 1);
     qint64 taken = 0;
     while (writer_ && (all || writer_->InFlight() < kMostBlocksInFlight)) {
         QByteArray block;
@@ -290,7 +298,7 @@ void Transfer::ReadWaiting(bool all) {
             block = std::move(spareBlocks_.back());
             spareBlocks_.pop_back();
         }
-        block.resize(kReadBytes);
+        block.resize(readBytes);
         const qint64 read = socket_->Read(block.data(), block.size());
         if (read <= 0) {
             spareBlocks_.push_back(std::move(block));

@@ -2,6 +2,7 @@
 
 #include <QObject>
 #include <QTimer>
+#include <functional>
 #include <memory>
 
 #include "platform/FileWriter.h"
@@ -66,8 +67,11 @@ struct TransferStart {
 class Transfer : public QObject {
     Q_OBJECT
 public:
+    // How many transfers are live now, this one among them.
+    using LiveCounter = std::function<int()>;
     Transfer(int index, const Clock& clock, const Settings& settings,
-             const SocketFactory& makeSocket, DownloadRecord& downloads, WriteMode writes);
+             const SocketFactory& makeSocket, DownloadRecord& downloads, WriteMode writes,
+             LiveCounter liveTransfers = {});
 
     const int Index;
     TransferRecord Record;
@@ -79,12 +83,17 @@ public:
     static constexpr int kAutoResumeIntervalMs = 60000;
     // The wait after the last block, so that the sender sees the last acknowledgement.
     static constexpr int kFinishWaitMs = 5000;
-    // What the socket keeps of the data that has come, and the most taken in one read; and the
-    // blocks handed to the writer and not yet written, beyond which the socket is left to fill
-    // and the network holds the sender back. Few reads at the speed of the wire, and little
-    // memory for many transfers at once.
-    static constexpr qint64 kReadBytes = 512 * 1024;
+    // The blocks handed to the writer and not yet written, beyond which the socket is left to
+    // fill and the network holds the sender back.
     static constexpr int kMostBlocksInFlight = 2;
+    // The most taken in one read. A lone transfer reads large blocks, few reads at the speed of
+    // the wire; many at once share what all may take between two turns of the event loop (every
+    // block in flight read again in one turn), so that the window keeps turning and memory stays
+    // small, down to a floor below which reads would cost more than they carry.
+    static constexpr qint64 kMostReadBytes = 1024 * 1024;
+    static constexpr qint64 kLeastReadBytes = 256 * 1024;
+    static constexpr qint64 kAllInFlightBytes = 8 * 1024 * 1024;
+    static qint64 ReadBytesFor(int liveTransfers);
 
     // Takes the offer (the slot is already allocated): a resume waits for the bot's ACCEPT, a
     // fresh file connects, or listens for a passive bot, at once.
@@ -172,6 +181,7 @@ private:
     std::unique_ptr<TcpSocket> socket_;
     bool socketLoaded_ = false;
     const WriteMode writes_;
+    const LiveCounter liveTransfers_;
     std::shared_ptr<OutputFile> file_;
     // Writes the file beside the event loop; it owns the file with this transfer.
     std::unique_ptr<FileWriter> writer_;

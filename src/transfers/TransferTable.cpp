@@ -15,8 +15,9 @@ void TransferTable::SizeAtStartUp() {
 void TransferTable::GrowTo(int upperBound) {
     while (UpperBound() < upperBound) {
         const int index = UpperBound() + 1;
-        slots_.push_back(
-            std::make_unique<Transfer>(index, clock_, settings_, makeSocket_, downloads_, writes_));
+        slots_.push_back(std::make_unique<Transfer>(index, clock_, settings_, makeSocket_,
+                                                    downloads_, writes_,
+                                                    [this] { return LiveCount(); }));
         emit SlotCreated(*slots_.back());
     }
 }

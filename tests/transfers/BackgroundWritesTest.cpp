@@ -25,28 +25,51 @@ protected:
     }
 };
 
-TEST_F(BackgroundWrites, ReadingWaitsForTheWriterAndOnlyWrittenBytesAreAcknowledged) {
-    constexpr qint64 kBlock = Transfer::kReadBytes;
-    const QByteArray data = Pattern(5 * kBlock + 7);
+// Transfers live at once, and the block each then takes in one read: a lone transfer reads large
+// blocks, many share what all may hold between two turns of the event loop.
+struct Sharing {
+    int live;
+    qint64 block;
+};
+
+class ReadingWaits : public BackgroundWrites, public ::testing::WithParamInterface<Sharing> {};
+
+TEST_P(ReadingWaits, ForTheWriterAndOnlyWrittenBytesAreAcknowledged) {
+    const auto [live, block] = GetParam();
+    for (int other = 1; other < live; ++other) {
+        // Left connecting, from other bots: a bot sends only a few files at once.
+        client.Feed(QStringLiteral(":irc.test 353 Tester = #lab :XDCC|Other%1").arg(other));
+        Ctcp(QStringLiteral("DCC SEND other.bin 2130706433 %1 1000").arg(6000 + other),
+             QStringLiteral("XDCC|Other%1").arg(other));
+    }
+    const int slot = TransferTable::kFirstSlot + live - 1;
+    const QByteArray data = Pattern(5 * block + 7);
     Offer("big.bin", data.size());
+    ASSERT_EQ(Slot(slot).Record.FileName, "big.bin");
     DataSocket().Open();
     DataSocket().Receive(data);
 
-    EXPECT_EQ(Slot().Record.Position, Transfer::kMostBlocksInFlight * kBlock)
+    EXPECT_EQ(Slot(slot).Record.Position, Transfer::kMostBlocksInFlight * block)
         << "no more is read than the writer has in hand";
-    EXPECT_EQ(DataSocket().incoming.size(), data.size() - Slot().Record.Position)
+    EXPECT_EQ(DataSocket().incoming.size(), data.size() - Slot(slot).Record.Position)
         << "the rest waits in the socket";
     EXPECT_TRUE(Acknowledged().empty()) << "nothing is written yet";
 
-    ASSERT_TRUE(WaitFor(TransferPhase::Complete));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return Slot(slot).Phase() == TransferPhase::Complete; }, 10000));
     const std::vector<qint64> acks = Acknowledged();
     ASSERT_FALSE(acks.empty());
     EXPECT_TRUE(std::is_sorted(acks.begin(), acks.end()));
     EXPECT_EQ(acks.back(), data.size());
-    Finish();
+    Finish(slot);
     EXPECT_TRUE(LastLog().startsWith("Successfully downloaded big.bin at "));
     EXPECT_EQ(ReadFile("big.bin"), data);
 }
+
+INSTANTIATE_TEST_SUITE_P(BackgroundWrites, ReadingWaits,
+                         ::testing::Values(Sharing{1, Transfer::kMostReadBytes},
+                                           Sharing{8, 512 * 1024},
+                                           Sharing{20, Transfer::kLeastReadBytes}));
 
 // The user cancels while the file is being flushed, and the bot's next offer takes the same
 // slot: the flush's report belongs to the transfer before and completes nothing.
