@@ -99,11 +99,22 @@ bool ReadPort(const QString& word, DccLine& line) {
     return true;
 }
 
+// The words after the line's name are the ones it needs, and an optional token after them.
+bool HasWords(const QStringList& words, int needed, const QString& what, DccLine& line) {
+    if (words.size() == needed || words.size() == needed + 1) {
+        return true;
+    }
+    line.Refusal = QStringLiteral("%1 has %2 words after its name, not %3 or %4")
+                       .arg(what)
+                       .arg(words.size())
+                       .arg(needed)
+                       .arg(needed + 1);
+    return false;
+}
+
 // SEND: address port size [token].
 void ReadOffer(const QStringList& words, DccLine& line) {
-    if (words.size() < 3 || words.size() > 4) {
-        line.Refusal =
-            QStringLiteral("the offer has %1 words after its name, not 3 or 4").arg(words.size());
+    if (!HasWords(words, 3, QStringLiteral("the offer"), line)) {
         return;
     }
     if (!ReadToken(words.value(3), line)) {
@@ -129,9 +140,7 @@ void ReadOffer(const QStringList& words, DccLine& line) {
 
 // ACCEPT and RESUME: port position [token].
 void ReadResume(const QStringList& words, DccLine& line) {
-    if (words.size() < 2 || words.size() > 3) {
-        line.Refusal =
-            QStringLiteral("the line has %1 words after its name, not 2 or 3").arg(words.size());
+    if (!HasWords(words, 2, QStringLiteral("the line"), line)) {
         return;
     }
     if (!ReadToken(words.value(2), line)) {
