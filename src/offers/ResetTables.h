@@ -7,7 +7,7 @@ struct GridViews;
 struct OfferTables;
 
 // Empties the channel and bot tables, the paced queue, the bot lists, the channels and offers
-// grids, and writes the three grid headers. The queues grid keeps its rows.
+// grids, and writes the channel and offer grid headers. The queues grid keeps its rows.
 void ResetTables(DebugViews& debug, GridViews& grids, OfferTables& tables, BeepGate& beepGate);
 
 // "Total possible bots:..." in the status bar.

@@ -50,7 +50,7 @@ std::pair<int, int> ListenPorts(const QString& setting) {
 
 Transfer::Transfer(int index, const Clock& clock, const Settings& settings,
                    const SocketFactory& makeSocket, DownloadRecord& downloads, WriteMode writes,
-                   LiveCounter liveTransfers)
+                   TakingCounter takingTransfers)
     : Index(index),
       View(index),
       clock_(clock),
@@ -58,7 +58,7 @@ Transfer::Transfer(int index, const Clock& clock, const Settings& settings,
       makeSocket_(makeSocket),
       downloads_(downloads),
       writes_(writes),
-      liveTransfers_(std::move(liveTransfers)) {
+      takingTransfers_(std::move(takingTransfers)) {
     MakeTimer(receiveTimeoutTimer_, kTimeoutMs, &Transfer::ReceiveTimeoutTimerTick);
     MakeTimer(cpsTimer_, kCpsIntervalMs, &Transfer::CPSTimerTick);
     MakeTimer(kickstartTimer_, kKickstartIntervalMs, &Transfer::KickstartTimerTick);
@@ -75,6 +75,11 @@ void Transfer::MakeTimer(QTimer& timer, int intervalMs, void (Transfer::*tick)()
 bool Transfer::Live() const {
     return phase_ == TransferPhase::AwaitingAccept || phase_ == TransferPhase::Connecting ||
            phase_ == TransferPhase::Listening || phase_ == TransferPhase::Receiving;
+}
+
+bool Transfer::TakingData() const {
+    return phase_ == TransferPhase::Receiving || phase_ == TransferPhase::Complete ||
+           phase_ == TransferPhase::Flushing;
 }
 
 int Transfer::SocketState() const {
@@ -277,20 +282,18 @@ void Transfer::OnDataArrival(qint64) {
     ReadWaiting();
 }
 
-qint64 Transfer::ReadBytesFor(int liveTransfers) {
-    const qint64 share = kAllInFlightBytes / (std::max(1, liveTransfers) * kMostBlocksInFlight);
+qint64 Transfer::ReadBytesFor(int takingTransfers) {
+    const qint64 share = kAllInFlightBytes / (std::max(1, takingTransfers) * kMostBlocksInFlight);
     return std::clamp(share, kLeastReadBytes, kMostReadBytes);
 }
 
 // Takes what has come, as long as the writer keeps up; what it leaves waits in the socket.
 void Transfer::ReadWaiting(bool all) {
-    const bool taking = phase_ == TransferPhase::Receiving || phase_ == TransferPhase::Complete ||
-                        phase_ == TransferPhase::Flushing;
-    if (!socketLoaded_ || !taking || reading_) {
+    if (!socketLoaded_ || !TakingData() || reading_) {
         return;
     }
     reading_ = true;
-    const qint64 readBytes = ReadBytesFor(liveTransfers_ ? liveTransfers_() : 1);
+    const qint64 readBytes = ReadBytesFor(takingTransfers_ ? takingTransfers_() : 1);
     qint64 taken = 0;
     while (writer_ && (all || writer_->InFlight() < kMostBlocksInFlight)) {
         QByteArray block;

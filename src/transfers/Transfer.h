@@ -67,11 +67,11 @@ struct TransferStart {
 class Transfer : public QObject {
     Q_OBJECT
 public:
-    // How many transfers are live now, this one among them.
-    using LiveCounter = std::function<int()>;
+    // How many transfers are taking data now.
+    using TakingCounter = std::function<int()>;
     Transfer(int index, const Clock& clock, const Settings& settings,
              const SocketFactory& makeSocket, DownloadRecord& downloads, WriteMode writes,
-             LiveCounter liveTransfers = {});
+             TakingCounter takingTransfers = {});
 
     const int Index;
     TransferRecord Record;
@@ -87,13 +87,14 @@ public:
     // fill and the network holds the sender back.
     static constexpr int kMostBlocksInFlight = 2;
     // The most taken in one read. A lone transfer reads large blocks, few reads at the speed of
-    // the wire; many at once share what all may take between two turns of the event loop (every
-    // block in flight read again in one turn), so that the window keeps turning and memory stays
-    // small, down to a floor below which reads would cost more than they carry.
+    // the wire; transfers taking data at once share what all may take between two turns of the
+    // event loop (every block in flight read again in one turn), so that the window keeps
+    // turning and memory stays small, down to a floor below which reads would cost more than
+    // they carry (from 16 transfers on, the share then grows with their number).
     static constexpr qint64 kMostReadBytes = 1024 * 1024;
     static constexpr qint64 kLeastReadBytes = 256 * 1024;
     static constexpr qint64 kAllInFlightBytes = 8 * 1024 * 1024;
-    static qint64 ReadBytesFor(int liveTransfers);
+    static qint64 ReadBytesFor(int takingTransfers);
 
     // Takes the offer (the slot is already allocated): a resume waits for the bot's ACCEPT, a
     // fresh file connects, or listens for a passive bot, at once.
@@ -118,6 +119,8 @@ public:
     TransferPhase Phase() const { return phase_; }
     // Connecting, waiting for ACCEPT, listening or receiving: what counts against the limits.
     bool Live() const;
+    // Receiving, or taking the last bytes the sender sent before its close.
+    bool TakingData() const;
     TransferTicket Ticket() const { return {Index, Record.Serial}; }
     int SocketState() const;
     // The port a passive transfer listens on; 0 when it does not.
@@ -181,7 +184,7 @@ private:
     std::unique_ptr<TcpSocket> socket_;
     bool socketLoaded_ = false;
     const WriteMode writes_;
-    const LiveCounter liveTransfers_;
+    const TakingCounter takingTransfers_;
     std::shared_ptr<OutputFile> file_;
     // Writes the file beside the event loop; it owns the file with this transfer.
     std::unique_ptr<FileWriter> writer_;

@@ -1,5 +1,7 @@
 #include "transfers/TransferTable.h"
 
+#include <algorithm>
+
 TransferTable::TransferTable(const Clock& clock, const Settings& settings, SocketFactory makeSocket,
                              DownloadRecord& downloads, WriteMode writes)
     : clock_(clock),
@@ -17,7 +19,7 @@ void TransferTable::GrowTo(int upperBound) {
         const int index = UpperBound() + 1;
         slots_.push_back(std::make_unique<Transfer>(index, clock_, settings_, makeSocket_,
                                                     downloads_, writes_,
-                                                    [this] { return LiveCount(); }));
+                                                    [this] { return TakingCount(); }));
         emit SlotCreated(*slots_.back());
     }
 }
@@ -62,6 +64,11 @@ int TransferTable::LiveCount(const QString& nick) const {
         count += transfer->Live() && ofNick ? 1 : 0;
     }
     return count;
+}
+
+int TransferTable::TakingCount() const {
+    return static_cast<int>(std::count_if(
+        slots_.begin(), slots_.end(), [](const auto& transfer) { return transfer->TakingData(); }));
 }
 
 bool TransferTable::Writing(const QString& path) const {

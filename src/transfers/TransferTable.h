@@ -39,6 +39,8 @@ public:
     // Transfers connecting, waiting for ACCEPT, listening or receiving; of one bot (any case)
     // when a nick is given.
     int LiveCount(const QString& nick = {}) const;
+    // Transfers receiving, or taking what their sender sent before it closed.
+    int TakingCount() const;
     // A transfer in use writes, or is about to resume, the file at the path.
     bool Writing(const QString& path) const;
     // A live transfer of the same offer (bot in any case, name, port and size): a bot repeats an

@@ -378,7 +378,6 @@ QString XdccBot::Config(quint16 serverPort, const QString& nick, const QString& 
                          "user_realname Gleaner test bot\n"
                          "loginname testbot\n"
                          "local_vhost 127.0.0.1\n"
-                         "usenatip 127.0.0.1\n"
                          "tcprangestart %4\n"
                          "notifytime 1\n"
                          "transfermaxspeed %5\n"
@@ -393,6 +392,7 @@ QString XdccBot::Config(quint16 serverPort, const QString& nick, const QString& 
                          .arg(maxKiBPerSecond);
     if (kind_ == Kind::Iroffer) {
         return config + QStringLiteral(
+                            "usenatip 127.0.0.1\n"
                             "pidfile %1/bot.pid\n"
                             "connectionmethod direct\n"
                             "channel %2\n"
@@ -402,6 +402,8 @@ QString XdccBot::Config(quint16 serverPort, const QString& nick, const QString& 
                             "maxqueueditemsperperson 2\n")
                             .arg(dir_.path(), channel);
     }
+    // It offers the address of its own end of the server connection (local_vhost): given as
+    // usenatip, the address is kept as text, and a run once saw it offered garbled.
     // Its list goes to the first channel every minute, five seconds after it joins at the
     // earliest; on a second one (given after a blank) it only answers who asks. Its output is not
     // slowed to a crawl, and its flood guards let the tests' requests through.

@@ -20,29 +20,32 @@ protected:
         }
         return positions;
     }
-    bool WaitFor(TransferPhase phase) {
-        return QTest::qWaitFor([&] { return Slot().Phase() == phase; }, 10000);
+    bool WaitFor(TransferPhase phase, int slot = TransferTable::kFirstSlot) {
+        return QTest::qWaitFor([&] { return Slot(slot).Phase() == phase; }, 10000);
     }
 };
 
-// Transfers live at once, and the block each then takes in one read: a lone transfer reads large
-// blocks, many share what all may hold between two turns of the event loop.
+// Transfers taking data at once, and the block each then takes in one read: a lone transfer
+// reads large blocks, many share what all may hold between two turns of the event loop.
 struct Sharing {
-    int live;
+    int taking;
     qint64 block;
 };
 
 class ReadingWaits : public BackgroundWrites, public ::testing::WithParamInterface<Sharing> {};
 
 TEST_P(ReadingWaits, ForTheWriterAndOnlyWrittenBytesAreAcknowledged) {
-    const auto [live, block] = GetParam();
-    for (int other = 1; other < live; ++other) {
-        // Left connecting, from other bots: a bot sends only a few files at once.
+    const auto [taking, block] = GetParam();
+    // One left connecting, which takes nothing and so shares nothing.
+    Ctcp(QStringLiteral("DCC SEND waiting.bin 2130706433 5999 1000"));
+    for (int other = 1; other < taking; ++other) {
+        // Receiving from other bots: a bot sends only a few files at once.
         client.Feed(QStringLiteral(":irc.test 353 Tester = #lab :XDCC|Other%1").arg(other));
         Ctcp(QStringLiteral("DCC SEND other.bin 2130706433 %1 1000").arg(6000 + other),
              QStringLiteral("XDCC|Other%1").arg(other));
+        DataSocket().Open();
     }
-    const int slot = TransferTable::kFirstSlot + live - 1;
+    const int slot = TransferTable::kFirstSlot + taking;
     const QByteArray data = Pattern(5 * block + 7);
     Offer("big.bin", data.size());
     ASSERT_EQ(Slot(slot).Record.FileName, "big.bin");
@@ -55,8 +58,7 @@ TEST_P(ReadingWaits, ForTheWriterAndOnlyWrittenBytesAreAcknowledged) {
         << "the rest waits in the socket";
     EXPECT_TRUE(Acknowledged().empty()) << "nothing is written yet";
 
-    ASSERT_TRUE(
-        QTest::qWaitFor([&] { return Slot(slot).Phase() == TransferPhase::Complete; }, 10000));
+    ASSERT_TRUE(WaitFor(TransferPhase::Complete, slot));
     const std::vector<qint64> acks = Acknowledged();
     ASSERT_FALSE(acks.empty());
     EXPECT_TRUE(std::is_sorted(acks.begin(), acks.end()));
