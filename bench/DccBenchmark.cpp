@@ -355,7 +355,8 @@ struct Plan {
     QList<int> senderCpus;
 };
 
-// Holds a child process to the CPUs named, from its start.
+// Holds a child process to the CPUs named, from its start; one that cannot be held there ends
+// before it says anything.
 void RunOn(QProcess& process, const QList<int>& cpus) {
     if (cpus.isEmpty()) {
         return;
@@ -366,7 +367,11 @@ void RunOn(QProcess& process, const QList<int>& cpus) {
         for (const int cpu : cpus) {
             CPU_SET(cpu, &set);
         }
-        ::sched_setaffinity(0, sizeof set, &set);
+        if (::sched_setaffinity(0, sizeof set, &set) != 0) {
+            static constexpr char kText[] = "dcc_benchmark: a sender cannot run on those CPUs\n";
+            [[maybe_unused]] const ssize_t told = ::write(STDERR_FILENO, kText, sizeof kText - 1);
+            ::_exit(2);
+        }
     });
 }
 
@@ -379,10 +384,17 @@ Run Receive(const QString& receiver, const QString& original, const QByteArray& 
     for (int i = 0; i < transfers; ++i) {
         auto sender = std::make_unique<QProcess>();
         RunOn(*sender, plan.senderCpus);
+        sender->setProcessChannelMode(QProcess::ForwardedErrorChannel);
         sender->start(QCoreApplication::applicationFilePath(),
                       {QStringLiteral("--role"), QStringLiteral("sender"), original});
         sender->waitForReadyRead(10000);
-        ports << QString::fromLatin1(sender->readLine()).section(QLatin1Char(' '), 1).trimmed();
+        const QString port =
+            QString::fromLatin1(sender->readLine()).section(QLatin1Char(' '), 1).trimmed();
+        if (port.isEmpty()) {
+            std::fprintf(stderr, "dcc_benchmark: a sender did not start\n");
+            std::exit(2);
+        }
+        ports << port;
         senders.push_back(std::move(sender));
     }
     QProcess receiving;
@@ -540,7 +552,14 @@ int main(int argc, char** argv) {
               .senderCpus = {}};
     for (const QString& cpu :
          parser.value(senderCpusOption).split(QLatin1Char(','), Qt::SkipEmptyParts)) {
-        plan.senderCpus << cpu.trimmed().toInt();
+        bool read = false;
+        const int number = cpu.trimmed().toInt(&read);
+        if (!read || number < 0 || number >= CPU_SETSIZE) {
+            std::fprintf(stderr, "dcc_benchmark: --sender-cpus takes CPU numbers: %s\n",
+                         qPrintable(cpu));
+            return 2;
+        }
+        plan.senderCpus << number;
     }
     return Orchestrate(plan);
 }
