@@ -87,6 +87,7 @@ void Client::Wire() {
     WireServerSocket();
     WireConnectionSteps();
     WireWindowAndRecords();
+    WireLinkRequests();
 }
 
 // The server connection's events. Where several owners take one event, they take it in the
@@ -177,7 +178,30 @@ void Client::WireWindowAndRecords() {
                      &TransferChecks::HandleBotNotice);
 }
 
+// What the packs of links follow: each outcome as its owner tells it, and the changes that the
+// first pack may be waiting for.
+void Client::WireLinkRequests() {
+    QObject::connect(&queueTable, &QueueTable::RequestMoved, &linkRequests,
+                     &LinkRequests::OnRequestMoved);
+    QObject::connect(&endings, &TransferEndings::TransferEnded, &linkRequests,
+                     &LinkRequests::OnTransferEnded);
+    QObject::connect(&checks, &TransferChecks::FileChecked, &linkRequests,
+                     &LinkRequests::OnFileChecked);
+    QObject::connect(&dccOffers, &DccOffers::OfferRefused, &linkRequests,
+                     &LinkRequests::OnOfferRefused);
+    QObject::connect(&channels, &Channels::ChannelStatusChanged, &linkRequests,
+                     &LinkRequests::Wake);
+    QObject::connect(&botDetection, &BotDetection::BotPresent, &linkRequests, &LinkRequests::Wake);
+    QObject::connect(serverConnection_.get(), &TcpSocket::Closed, &linkRequests,
+                     &LinkRequests::Wake);
+    QObject::connect(serverConnection_.get(), &TcpSocket::Error, &linkRequests,
+                     &LinkRequests::Wake);
+    QObject::connect(&link, &ServerLink::DisconnectBranchTaken, &linkRequests, &LinkRequests::Wake);
+}
+
 void Client::WireTransfer(Transfer& transfer) {
+    QObject::connect(&transfer, &Transfer::Progressed, &linkRequests,
+                     &LinkRequests::OnTransferProgress);
     QObject::connect(&transfer, &Transfer::Completed, &endings, &TransferEndings::FinishTransfer);
     QObject::connect(&transfer, &Transfer::TimedOut, &endings, &TransferEndings::HandleTimeout);
     QObject::connect(&transfer, &Transfer::Broken, &endings, &TransferEndings::HandleBroken);

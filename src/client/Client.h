@@ -157,9 +157,8 @@ public:
     ExitSequence exitSequence{*serverConnection_, general, log, clock, intake, web};
     VersionCheck versionCheck{general, log, web};
     // Pack links: requested and followed, and taken over from a second start of the program.
-    LinkRequests linkRequests{{log, general, tables, view.LogList, requests, queueTable,
-                               botDetection, channels, offerParsing, transfers, link,
-                               *serverConnection_, clock}};
+    LinkRequests linkRequests{{log, general, tables, requests, queueTable, botDetection, channels,
+                               offerParsing, link, *serverConnection_, clock}};
     LinkHandoff linkHandoff;
 
 private:
@@ -167,5 +166,6 @@ private:
     void WireServerSocket();
     void WireConnectionSteps();
     void WireWindowAndRecords();
+    void WireLinkRequests();
     void WireTransfer(Transfer& transfer);
 };

@@ -1,12 +1,13 @@
 #include "client/LinkRequests.h"
 
+#include <algorithm>
+
 #include "offers/BotDetection.h"
 #include "offers/Channels.h"
 #include "offers/OfferParsing.h"
 #include "offers/Tables.h"
 #include "platform/Clock.h"
 #include "platform/TcpSocket.h"
-#include "platform/ViewList.h"
 #include "queues/QueueTable.h"
 #include "queues/RequestMoves.h"
 #include "queues/Requests.h"
@@ -14,25 +15,9 @@
 #include "session/General.h"
 #include "session/ServerLink.h"
 #include "transfers/Transfer.h"
-#include "transfers/TransferTable.h"
+#include "transfers/TransferOutcomes.h"
 
 namespace {
-
-// The request states that end a request without its file.
-bool EndsWithoutFile(const QString& status) {
-    static const QStringList ending = {
-        QueueStatuses::ConnectionLost, QueueStatuses::Timeout,    QueueStatuses::Removed,
-        QueueStatuses::Misconfigured,  QueueStatuses::Cancelled,  QueueStatuses::NonStarter,
-        QueueStatuses::Failed,         QueueStatuses::CorruptMd5, QueueStatuses::CorruptCrc32,
-    };
-    return ending.contains(status) || status.startsWith(QLatin1String("< "));
-}
-
-// A bot's answer that it will not send the pack.
-bool IsRefusal(const QString& notice) {
-    return notice.contains(QLatin1String("Invalid Pack Number")) ||
-           notice.contains(QLatin1String("Denied")) || notice.contains(QLatin1String("denied"));
-}
 
 // A link the peer closed, or that failed, reads closing or error until it is closed.
 bool IsDown(const TcpSocket& socket) {
@@ -41,12 +26,8 @@ bool IsDown(const TcpSocket& socket) {
            state == TcpSocket::sckError;
 }
 
-QString WithoutStars(const QString& notice) {
-    QString text = notice.trimmed();
-    while (text.startsWith(QLatin1Char('*'))) {
-        text.remove(0, 1);
-    }
-    return text.trimmed();
+bool SameNick(const QString& one, const QString& other) {
+    return one.compare(other, Qt::CaseInsensitive) == 0;
 }
 
 }  // namespace
@@ -55,26 +36,16 @@ LinkRequests::LinkRequests(const Parts& parts)
     : log_(parts.log),
       general_(parts.general),
       tables_(parts.tables),
-      logList_(parts.logList),
       requests_(parts.requests),
       queueTable_(parts.queueTable),
       botDetection_(parts.botDetection),
       channels_(parts.channels),
       offerParsing_(parts.offerParsing),
-      transfers_(parts.transfers),
       link_(parts.link),
       serverConnection_(parts.serverConnection),
       clock_(parts.clock) {
-    linkTimer_.setInterval(kTickMs);
+    linkTimer_.setSingleShot(true);
     connect(&linkTimer_, &QTimer::timeout, this, &LinkRequests::LinkTimerTick);
-    // A line is appended as an empty row, then given its text.
-    connect(&logList_, &QAbstractItemModel::dataChanged, this,
-            [this](const QModelIndex& first, const QModelIndex& last) {
-                for (int row = first.row(); row <= last.row(); ++row) {
-                    // Past the "hh:mm " of its time.
-                    OnLogLine(logList_.Item(row).mid(6));
-                }
-            });
 }
 
 void LinkRequests::TakeText(const QString& text) {
@@ -103,7 +74,7 @@ void LinkRequests::Take(const XdccLink& link) {
     }
     ConnectWhenNeeded(link);
     JoinWhenNeeded(link.Channel);
-    linkTimer_.start();
+    Wake();
 }
 
 void LinkRequests::ConnectWhenNeeded(const XdccLink& link) {
@@ -137,6 +108,17 @@ void LinkRequests::NoteWelcomed() {
     welcomed_ = true;
 }
 
+void LinkRequests::Wake() {
+    WakeIn(0);
+}
+
+void LinkRequests::WakeIn(qint64 ms) {
+    const int wait = static_cast<int>(std::max<qint64>(0, ms));
+    if (!linkTimer_.isActive() || linkTimer_.remainingTime() > wait) {
+        linkTimer_.start(wait);
+    }
+}
+
 void LinkRequests::LinkTimerTick() {
     if (wanted_.empty()) {
         linkTimer_.stop();
@@ -154,9 +136,9 @@ void LinkRequests::Step(Wanted& wanted) {
     }
     if (wanted.State.Stage == LinkedPack::Phase::Waiting) {
         StepWaiting(wanted);
-        return;
+    } else if (wanted.DownloadedMs >= 0) {
+        StepDownloaded(wanted);
     }
-    Follow(wanted, FindBot(tables_.BotTable, wanted.State.Bot));
 }
 
 void LinkRequests::StepWaiting(Wanted& wanted) {
@@ -175,9 +157,15 @@ void LinkRequests::StepWaiting(Wanted& wanted) {
     }
     const int b = FindBot(tables_.BotTable, wanted.State.Bot);
     if (b == 0 || !tables_.BotTable[b].Present) {
-        if (joinedMs_.contains(channel) && now - joinedMs_.value(channel) > kBotWaitMs) {
-            Fail(wanted, wanted.State.Bot + QStringLiteral(" is not on ") + wanted.Channel);
+        if (!joinedMs_.contains(channel)) {
+            return;
         }
+        const qint64 waited = now - joinedMs_.value(channel);
+        if (waited > kBotWaitMs) {
+            Fail(wanted, wanted.State.Bot + QStringLiteral(" is not on ") + wanted.Channel);
+            return;
+        }
+        WakeIn(kBotWaitMs + 1 - waited);
         return;
     }
     // The link names the bot and its pack: that stands for the list it was not asked for.
@@ -194,141 +182,119 @@ void LinkRequests::StepWaiting(Wanted& wanted) {
     Change(wanted, LinkedPack::Phase::Requested);
 }
 
-const TransferRecord* LinkRequests::OwnTransfer(const Wanted& wanted) const {
-    const TransferRecord* found = nullptr;
-    for (int i = TransferTable::kFirstSlot; i <= transfers_.UpperBound(); ++i) {
-        const TransferRecord& r = transfers_.TransferAt(i).Record;
-        if (r.Nick.compare(wanted.State.Bot, Qt::CaseInsensitive) != 0 ||
-            r.PackIndex != wanted.State.Number) {
-            continue;
-        }
-        if (r.InUse) {
-            return &r;
-        }
-        // An ended one counts when it was connected after the request; the latest of those.
-        if (r.StartMs >= wanted.RequestedMs && (!found || r.StartMs > found->StartMs)) {
-            found = &r;
-        }
+// The file is down; a checksum the bot sends after it is waited for a little.
+void LinkRequests::StepDownloaded(Wanted& wanted) {
+    const qint64 waited = clock_.MonotonicMs() - wanted.DownloadedMs;
+    if (wanted.State.Verified || waited >= kLateChecksumMs) {
+        Finish(wanted);
+        return;
     }
-    return found;
+    WakeIn(kLateChecksumMs - waited);
 }
 
-void LinkRequests::Follow(Wanted& wanted, int b) {
-    if (b == 0 || wanted.State.Number > tables_.BotTable[b].PacksUpperBound()) {
-        return;  // a reconnect rebuilds the tables
+LinkRequests::Wanted* LinkRequests::Following(const QString& nick) {
+    if (wanted_.empty() || wanted_.front().State.Stage == LinkedPack::Phase::Waiting ||
+        !SameNick(wanted_.front().State.Bot, nick)) {
+        return nullptr;
     }
-    const PackEntry& pack = tables_.BotTable[b].Packs[wanted.State.Number];
-    if (wanted.DownloadedMs >= 0) {
-        if (clock_.MonotonicMs() - wanted.DownloadedMs >= kLateChecksumMs) {
-            Finish(wanted);
-        }
+    return &wanted_.front();
+}
+
+LinkRequests::Wanted* LinkRequests::Following(const TransferRecord& record) {
+    Wanted* wanted = Following(record.Nick);
+    return wanted && record.PackIndex == wanted->State.Number ? wanted : nullptr;
+}
+
+void LinkRequests::OnRequestMoved(int b, int p, const RequestMove& move) {
+    const BotEntry& bot = tables_.BotTable[b];
+    Wanted* wanted = Following(bot.Nick);
+    if (!wanted || p != wanted->State.Number || wanted->DownloadedMs >= 0) {
         return;
     }
-    if (EndsWithoutFile(pack.Request.QueueStatus)) {
-        Fail(wanted, pack.Request.QueueStatus);
+    const RequestState& request = bot.Packs[p].Request;
+    if (move.EndsWithoutFile) {
+        Fail(*wanted, request.QueueStatus);
         return;
     }
-    if (const TransferRecord* r = OwnTransfer(wanted); r && r->InUse) {
-        LinkedPack& state = wanted.State;
-        const bool moved = state.Stage != LinkedPack::Phase::Receiving ||
-                           state.Position != r->Position || state.FileName != r->FileName;
-        state.FileName = r->FileName;
-        state.Size = r->FileSize;
-        state.Position = r->Position;
-        if (moved) {
-            Change(wanted, LinkedPack::Phase::Receiving);
-        }
+    if (request.QueueStatus != QueueStatuses::QueuedOnBot ||
+        wanted->State.Stage == LinkedPack::Phase::Receiving) {
         return;
     }
-    if (pack.Request.QueueStatus == QueueStatuses::QueuedOnBot) {
-        const int place = pack.Request.QueuePlace == kNoQueuePlace ? 0 : pack.Request.QueuePlace;
-        const int length = pack.Request.QueueLength == kNoQueuePlace ? 0 : pack.Request.QueueLength;
-        if (wanted.State.Stage != LinkedPack::Phase::Queued || wanted.State.QueuePlace != place ||
-            wanted.State.QueueLength != length) {
-            wanted.State.QueuePlace = place;
-            wanted.State.QueueLength = length;
-            Change(wanted, LinkedPack::Phase::Queued);
-        }
+    LinkedPack& state = wanted->State;
+    const int place = request.QueuePlace == kNoQueuePlace ? 0 : request.QueuePlace;
+    const int length = request.QueueLength == kNoQueuePlace ? 0 : request.QueueLength;
+    if (state.Stage != LinkedPack::Phase::Queued || state.QueuePlace != place ||
+        state.QueueLength != length) {
+        state.QueuePlace = place;
+        state.QueueLength = length;
+        Change(*wanted, LinkedPack::Phase::Queued);
     }
 }
 
-void LinkRequests::OnLogLine(const QString& text) {
-    if (wanted_.empty() || wanted_.front().State.Stage == LinkedPack::Phase::Waiting) {
+void LinkRequests::OnTransferProgress(const Transfer& transfer) {
+    const TransferRecord& record = transfer.Record;
+    Wanted* wanted = Following(record);
+    if (!wanted || wanted->DownloadedMs >= 0) {
         return;
     }
-    Wanted& wanted = wanted_.front();
-    LinkedPack& state = wanted.State;
-    if (const TransferRecord* r = OwnTransfer(wanted)) {
-        state.FileName = r->FileName;
-        state.Size = r->FileSize;
-        state.Position = r->Position;
-    }
-    if (TakeRefusal(wanted, text) || state.FileName.isEmpty()) {
-        return;
-    }
-    TakeFileOutcome(wanted, text);
-}
-
-// The bot refused the request, or its offer was not taken (its address, the folder): nothing
-// will arrive.
-bool LinkRequests::TakeRefusal(Wanted& wanted, const QString& text) {
-    const LinkedPack& state = wanted.State;
-    const QString botSays = state.Bot + QStringLiteral(": ");
-    if (text.startsWith(botSays, Qt::CaseInsensitive) && state.FileName.isEmpty() &&
-        IsRefusal(text)) {
-        ReleaseRefusedRequest(wanted);
-        Fail(wanted, WithoutStars(text.mid(botSays.size())));
-        return true;
-    }
-    if (text.startsWith(QLatin1String("Refused DCC offer of ")) &&
-        text.contains(QStringLiteral(" from ") + state.Bot + QStringLiteral(": "),
-                      Qt::CaseInsensitive)) {
-        ReleaseRefusedRequest(wanted);
-        Fail(wanted, text);
-        return true;
-    }
-    return false;
-}
-
-// The file arrived, was checked, or failed its check.
-void LinkRequests::TakeFileOutcome(Wanted& wanted, const QString& text) {
-    LinkedPack& state = wanted.State;
-    const QString& name = state.FileName;
-    if (text.startsWith(QStringLiteral("Successfully downloaded ") + name +
-                        QStringLiteral(" at "))) {
-        wanted.DownloadedMs = clock_.MonotonicMs();
-        state.Position = state.Size;
-        if (state.Verified) {
-            Finish(wanted);
-        }
-        return;
-    }
-    if (text == QStringLiteral("MD5 verified: ") + name ||
-        text == QStringLiteral("CRC32 verified: ") + name) {
-        state.Verified = true;
-        if (wanted.DownloadedMs >= 0) {
-            Finish(wanted);
-        }
-        return;
-    }
-    for (const QString& start :
-         {QStringLiteral("MD5 mismatch for "), QStringLiteral("CRC32 mismatch for "),
-          QStringLiteral("Could not check ")}) {
-        if (text.startsWith(start + name + QLatin1Char(':'))) {
-            Fail(wanted, text);
-            return;
-        }
+    LinkedPack& state = wanted->State;
+    const bool moved = state.Stage != LinkedPack::Phase::Receiving ||
+                       state.Position != record.Position || state.FileName != record.FileName;
+    TakeProgress(*wanted, record);
+    if (moved) {
+        Change(*wanted, LinkedPack::Phase::Receiving);
     }
 }
 
-// A refused request gets no notice that ends it: it is ended here, so that the bot's next pack
-// is not held behind it.
-void LinkRequests::ReleaseRefusedRequest(const Wanted& wanted) {
-    const int b = FindBot(tables_.BotTable, wanted.State.Bot);
-    if (b == 0 || wanted.State.Number > tables_.BotTable[b].PacksUpperBound()) {
+void LinkRequests::TakeProgress(Wanted& wanted, const TransferRecord& record) {
+    wanted.State.FileName = record.FileName;
+    wanted.State.Size = record.FileSize;
+    wanted.State.Position = record.Position;
+}
+
+void LinkRequests::OnTransferEnded(const TransferOutcome& outcome) {
+    Wanted* wanted = Following(outcome.Record);
+    if (!wanted || wanted->DownloadedMs >= 0) {
         return;
     }
-    queueTable_.Apply(b, wanted.State.Number, RequestMoves::RefusedByBot());
+    TakeProgress(*wanted, outcome.Record);
+    if (outcome.What != TransferOutcome::Kind::Arrived) {
+        Fail(*wanted, outcome.Reason);
+        return;
+    }
+    wanted->DownloadedMs = clock_.MonotonicMs();
+    wanted->State.Position = wanted->State.Size;
+    StepDownloaded(*wanted);
+}
+
+void LinkRequests::OnFileChecked(const FileVerdict& verdict) {
+    Wanted* wanted = Following(verdict.Record);
+    if (!wanted || wanted->State.FileName != verdict.Record.FileName) {
+        return;
+    }
+    if (verdict.What != FileVerdict::Kind::Verified) {
+        Fail(*wanted, VerdictText(verdict));
+        return;
+    }
+    wanted->State.Verified = true;
+    if (wanted->DownloadedMs >= 0) {
+        Finish(*wanted);
+    }
+}
+
+// An offer this client did not take: nothing will arrive, and the request is ended here, so that
+// the bot's next pack is not held behind it.
+void LinkRequests::OnOfferRefused(const RefusedOffer& refused) {
+    Wanted* wanted = Following(refused.Nick);
+    if (!wanted || !wanted->State.FileName.isEmpty()) {
+        return;
+    }
+    const int b = FindBot(tables_.BotTable, wanted->State.Bot);
+    const int number = wanted->State.Number;
+    Fail(*wanted, RefusedOfferText(refused));
+    if (b != 0 && number <= tables_.BotTable[b].PacksUpperBound()) {
+        queueTable_.Apply(b, number, RequestMoves::OfferNotTaken());
+    }
 }
 
 void LinkRequests::Change(Wanted& wanted, LinkedPack::Phase stage) {
@@ -343,6 +309,7 @@ void LinkRequests::Fail(Wanted& wanted, const QString& reason) {
     Finish(wanted);
 }
 
+// The next pack is taken up once the event that ended this one is over.
 void LinkRequests::Finish(Wanted& wanted) {
     if (wanted.State.Stage != LinkedPack::Phase::Failed) {
         wanted.State.Stage = LinkedPack::Phase::Done;
@@ -350,10 +317,12 @@ void LinkRequests::Finish(Wanted& wanted) {
     const LinkedPack ended = wanted.State;
     wanted_.pop_front();
     emit PackChanged(ended);
-    if (wanted_.empty()) {
-        linkTimer_.stop();
-        const bool allArrived = allArrived_;
-        allArrived_ = true;
-        emit AllEnded(allArrived);
+    if (!wanted_.empty()) {
+        Wake();
+        return;
     }
+    linkTimer_.stop();
+    const bool allArrived = allArrived_;
+    allArrived_ = true;
+    emit AllEnded(allArrived);
 }

@@ -17,10 +17,13 @@ class QueueTable;
 class Requests;
 class ServerLink;
 class TcpSocket;
-class TransferTable;
-class ViewList;
+class Transfer;
+struct FileVerdict;
 struct General;
 struct OfferTables;
+struct RefusedOffer;
+struct RequestMove;
+struct TransferOutcome;
 struct TransferRecord;
 
 // Where one pack of a link stands, for a view to show.
@@ -51,20 +54,17 @@ public:
         AppLog& log;
         General& general;
         OfferTables& tables;
-        ViewList& logList;
         Requests& requests;
         QueueTable& queueTable;
         BotDetection& botDetection;
         Channels& channels;
         OfferParsing& offerParsing;
-        TransferTable& transfers;
         ServerLink& link;
         TcpSocket& serverConnection;
         const Clock& clock;
     };
     explicit LinkRequests(const Parts& parts);
 
-    static constexpr int kTickMs = 250;
     // How long the bot may be missing from a joined channel before its packs fail.
     static constexpr qint64 kBotWaitMs = 30000;
     // A bot sends its checksum a little after the last byte.
@@ -73,11 +73,23 @@ public:
     void Take(const XdccLink& link);
     // A link as text (handed over by another instance); a bad one is logged and dropped.
     void TakeText(const QString& text);
+    // The next step of the first pack: its request once its bot is there, or the end of a wait
+    // (for a bot that does not show, for a checksum that comes late). Due at once after what the
+    // pack waits for may have happened, else when its wait is over.
     void LinkTimerTick();
     void NoteConnecting();
     void NoteWelcomed();
+    // A channel's status, a bot's presence or the server connection changed.
+    void Wake();
     bool Idle() const { return wanted_.empty(); }
     const QTimer& LinkTimer() const { return linkTimer_; }
+
+    // What happened to the packs, as their owners tell it.
+    void OnRequestMoved(int b, int p, const RequestMove& move);
+    void OnTransferProgress(const Transfer& transfer);
+    void OnTransferEnded(const TransferOutcome& outcome);
+    void OnFileChecked(const FileVerdict& verdict);
+    void OnOfferRefused(const RefusedOffer& refused);
 
 signals:
     void PackChanged(const LinkedPack& pack);
@@ -94,28 +106,26 @@ private:
     };
     void JoinWhenNeeded(const QString& channel);
     void ConnectWhenNeeded(const XdccLink& link);
+    void WakeIn(qint64 ms);
     void Step(Wanted& wanted);
     void StepWaiting(Wanted& wanted);
-    void Follow(Wanted& wanted, int b);
-    const TransferRecord* OwnTransfer(const Wanted& wanted) const;
-    void OnLogLine(const QString& text);
-    bool TakeRefusal(Wanted& wanted, const QString& text);
-    void TakeFileOutcome(Wanted& wanted, const QString& text);
+    void StepDownloaded(Wanted& wanted);
+    // The first pack, when it has been requested and the transfer named is its own.
+    Wanted* Following(const TransferRecord& record);
+    Wanted* Following(const QString& nick);
+    void TakeProgress(Wanted& wanted, const TransferRecord& record);
     void Change(Wanted& wanted, LinkedPack::Phase stage);
     void Fail(Wanted& wanted, const QString& reason);
     void Finish(Wanted& wanted);
-    void ReleaseRefusedRequest(const Wanted& wanted);
 
     AppLog& log_;
     General& general_;
     OfferTables& tables_;
-    ViewList& logList_;
     Requests& requests_;
     QueueTable& queueTable_;
     BotDetection& botDetection_;
     Channels& channels_;
     OfferParsing& offerParsing_;
-    TransferTable& transfers_;
     ServerLink& link_;
     TcpSocket& serverConnection_;
     const Clock& clock_;

@@ -1,10 +1,10 @@
 #include "offers/BotDetection.h"
 
-#include "session/GridColumns.h"
 #include "offers/ResetTables.h"
 #include "offers/Tables.h"
 #include "session/CommandRoads.h"
 #include "session/General.h"
+#include "session/GridColumns.h"
 #include "session/LineParts.h"
 #include "session/MainViewState.h"
 #include "session/RandomSource.h"
@@ -44,6 +44,9 @@ void BotDetection::ColourBotOffers(const QString& nick, bool present, const QCol
     }
     BotEntry& bot = tables_.BotTable[i];
     bot.Present = present;
+    if (present) {
+        emit BotPresent(i);
+    }
     for (int p = 1; p <= bot.PacksUpperBound(); ++p) {
         const PackEntry& pack = bot.Packs[p];
         if (pack.OfferRow == 0) {
@@ -146,6 +149,7 @@ void BotDetection::AddPossibleBot(const QString& nick, const QString& channel) {
                                      QString::number(entry.PossibleBots));
     }
     tables_.PossibleBotCount += 1;
+    emit BotPresent(FindBot(tables_.BotTable, nick));
 }
 
 void BotDetection::WaitBeforeAskingTimerTick() {

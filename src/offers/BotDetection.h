@@ -33,6 +33,10 @@ public:
 
     const QTimer& WaitBeforeAskingTimer() const { return waitBeforeAskingTimer_; }
 
+signals:
+    // The bot at this BotTable index is on one of the channels now.
+    void BotPresent(int botIndex);
+
 private:
     QString ListRequest(const QString& nick) const;
     bool PassiveMode() const;

@@ -1,12 +1,12 @@
 #include "offers/Channels.h"
 
 #include "offers/BotDetection.h"
-#include "session/GridColumns.h"
 #include "offers/Tables.h"
 #include "platform/TextTrim.h"
 #include "session/AppLog.h"
 #include "session/CommandRoads.h"
 #include "session/General.h"
+#include "session/GridColumns.h"
 #include "session/LineParts.h"
 
 namespace {
@@ -42,7 +42,7 @@ Channels::Channels(AppLog& log, CommandRoads& commands, const General& general, 
       bots_(bots) {
     passiveHintTimer_.setSingleShot(true);
     passiveHintTimer_.setInterval(kPassiveHintDelayMs);
-    QObject::connect(&passiveHintTimer_, &QTimer::timeout, [this] { PassiveHintTimerTick(); });
+    connect(&passiveHintTimer_, &QTimer::timeout, this, [this] { PassiveHintTimerTick(); });
 }
 
 void Channels::SetChannelStatus(const QString& channel, const QString& status) {
@@ -53,6 +53,7 @@ void Channels::SetChannelStatus(const QString& channel, const QString& status) {
     ChannelEntry& entry = tables_.ChannelTable[i];
     entry.Status = status;
     msgChannels_.WriteCell(entry.GridRow, ChannelColumn::Status, status);
+    emit ChannelStatusChanged(channel);
 }
 
 void Channels::QueueChannelJoins() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QObject>
 #include <QString>
 #include <QTimer>
 
@@ -12,7 +13,8 @@ struct OfferTables;
 
 // The configured channels on the server: their joins after the welcome, the join results,
 // topics, kicks, parts and quits, kept in ChannelTable and the channels grid.
-class Channels {
+class Channels : public QObject {
+    Q_OBJECT
 public:
     Channels(AppLog& log, CommandRoads& commands, const General& general, OfferTables& tables,
              Grid& msgChannels, BotDetection& bots);
@@ -34,6 +36,10 @@ public:
     static constexpr int kPassiveHintDelayMs = 60000;
     void PassiveHintTimerTick();
     const QTimer& PassiveHintTimer() const { return passiveHintTimer_; }
+
+signals:
+    // A channel of the table reads joined, pending, or why it could not be joined.
+    void ChannelStatusChanged(const QString& channel);
 
 private:
     void SetChannelStatus(const QString& channel, const QString& status);

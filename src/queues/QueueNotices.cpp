@@ -1,6 +1,8 @@
 #include "queues/QueueNotices.h"
 
 #include <QRegularExpression>
+#include <QStringList>
+#include <algorithm>
 #include <functional>
 
 #include "offers/Tables.h"
@@ -64,6 +66,38 @@ std::optional<QString> Cut(const QString& text, const QString& start, const QStr
         }
     }
     return std::nullopt;
+}
+
+// The bot will not send the pack asked for. A denial of its list or its info, of a chat or a
+// resume, is about something else; a pack already queued is still queued, and a request from
+// outside the bot's channels has a row of its own.
+bool RefusesPack(const QString& text) {
+    if (text.contains(QLatin1String("Invalid Pack Number"))) {
+        return true;
+    }
+    if (!text.contains(QLatin1String("denied"), Qt::CaseInsensitive)) {
+        return false;
+    }
+    static const QStringList otherAnswers = {
+        QStringLiteral("XDCC LIST"),
+        QStringLiteral("XDCC INFO"),
+        QStringLiteral("DCC Chat"),
+        QStringLiteral("Resume Denied"),
+        QStringLiteral("You already have that item queued"),
+        QStringLiteral("you must be on a known channel to request "),
+    };
+    return std::none_of(otherAnswers.begin(), otherAnswers.end(), [&text](const QString& other) {
+        return text.contains(other, Qt::CaseInsensitive);
+    });
+}
+
+// The bot's words, without the asterisks it sets before them.
+QString WithoutStars(const QString& text) {
+    QString words = text.trimmed();
+    while (words.startsWith(QLatin1Char('*'))) {
+        words.remove(0, 1);
+    }
+    return words.trimmed();
 }
 
 // iroffer's own form of the queue reminder: Queued 0h1m for "x.bin", in position 2 of 2. 0h17m or
@@ -162,6 +196,9 @@ const std::vector<QueueNotices::NoticeRow>& QueueNotices::NoticeTable() {
              return t.contains(QLatin1String("you must be on a known channel to request "));
          },
          &QueueNotices::MustBeOnAKnownChannel},
+        // "Invalid Pack Number, Try Again", "XDCC SEND denied, this pack is locked", and the
+        // denial for too many queued items, of the request just sent.
+        {RefusesPack, &QueueNotices::RefusedPack},
     };
     return rows;
 }
@@ -296,6 +333,17 @@ void QueueNotices::RemovedFromQueue(int b, int p, const QString&) {
 
 void QueueNotices::MustBeOnAKnownChannel(int b, int p, const QString&) {
     Move(b, p, RequestMoves::Misconfigured());
+}
+
+void QueueNotices::RefusedPack(int b, int p, const QString& text) {
+    // Only a request the bot has not answered yet is the one refused: once it is queued there or
+    // being sent, the denial answers a later request (the same pack asked again, another client
+    // of the user's).
+    const QString& status = Pack(b, p).Request.QueueStatus;
+    if (status != QueueStatuses::Unknown && status != QueueStatuses::AutoResuming) {
+        return;
+    }
+    Move(b, p, RequestMoves::RefusedByBot(WithoutStars(text)));
 }
 
 const PackEntry& QueueNotices::Pack(int b, int p) const {

@@ -24,7 +24,7 @@ public:
 private:
     struct NoticeRow;
     // The notice table: each row's test and what it does to the bot's request under way, in
-    // order; the denial for too many queued items reads no pack and has no effect here.
+    // order; the denial for too many queued items reads no pack, and refuses the pack asked for.
     static const std::vector<NoticeRow>& NoticeTable();
 
     // The rows' effects on pack p of bot b.
@@ -40,6 +40,7 @@ private:
     void NotInAQueue(int b, int p, const QString& text);
     void RemovedFromQueue(int b, int p, const QString& text);
     void MustBeOnAKnownChannel(int b, int p, const QString& text);
+    void RefusedPack(int b, int p, const QString& text);
     void Move(int b, int p, const RequestMove& move);
     bool CancelledMeanwhile(int b, int p) const;
     const PackEntry& Pack(int b, int p) const;

@@ -1,14 +1,16 @@
 #pragma once
 
+#include <QObject>
 #include <QString>
 #include <cstdint>
 #include <vector>
+
+#include "queues/RequestMoves.h"
 
 class Grid;
 struct BotEntry;
 struct OfferTables;
 struct PackEntry;
-struct RequestMove;
 struct Settings;
 
 // The request statuses a pack's queues-grid row shows.
@@ -52,7 +54,8 @@ int FindQueuedPack(const BotEntry& bot);
 // The queue table (indexed from 0; element 0 is a real slot), the automatic requester's cursor
 // into it, and the queues-grid rows of requests. The table lives for the whole run: the reset on
 // Connect leaves it alone.
-class QueueTable {
+class QueueTable : public QObject {
+    Q_OBJECT
 public:
     QueueTable(const Settings& settings, OfferTables& tables, Grid& msgQueues);
 
@@ -76,7 +79,7 @@ public:
     // again; new requests take rows from the top again.
     void NewConnection();
 
-    // Makes the move of the pack's request: its fields, its row, its slot.
+    // Makes the move of the pack's request: its fields, its row, its slot; then tells.
     void Apply(int b, int p, const RequestMove& move);
 
     // Writes the eight cells of the pack's row from the bot and pack records (nothing while
@@ -91,6 +94,10 @@ public:
     // The row still shows that bot's (any case) request of the pack so described: a row kept
     // elsewhere is only written while it does.
     bool RowShows(int row, const QString& botNick, const QString& description) const;
+
+signals:
+    // The request of pack p of bot b has made the move; its state is the pack's now.
+    void RequestMoved(int b, int p, const RequestMove& move);
 
 private:
     // Writes the Status, Queued For and Remaining cells of the pack's row whatever the tracking

@@ -26,9 +26,15 @@ RequestMove NoLongerUnderWay(const QString& status) {
     return move;
 }
 
+// Nothing more comes of the request.
+RequestMove Ending(RequestMove move) {
+    move.EndsWithoutFile = true;
+    return move;
+}
+
 // The bot ended the request for good: the slot of the automatic requester is freed too.
 RequestMove EndedByBot(const QString& status) {
-    RequestMove move = NoLongerUnderWay(status);
+    RequestMove move = Ending(NoLongerUnderWay(status));
     move.FreesSlot = true;
     return move;
 }
@@ -123,7 +129,7 @@ RequestMove Completed() {
 }
 
 RequestMove ConnectionLost() {
-    return NoLongerUnderWay(QueueStatuses::ConnectionLost);
+    return Ending(NoLongerUnderWay(QueueStatuses::ConnectionLost));
 }
 
 RequestMove UnderMinSpeed(const QString& speed) {
@@ -131,33 +137,37 @@ RequestMove UnderMinSpeed(const QString& speed) {
 }
 
 RequestMove TimedOut() {
-    return WithoutPlace(NoLongerUnderWay(QueueStatuses::Timeout));
+    return Ending(WithoutPlace(NoLongerUnderWay(QueueStatuses::Timeout)));
 }
 
 RequestMove NotInAQueue() {
-    return NoLongerUnderWay(QueueStatuses::Cancelled);
+    return Ending(NoLongerUnderWay(QueueStatuses::Cancelled));
 }
 
 RequestMove RemovedByBot() {
-    RequestMove move = WithoutPlace(AllThree(QueueStatuses::Removed));
+    RequestMove move = Ending(WithoutPlace(AllThree(QueueStatuses::Removed)));
     move.Queued = false;
     return move;
 }
 
 RequestMove Misconfigured() {
-    RequestMove move = WithoutPlace(AllThree(QueueStatuses::Unknown));
+    RequestMove move = Ending(WithoutPlace(AllThree(QueueStatuses::Unknown)));
     move.Queued = false;
     move.QueueStatus = QueueStatuses::Misconfigured;
     move.FreesSlot = true;
     return move;
 }
 
-RequestMove RefusedByBot() {
+RequestMove RefusedByBot(const QString& said) {
+    return EndedByBot(said);
+}
+
+RequestMove OfferNotTaken() {
     return EndedByBot(QueueStatuses::Failed);
 }
 
 RequestMove EndedAfterCancel() {
-    RequestMove move;
+    RequestMove move = Ending({});
     move.Queued = false;
     move.Row = RequestMove::RowWrite::Nothing;
     return move;
@@ -174,7 +184,7 @@ RequestMove RemoveRequested() {
 }
 
 RequestMove CancelledBeforeSending(bool wasUnderWay) {
-    RequestMove move = AllThree(QueueStatuses::Cancelled);
+    RequestMove move = Ending(AllThree(QueueStatuses::Cancelled));
     if (wasUnderWay) {
         move.Queued = false;  // the bot is free for the next request
     }
@@ -183,20 +193,20 @@ RequestMove CancelledBeforeSending(bool wasUnderWay) {
 }
 
 RequestMove TransferCancelled() {
-    RequestMove move = WithoutPlace(AllThree(QueueStatuses::Cancelled));
+    RequestMove move = Ending(WithoutPlace(AllThree(QueueStatuses::Cancelled)));
     move.FreesSlot = true;
     return move;
 }
 
 RequestMove TransferEnded(const QString& status) {
-    RequestMove move = AllThree(status);
+    RequestMove move = Ending(AllThree(status));
     move.Row = RequestMove::RowWrite::StatusCells;
     move.FreesSlot = true;
     return move;
 }
 
 RequestMove FileChecked(const QString& status) {
-    RequestMove move;
+    RequestMove move = Ending({});
     move.QueueStatus = status;
     return move;
 }

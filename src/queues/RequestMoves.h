@@ -21,6 +21,8 @@ struct RequestMove {
     std::optional<std::int16_t> QueueLength;
     RowWrite Row = RowWrite::WholeRow;
     bool FreesSlot = false;
+    // The request is over without its file: nothing more will come of it.
+    bool EndsWithoutFile = false;
 };
 
 // The moves, named for what happened to the request.
@@ -49,8 +51,12 @@ RequestMove TimedOut();
 RequestMove NotInAQueue();
 RequestMove RemovedByBot();
 RequestMove Misconfigured();
-// The bot refused the request ("Invalid Pack Number", "denied"): the bot is free for the next.
-RequestMove RefusedByBot();
+// The bot refused the request ("Invalid Pack Number", "denied"): its row shows what the bot said,
+// and the bot is free for the next.
+RequestMove RefusedByBot(const QString& said);
+// The bot's offer for the request was not taken (its address, the folder): the bot is free for
+// the next.
+RequestMove OfferNotTaken();
 // The bot's end of a request the user had already cancelled: no longer under way, the row kept.
 RequestMove EndedAfterCancel();
 RequestMove TimedOutAfterCancel();

@@ -93,18 +93,20 @@ void DccOffers::Offer(const QString& line, const QString& nick, const DccLine& d
         return;
     }
     if (const QString refusal = Refusal(line, nick, dcc); !refusal.isEmpty()) {
-        log_.AddToLog(QStringLiteral("Refused DCC offer of ") + fileName +
-                      QStringLiteral(" from ") + nick + QStringLiteral(": ") + refusal);
+        Refuse({nick, fileName, refusal});
         return;
     }
     // The folder is made when a download first needs it; when it cannot be, nothing is begun.
     if (const QString problem = MakeWritableFolder(general_.Settings.path); !problem.isEmpty()) {
-        log_.AddToLog(QStringLiteral("Refused DCC offer of ") + fileName +
-                      QStringLiteral(" from ") + nick +
-                      QStringLiteral(": the download folder cannot be used: ") + problem);
+        Refuse({nick, fileName, QStringLiteral("the download folder cannot be used: ") + problem});
         return;
     }
     Take(nick, dcc, fileName);
+}
+
+void DccOffers::Refuse(const RefusedOffer& refused) {
+    log_.AddToLog(RefusedOfferText(refused));
+    emit OfferRefused(refused);
 }
 
 // The offer passed every check: a transfer begins, resuming a partial file when there is one.

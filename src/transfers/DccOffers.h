@@ -1,6 +1,9 @@
 #pragma once
 
+#include <QObject>
 #include <QString>
+
+#include "transfers/TransferOutcomes.h"
 
 class AppLog;
 class DiskSpaceWarning;
@@ -18,7 +21,8 @@ struct OfferTables;
 // us and not to a channel, only so many at a time, never to a local address from afar. A SEND
 // is relayed, or taken into a transfer that resumes a partial (through RESUME and ACCEPT) or
 // writes a new file; an ACCEPT lets the transfer that asked for it connect; a CHAT is refused.
-class DccOffers {
+class DccOffers : public QObject {
+    Q_OBJECT
 public:
     DccOffers(AppLog& log, OutputBucket& output, const General& general, OfferTables& tables,
               TransferTable& transfers, DiskSpaceWarning& diskSpace,
@@ -30,7 +34,12 @@ public:
 
     void RequestSend(const QString& line);
 
+signals:
+    // An offer of a known bot was not taken, and the log has said why.
+    void OfferRefused(const RefusedOffer& refused);
+
 private:
+    void Refuse(const RefusedOffer& refused);
     void Offer(const QString& line, const QString& nick, const DccLine& dcc);
     void Take(const QString& nick, const DccLine& dcc, const QString& fileName);
     TransferStart StartOf(const QString& nick, const DccLine& dcc, const QString& fileName) const;

@@ -222,6 +222,7 @@ void Transfer::OnConnect() {
         QStringLiteral("Download from ") + r.Nick +
         (r.Resuming ? QStringLiteral(" resumed at ") : QStringLiteral(" initiated at ")) +
         QLocale().toString(r.StartTime, QLocale::ShortFormat));
+    emit Progressed(*this);
 }
 
 bool Transfer::OpenFile() {
@@ -320,6 +321,7 @@ void Transfer::ReadWaiting(bool all) {
         r.LastDataTime = clock_.MonotonicMs();
         View.SetProgress(std::max(View.ProgressMax(), r.Position), r.Position);
         View.InfoReceivedBytes.SetText(FormatSize(r.Position));
+        emit Progressed(*this);
     }
 }
 

@@ -153,8 +153,12 @@ void TransferChecks::Finished(FileChecksumJob* job, const FileChecksums& sums) {
     const TransferRecord& done = pending->done;
     // A file that cannot be read back is not called done.
     if (!sums.Error.isEmpty()) {
-        log_.AddToLog(QStringLiteral("Could not check ") + done.FileName + QStringLiteral(": ") +
-                      sums.Error);
+        Tell({.What = FileVerdict::Kind::Unreadable,
+              .Record = done,
+              .Sum = {},
+              .Expected = {},
+              .Received = {},
+              .Error = sums.Error});
         return;
     }
     bool good = true;
@@ -182,15 +186,22 @@ void TransferChecks::Finished(FileChecksumJob* job, const FileChecksums& sums) {
 bool TransferChecks::Compare(const TransferRecord& done, const QString& kind,
                              const QString& expected, const QString& received,
                              const QString& corrupt) {
-    if (expected == received) {
-        log_.AddToLog(kind + QStringLiteral(" verified: ") + done.FileName);
-        return true;
+    const bool good = expected == received;
+    Tell({.What = good ? FileVerdict::Kind::Verified : FileVerdict::Kind::Mismatch,
+          .Record = done,
+          .Sum = kind,
+          .Expected = expected,
+          .Received = received,
+          .Error = {}});
+    if (!good) {
+        MarkCorrupt(done, corrupt);
     }
-    log_.AddToLog(kind + QStringLiteral(" mismatch for ") + done.FileName +
-                  QStringLiteral(": expected ") + expected + QStringLiteral(", received ") +
-                  received);
-    MarkCorrupt(done, corrupt);
-    return false;
+    return good;
+}
+
+void TransferChecks::Tell(const FileVerdict& verdict) {
+    log_.AddToLog(VerdictText(verdict));
+    emit FileChecked(verdict);
 }
 
 // The request's row, found by its pack as the transfer knew it, or the row it had while that

@@ -7,6 +7,7 @@
 #include <optional>
 #include <vector>
 
+#include "transfers/TransferOutcomes.h"
 #include "transfers/TransferRecord.h"
 
 class AppLog;
@@ -55,6 +56,10 @@ public:
     // The hashing under way, for tests to step.
     std::vector<FileChecksumJob*> Jobs() const;
 
+signals:
+    // A sum was compared, or the file could not be read back; the log has said so.
+    void FileChecked(const FileVerdict& verdict);
+
 private:
     struct Pending;
     struct Awaiting {
@@ -65,6 +70,7 @@ private:
     void Finished(FileChecksumJob* job, const FileChecksums& sums);
     bool Compare(const TransferRecord& done, const QString& kind, const QString& expected,
                  const QString& received, const QString& corrupt);
+    void Tell(const FileVerdict& verdict);
     void MarkCorrupt(const TransferRecord& done, const QString& status);
     void AwaitLateNotice(const TransferRecord& done);
     Transfer* EndingTransfer(const QString& nick, std::optional<qint64> kib);

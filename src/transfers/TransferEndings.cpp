@@ -40,15 +40,20 @@ void TransferEndings::FinishTransfer(Transfer& transfer) {
         log_.AddToLog(QStringLiteral("Successfully downloaded ") + done.FileName +
                       QStringLiteral(" at ") + QString::number(done.CPS) + QStringLiteral(" CPS"));
         PlaySound(QStringLiteral("finish.wav"));
+        emit TransferEnded({.What = TransferOutcome::Kind::Arrived, .Record = done, .Reason = {}});
     });
 }
 
 void TransferEndings::HandleTimeout(Transfer& transfer) {
     const TransferRecord ended = transfer.Record;
     transfer.Release();
-    log_.AddToLog(QStringLiteral("Timeout receiving ") + ended.FileName + QStringLiteral(" from ") +
-                  ended.Nick);
+    const QString reason = QStringLiteral("Timeout receiving ") + ended.FileName +
+                           QStringLiteral(" from ") + ended.Nick;
+    log_.AddToLog(reason);
     PlaySound(QStringLiteral("error.wav"));
+    // Told before the request's row moves, so that a follower hears the reason first.
+    emit TransferEnded(
+        {.What = TransferOutcome::Kind::TimedOut, .Record = ended, .Reason = reason});
     EndOwnRequest(ended, QueueStatuses::NonStarter);
 }
 
@@ -61,6 +66,7 @@ void TransferEndings::HandleFailure(Transfer& transfer, const QString& logLine) 
     const TransferRecord ended = transfer.Record;
     transfer.Release();
     log_.AddToLog(logLine);
+    emit TransferEnded({.What = TransferOutcome::Kind::Failed, .Record = ended, .Reason = logLine});
     EndOwnRequest(ended, QueueStatuses::Failed);
 }
 

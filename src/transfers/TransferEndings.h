@@ -3,6 +3,8 @@
 #include <QObject>
 #include <QString>
 
+#include "transfers/TransferOutcomes.h"
+
 class AppLog;
 class DownloadRecord;
 class QueueTable;
@@ -11,7 +13,6 @@ class Transfer;
 class TransferChecks;
 struct General;
 struct OfferTables;
-struct TransferRecord;
 
 // How a transfer ends on its own: completed, timed out without data, broken after data, or
 // failed (its file could not be written, the bot sent what it had not offered, a resume did not
@@ -37,6 +38,9 @@ public:
 signals:
     // The main window should come to the front.
     void MainWindowWanted();
+    // The transfer arrived whole (once its file passed the checks known then), failed or timed
+    // out.
+    void TransferEnded(const TransferOutcome& outcome);
 
 private:
     void PlaySound(const QString& fileName);

@@ -4,9 +4,13 @@
 // the bot for the next; a bot that never shows ends its packs.
 #include <gtest/gtest.h>
 
+#include <QCryptographicHash>
 #include <QSignalSpy>
+#include <QTest>
+#include <functional>
 
 #include "queues/QueueFixture.h"
+#include "transfers/TransferOutcomes.h"
 
 namespace {
 
@@ -141,5 +145,169 @@ TEST(LinkRequests, TheLinkSaysWhetherTheConnectionIsEncrypted) {
         EXPECT_EQ(client->general.Settings.server, "irc.other");
         EXPECT_EQ(client.socket->RemotePort, 6697);
         EXPECT_EQ(client.socket->State(), TcpSocket::sckConnecting);
+    }
+}
+
+namespace {
+
+QString Md5Of(const QByteArray& bytes) {
+    return QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Md5).toHex());
+}
+
+// Pack 1 of XDCC|Bot (one.bin, 1024 bytes) asked for by a link; what follows is driven by the
+// bot's lines and the transfer's own steps, and the pack's end is read from the changes alone.
+class LinkOutcomes : public QueueFixture {
+public:
+    LinkOutcomes() {
+        QObject::connect(&client->linkRequests, &LinkRequests::PackChanged, &client->linkRequests,
+                         [this](const LinkedPack& pack) { changes.push_back(pack); });
+        client->linkRequests.Take(
+            ParseXdccLink(QStringLiteral("xdcc://irc.test/#lab/XDCC|Bot/#1")).Link.value());
+        client->linkRequests.LinkTimerTick();
+    }
+    void Offer(qint64 size = 1024) {
+        client.Feed(QStringLiteral(":XDCC|Bot!~bot@127.0.0.1 PRIVMSG Tester :\x01"
+                                   "DCC SEND one.bin 2130706433 5000 %1\x01")
+                        .arg(size));
+    }
+    Transfer& Slot() { return client->transfers.TransferAt(TransferTable::kFirstSlot); }
+    ScriptedSocket& DataSocket() { return *client.transferSockets.back(); }
+    void Receive(const QByteArray& bytes) {
+        Offer(data.size());
+        DataSocket().Open();
+        DataSocket().Receive(bytes);
+    }
+    void Completed(const QString& md5) {
+        FromBot("** Transfer Completed (1 kB, 0.001 sec, 1000.0 kB/sec, md5sum: " + md5 + ")");
+    }
+    // The wait after the last block, the flush and the checks beside the event loop.
+    void Finish() {
+        Slot().FinishWaitTick();
+        EXPECT_TRUE(QTest::qWaitFor(
+            [this] {
+                return Slot().Phase() != TransferPhase::Flushing && client->checks.Jobs().empty();
+            },
+            10000));
+        QCoreApplication::processEvents();
+    }
+    std::vector<LinkedPack> changes;
+    const QByteArray data = QByteArray(1024, 'x');
+};
+
+struct OutcomeCase {
+    const char* name;
+    std::function<void(LinkOutcomes&)> drive;
+    LinkedPack::Phase stage;
+    QString reason;
+    bool verified = false;
+};
+
+}  // namespace
+
+// Every end gleaner-get reports, as the pack's last change says it: done (checked or not), or
+// failed with the reason its owner gave.
+TEST(LinkRequestOutcomes, EachEndReachesThePackWithItsReason) {
+    using Phase = LinkedPack::Phase;
+    const QString md5 = Md5Of(QByteArray(1024, 'x'));
+    const OutcomeCase cases[] = {
+        {"arrived, the bot's sum matching",
+         [&](LinkOutcomes& f) {
+             f.Receive(f.data);
+             f.Completed(md5);
+             f.Finish();
+         },
+         Phase::Done,
+         {},
+         true},
+        {"arrived without a sum, once the wait for a late one is over",
+         [](LinkOutcomes& f) {
+             f.Receive(f.data);
+             f.Finish();
+             ASSERT_EQ(f.changes.back().Stage, Phase::Receiving) << "not before the wait";
+             f.client.clock.AdvanceMs(LinkRequests::kLateChecksumMs);
+             f.client->linkRequests.LinkTimerTick();
+         },
+         Phase::Done,
+         {}},
+        {"arrived, the bot's late sum matching",
+         [&](LinkOutcomes& f) {
+             f.Receive(f.data);
+             f.Finish();
+             f.Completed(md5);
+             f.Finish();
+         },
+         Phase::Done,
+         {},
+         true},
+        {"the bot's sum differs",
+         [](LinkOutcomes& f) {
+             f.Receive(f.data);
+             f.Completed(Md5Of("other"));
+             f.Finish();
+         },
+         Phase::Failed,
+         "MD5 mismatch for one.bin: expected " + Md5Of("other") + ", received " + md5},
+        {"the file cannot be read back",
+         [](LinkOutcomes& f) {
+             f.Receive(f.data);
+             FileVerdict unreadable{.What = FileVerdict::Kind::Unreadable,
+                                    .Record = f.Slot().Record,
+                                    .Sum = {},
+                                    .Expected = {},
+                                    .Received = {},
+                                    .Error = QStringLiteral("gone")};
+             f.client->linkRequests.OnFileChecked(unreadable);
+         },
+         Phase::Failed, "Could not check one.bin: gone"},
+        {"the bot sends more than it offered",
+         [](LinkOutcomes& f) {
+             f.Offer(4);
+             f.DataSocket().Open();
+             f.DataSocket().Receive("12345");
+         },
+         Phase::Failed,
+         "XDCC|Bot sent more than the offered 4 bytes of one.bin; the transfer is closed"},
+        {"no data in time",
+         [](LinkOutcomes& f) {
+             f.Offer();
+             f.Slot().ReceiveTimeoutTimerTick();
+         },
+         Phase::Failed, "Timeout receiving one.bin from XDCC|Bot"},
+        {"the bot refuses",
+         [](LinkOutcomes& f) { f.FromBot("** XDCC SEND denied, this pack is locked"); },
+         Phase::Failed, "XDCC SEND denied, this pack is locked"},
+        {"the bot ends the request",
+         [](LinkOutcomes& f) {
+             f.FromBot("** Sending you pack #1 (\"one.bin\"), which is 1KB");
+             f.FromBot("** Closing Connection: Connection Lost");
+         },
+         Phase::Failed, "Connection Lost"},
+        {"the offer is not taken",
+         [](LinkOutcomes& f) {
+             f.client.Feed(
+                 QStringLiteral(":XDCC|Bot!~bot@far.example PRIVMSG Tester :\x01"
+                                "DCC SEND one.bin 2130706433 5000 1024\x01"));
+         },
+         Phase::Failed,
+         "Refused DCC offer of one.bin from XDCC|Bot: the address 127.0.0.1 is a local one, and "
+         "the bot is not"},
+    };
+    for (const OutcomeCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        LinkOutcomes f;
+        QSignalSpy ended(&f.client->linkRequests, &LinkRequests::AllEnded);
+        ASSERT_EQ(f.changes.size(), 1u);
+        ASSERT_EQ(f.changes[0].Stage, Phase::Requested);
+        c.drive(f);
+        ASSERT_FALSE(f.changes.empty());
+        const LinkedPack& last = f.changes.back();
+        EXPECT_EQ(last.Stage, c.stage);
+        EXPECT_EQ(last.Reason, c.reason);
+        EXPECT_EQ(last.Verified, c.verified);
+        EXPECT_EQ(ended.size(), 1);
+        if (c.stage == Phase::Done) {
+            EXPECT_EQ(last.Position, 1024);
+            EXPECT_EQ(last.FileName, "one.bin");
+        }
     }
 }

@@ -138,6 +138,24 @@ TEST_F(QueueNoticesTest, NoticesOfEveryBotMoveTheRequestState) {
         // Must be on a known channel
         {"both", "** XDCC SEND denied, you must be on a known channel to request a pack",
          "Misconfigured | 999 | 999 | Unknown | Unknown | settled", true},
+        // Refused: the request just sent, in the bot's words. A denial of the bot's list, its
+        // info or a resume is not of the pack, nor one after the bot has queued it.
+        {"both", "** Invalid Pack Number, Try Again",
+         "Invalid Pack Number, Try Again | 999 | 0 | Unknown | Unknown | settled", true},
+        {"dinoex", "** XDCC SEND denied, this pack is locked",
+         "XDCC SEND denied, this pack is locked | 999 | 0 | Unknown | Unknown | settled", true},
+        {"dinoex", "** XDCC SEND denied, owner of this bot is not online",
+         "XDCC SEND denied, owner of this bot is not online | 999 | 0 | Unknown | Unknown | "
+         "settled",
+         true},
+        {"iroffer, its list", "XDCC LIST Denied. You must be on a known channel to request a list",
+         "Unknown | 999 | 0 | Unknown | Unknown | queued"},
+        {"dinoex, its info", "** XDCC INFO denied, disabled by configuration",
+         "Unknown | 999 | 0 | Unknown | Unknown | queued"},
+        {"dinoex, a resume", "DCC Resume Denied, unable to find transfer",
+         "Unknown | 999 | 0 | Unknown | Unknown | queued"},
+        {"both, once queued there", "** Invalid Pack Number, Try Again",
+         "Queued on Bot | 999 | 0 | Unknown | Unknown | queued", false, "Queued on Bot"},
         // Several notices in one line, in the table's order: the completion settles the request,
         // so "Sending You" finds none under way.
         {"two", "** Sending You Your Queued Pack *** Transfer Completed",
@@ -218,12 +236,24 @@ TEST_F(QueueNoticesTest, ADenialMarksABotWithoutARequestAsRequested) {
     FromBot(QStringLiteral("You Don't Appear To Be In A Queue"));
     EXPECT_EQ(LastLog(), "XDCC|Bot: You Don't Appear To Be In A Queue");
 
+    const QString held = QStringLiteral(
+        "** You can only have 1 transfer at a time, Denied, You already have 1 items queued, Try "
+        "Again Later");
     Request(1);
-    const QString before = StateOf(Pack(1));
+    FromBot(held);
+    EXPECT_EQ(StateOf(Pack(1)),
+              "You can only have 1 transfer at a time, Denied, You already have 1 items queued, "
+              "Try Again Later | 999 | 0 | Unknown | Unknown | settled")
+        << "the request just sent is refused, in the bot's words";
+
+    Request(2);
     FromBot(
-        QStringLiteral("** You can only have 1 transfer at a time, Denied, You already have 1 "
-                       "items queued, Try Again Later"));
-    EXPECT_EQ(StateOf(Pack(1)), before) << "a bot with a request under way changes nothing";
+        QStringLiteral("** All Slots Full, Added you to the main queue for pack 2 (\"two.bin\") "
+                       "in position 2. To Remove yourself at a later time type \"/MSG "
+                       "XDCC|Bot XDCC REMOVE\"."));
+    const QString before = StateOf(Pack(2));
+    FromBot(held);
+    EXPECT_EQ(StateOf(Pack(2)), before) << "a request the bot has answered is not the one denied";
 }
 
 TEST_F(QueueNoticesTest, MessagesOfRequestedBotsAreLoggedButNotTheirDccOffers) {

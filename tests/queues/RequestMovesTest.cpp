@@ -26,6 +26,7 @@ struct Case {
     RequestCells cells;
     std::optional<bool> queued;  // nullopt: as before the move
     bool freesSlot;
+    bool endsWithoutFile = false;
 };
 
 }  // namespace
@@ -100,31 +101,42 @@ TEST(RequestMoves, EachMoveFromEachStateGivesTheRowsEightCells) {
          ConnectionLost(),
          {"Connection Lost", "=", "=", "=", "="},
          false,
-         false},
+         false,
+         true},
         {"under the bot's least speed",
          UnderMinSpeed(QStringLiteral("5.0KB/s")),
          {"< 5.0KB/s", "=", "=", "=", "="},
          false,
+         true,
          true},
-        {"timed out", TimedOut(), {"Timeout", "=", "=", "999", "999"}, false, false},
-        {"not in a queue", NotInAQueue(), {"Cancelled", "=", "=", "=", "="}, false, false},
+        {"timed out", TimedOut(), {"Timeout", "=", "=", "999", "999"}, false, false, true},
+        {"not in a queue", NotInAQueue(), {"Cancelled", "=", "=", "=", "="}, false, false, true},
         {"removed by the bot",
          RemovedByBot(),
          {"Removed", "Removed", "Removed", "999", "999"},
          false,
-         false},
+         false,
+         true},
         {"misconfigured",
          Misconfigured(),
          {"Misconfigured", "Unknown", "Unknown", "999", "999"},
          false,
+         true,
          true},
-        {"refused by the bot", RefusedByBot(), {"Failed", "=", "=", "=", "="}, false, true},
-        {"ended after a cancel", EndedAfterCancel(), {"=", "=", "=", "=", "="}, false, false},
+        {"refused by the bot",
+         RefusedByBot(QStringLiteral("Invalid Pack Number, Try Again")),
+         {"Invalid Pack Number, Try Again", "=", "=", "=", "="},
+         false,
+         true,
+         true},
+        {"offer not taken", OfferNotTaken(), {"Failed", "=", "=", "=", "="}, false, true, true},
+        {"ended after a cancel", EndedAfterCancel(), {"=", "=", "=", "=", "="}, false, false, true},
         {"timed out after a cancel",
          TimedOutAfterCancel(),
          {"=", "=", "=", "=", "="},
          false,
-         false},
+         false,
+         true},
         {"removal asked for",
          RemoveRequested(),
          {"Remove Requested", "Unknown", "Unknown", "=", "="},
@@ -134,27 +146,32 @@ TEST(RequestMoves, EachMoveFromEachStateGivesTheRowsEightCells) {
          CancelledBeforeSending(true),
          {"Cancelled", "Cancelled", "Cancelled", "=", "="},
          false,
+         true,
          true},
         {"cancelled while queued locally",
          CancelledBeforeSending(false),
          {"Cancelled", "Cancelled", "Cancelled", "=", "="},
          std::nullopt,
+         true,
          true},
         {"transfer cancelled",
          TransferCancelled(),
          {"Cancelled", "Cancelled", "Cancelled", "999", "999"},
          std::nullopt,
+         true,
          true},
         {"transfer ended",
          TransferEnded(QStringLiteral("Failed")),
          {"Failed", "Failed", "Failed", "=", "="},
          std::nullopt,
+         true,
          true},
         {"file checked",
          FileChecked(QStringLiteral("Corrupt (MD5 mismatch)")),
          {"Corrupt (MD5 mismatch)", "=", "=", "=", "="},
          std::nullopt,
-         false},
+         false,
+         true},
     };
     for (const Start& start : starts) {
         for (const Case& c : cases) {
@@ -182,6 +199,7 @@ TEST(RequestMoves, EachMoveFromEachStateGivesTheRowsEightCells) {
             EXPECT_EQ(fixture.QueueRow(row), expected);
             EXPECT_EQ(fixture.Pack(2).Request.Queued, c.queued.value_or(queuedBefore));
             EXPECT_EQ(slot.InUse, !c.freesSlot);
+            EXPECT_EQ(c.move.EndsWithoutFile, c.endsWithoutFile);
         }
     }
 }
