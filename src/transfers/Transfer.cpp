@@ -140,6 +140,7 @@ void Transfer::Begin(const TransferStart& start) {
     View.InfoReceivedBytes.SetText(FormatSize(r.Position));
     View.StatusBar1.SetText(QStringLiteral("Requesting connection..."));
     View.Show();
+    emit Progressed(*this);
     if (r.Resuming) {
         // A bot that never answers ends as a non-starter, like one that never connects.
         phase_ = TransferPhase::AwaitingAccept;

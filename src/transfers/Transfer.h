@@ -134,7 +134,7 @@ public:
     const QTimer& FinishWait() const { return finishWait_; }
 
 signals:
-    // The connection is made and the file open, or more of it has come.
+    // The offer is taken, the connection made and the file open, or more of it has come.
     void Progressed(Transfer& transfer);
     // The file is complete, flushed to the disk and as long as offered, and closed: the
     // finishing steps are due.
