@@ -196,8 +196,8 @@ void LinkRequests::StepWaiting(Wanted& wanted) {
 
 const TransferRecord* LinkRequests::OwnTransfer(const Wanted& wanted) const {
     const TransferRecord* found = nullptr;
-    for (int i = TransferTable::kFirstSlot; i <= transfers_.UpperBound(); ++i) {
-        const TransferRecord& r = transfers_.TransferAt(i).Record;
+    for (const Transfer& transfer : transfers_.Transfers()) {
+        const TransferRecord& r = transfer.Record();
         if (r.Nick.compare(wanted.State.Bot, Qt::CaseInsensitive) != 0 ||
             r.PackIndex != wanted.State.Number) {
             continue;

@@ -10,8 +10,8 @@
 ReceiveWindows::ReceiveWindows(TransferTable& transfers, TransferWindowActions& actions,
                                QWidget* mainWindow)
     : actions_(actions), mainWindow_(mainWindow) {
-    for (int i = 0; i <= transfers.UpperBound(); ++i) {
-        Watch(transfers.TransferAt(i));
+    for (Transfer& transfer : transfers.Transfers()) {
+        Watch(transfer);
     }
     connect(&transfers, &TransferTable::SlotCreated, this, &ReceiveWindows::Watch);
 }
