@@ -40,7 +40,7 @@ Transfer::Transfer(int index, const Clock& clock, const Settings& settings,
                    const SocketFactory& makeSocket, DownloadRecord& downloads, WriteMode writes,
                    TakingCounter takingTransfers)
     : Index(index),
-      View(index),
+      view_(index),
       clock_(clock),
       settings_(settings),
       makeSocket_(makeSocket),
@@ -128,7 +128,7 @@ void Transfer::Begin(const TransferStart& start) {
     file_.reset();
     writtenFile_ = {};
 
-    View.ShowStart(r.FileName, r.FileSize, r.Position);
+    view_.ShowStart(r.FileName, r.FileSize, r.Position);
     if (r.Resuming) {
         // A bot that never answers ends as a non-starter, like one that never connects.
         phase_ = TransferPhase::AwaitingAccept;
@@ -155,7 +155,7 @@ void Transfer::StartConnection() {
     phase_ = TransferPhase::Connecting;
     const QHostAddress host(record_.Address);
     if (socketLoaded_ || host.isNull() || record_.Port < 1 || record_.Port > 65535) {
-        View.ShowBadDetails();
+        view_.ShowBadDetails();
         return;
     }
     TcpSocket& socket = Socket();
@@ -178,7 +178,7 @@ bool Transfer::Listen() {
             return true;
         }
     }
-    View.ShowBadDetails();
+    view_.ShowBadDetails();
     return false;
 }
 
@@ -201,7 +201,7 @@ void Transfer::OnConnect() {
     phase_ = TransferPhase::Receiving;
     cpsTimer_.start();
     kickstartTimer_.start();
-    View.ShowConnected(r.FileName, r.Nick, r.Resuming, r.StartTime);
+    view_.ShowConnected(r.FileName, r.Nick, r.Resuming, r.StartTime);
 }
 
 bool Transfer::OpenFile() {
@@ -297,7 +297,7 @@ void Transfer::ReadWaiting(bool all) {
     reading_ = false;
     if (taken > 0) {
         record_.LastDataTime = clock_.MonotonicMs();
-        View.ShowReceived(record_.Position);
+        view_.ShowReceived(record_.Position);
     }
 }
 
@@ -396,7 +396,7 @@ void Transfer::CPSTimerTick() {
         const qint64 elapsed = std::max<qint64>(0, (clock_.MonotonicMs() - r.StartMs) / 1000);
         r.CPS = static_cast<std::int32_t>(std::min<qint64>(r.ConnectionBytes / (elapsed + 1),
                                                            std::numeric_limits<qint32>::max()));
-        View.ShowProgress(r.Position, r.FileSize, r.CPS);
+        view_.ShowProgress(r.Position, r.FileSize, r.CPS);
     }
     const bool broken = phase_ == TransferPhase::Receiving && r.Position != r.FileSize &&
                         r.Position > 0 && SocketState() != TcpSocket::sckConnected;
@@ -405,7 +405,7 @@ void Transfer::CPSTimerTick() {
     }
     phase_ = TransferPhase::Broken;
     cpsTimer_.stop();
-    View.ShowBroken();
+    view_.ShowBroken();
     if (settings_.autoresume == 1) {
         tmrAutoResume_.start();
     }
@@ -418,7 +418,7 @@ void Transfer::KickstartTimerTick() {
     if (r.Position <= 0 || quiet <= 2) {
         return;
     }
-    View.ShowKickstart();
+    view_.ShowKickstart();
     // A silent sender is reminded of the last acknowledgement.
     if (SocketState() == TcpSocket::sckConnected) {
         SendAcknowledgement();
@@ -463,7 +463,7 @@ void Transfer::Release() {
     writer_.reset();
     file_.reset();
     spareBlocks_.clear();
-    View.Reset();
+    view_.Reset();
     ResetCounters();
     record_.InUse = false;
     phase_ = TransferPhase::Free;

@@ -75,9 +75,9 @@ public:
              TakingCounter takingTransfers = {});
 
     const int Index;
-    TransferView View;
-    // What the transfer holds; it alone writes it.
+    // What the transfer holds and what its window shows; it alone writes them.
     const TransferRecord& Record() const { return record_; }
+    const TransferView& View() const { return view_; }
 
     static constexpr int kTimeoutMs = 60000;
     static constexpr int kCpsIntervalMs = 1000;
@@ -177,6 +177,7 @@ private:
     void ResetCounters();
 
     TransferRecord record_;
+    TransferView view_;
     const Clock& clock_;
     const Settings& settings_;
     const SocketFactory& makeSocket_;

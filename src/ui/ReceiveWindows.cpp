@@ -17,7 +17,7 @@ ReceiveWindows::ReceiveWindows(TransferTable& transfers, TransferWindowActions& 
 }
 
 void ReceiveWindows::Watch(Transfer& transfer) {
-    TransferView& view = transfer.View;
+    const TransferView& view = transfer.View();
     connect(&view, &TransferView::ShowRequested, this, [this, &transfer] {
         ReceiveBoxForm& window = Window(transfer);
         window.MirrorTick();
@@ -35,7 +35,7 @@ void ReceiveWindows::Watch(Transfer& transfer) {
 ReceiveBoxForm& ReceiveWindows::Window(Transfer& transfer) {
     auto& window = windows_[transfer.Index];
     if (!window) {
-        window = new ReceiveBoxForm(transfer.View, mainWindow_);
+        window = new ReceiveBoxForm(transfer.View(), mainWindow_);
         Place(*window);
         // The click names the transfer the window shows at that moment.
         connect(window, &ReceiveBoxForm::CancelClicked, this,

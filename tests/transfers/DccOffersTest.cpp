@@ -23,10 +23,10 @@ TEST_F(DccOffers, AKnownBotsOfferTakesSlotTenAndConnects) {
     EXPECT_EQ(slot.PackIndex, 1) << "the pack requested from the bot";
     EXPECT_EQ(slot.PackName, Pack(1).Description);
     EXPECT_EQ(slot.QueueRow, Pack(1).QueueRow);
-    EXPECT_EQ(Slot().View.Caption.Text(), "0% file.zip (1 K)");
-    EXPECT_EQ(Slot().View.StatusBar1.Text(), "Requesting connection...");
-    EXPECT_EQ(Slot().View.Tag, "10");
-    EXPECT_TRUE(Slot().View.Visible());
+    EXPECT_EQ(Slot().View().Caption.Text(), "0% file.zip (1 K)");
+    EXPECT_EQ(Slot().View().StatusBar1.Text(), "Requesting connection...");
+    EXPECT_EQ(Slot().View().Tag, "10");
+    EXPECT_TRUE(Slot().View().Visible());
     ASSERT_EQ(client.transferSockets.size(), 1u);
     EXPECT_EQ(DataSocket().State(), TcpSocket::sckConnecting);
     EXPECT_EQ(DataSocket().RemoteHost, "192.168.1.1");
@@ -35,7 +35,7 @@ TEST_F(DccOffers, AKnownBotsOfferTakesSlotTenAndConnects) {
 
     Offer("second.zip", 5'000'000'000);
     EXPECT_EQ(Slot(11).Record().FileSize, 5'000'000'000) << "sizes above 4 GiB are kept exactly";
-    EXPECT_EQ(Slot(11).View.Caption.Text(), "0% second.zip (5000.00 MB)");
+    EXPECT_EQ(Slot(11).View().Caption.Text(), "0% second.zip (5000.00 MB)");
 }
 
 TEST_F(DccOffers, SendersOtherThanKnownBotsAndChatsAreRefused) {
@@ -82,7 +82,7 @@ TEST_F(DccOffers, TheOfferedWordsAreReadAsTheBotWroteThem) {
     EXPECT_EQ(Slot(10).Record().Address, "192.168.1.1");
     Offer("q", 10, 5000, "1.2.3.4");
     EXPECT_EQ(Slot(11).Record().Address, "1.2.3.4") << "a dotted address is understood";
-    EXPECT_NE(Slot(11).View.InfoCPS.Text(), "Bad Details!");
+    EXPECT_NE(Slot(11).View().InfoCPS.Text(), "Bad Details!");
     EXPECT_EQ(client.transferSockets.back()->RemoteHost, "1.2.3.4");
     Ctcp("DCC SEND C:\\temp\\a*b?.zip 2130706433 4999.5 10");
     EXPECT_EQ(LastLog(),
@@ -116,7 +116,7 @@ TEST_F(DccOffers, APartialFileIsResumedOnlyWhenTheBotAcceptsExactly) {
                           "DCC RESUME file.zip 5000 600\x01"});
     EXPECT_TRUE(Slot().Record().Resuming);
     EXPECT_EQ(Slot().Record().Position, 600);
-    EXPECT_TRUE(Slot().View.Visible()) << "the window shows the wait for the bot's answer";
+    EXPECT_TRUE(Slot().View().Visible()) << "the window shows the wait for the bot's answer";
     EXPECT_TRUE(Slot().ReceiveTimeoutTimer().isActive()) << "a bot that never answers times out";
     EXPECT_TRUE(client.transferSockets.empty());
 
@@ -127,16 +127,16 @@ TEST_F(DccOffers, APartialFileIsResumedOnlyWhenTheBotAcceptsExactly) {
     EXPECT_TRUE(client.transferSockets.empty()) << "nick, name and port must match exactly";
 
     Ctcp("DCC ACCEPT file.zip 5000 600");
-    EXPECT_TRUE(Slot().View.Visible());
+    EXPECT_TRUE(Slot().View().Visible());
     ASSERT_EQ(client.transferSockets.size(), 1u);
     EXPECT_EQ(DataSocket().State(), TcpSocket::sckConnecting);
     Ctcp("DCC ACCEPT file.zip 5000 600");
     EXPECT_EQ(DataSocket().connectCalls, 1) << "a transfer already connecting is left alone";
-    EXPECT_NE(Slot().View.InfoCPS.Text(), "Bad Details!");
+    EXPECT_NE(Slot().View().InfoCPS.Text(), "Bad Details!");
 
     DataSocket().Open();
     EXPECT_EQ(Slot().Record().FileName, "file.zip") << "a resumed file keeps its name";
-    EXPECT_TRUE(Slot().View.StatusBar1.Text().startsWith("Download from XDCC|Bot resumed at "));
+    EXPECT_TRUE(Slot().View().StatusBar1.Text().startsWith("Download from XDCC|Bot resumed at "));
 }
 
 // Names as bots write them, percent signs and all, go back in the resume request unchanged.
@@ -163,7 +163,7 @@ TEST_F(DccOffers, AResumeTheBotNeverAcceptsTimesOut) {
     Slot().ReceiveTimeoutTimerTick();
     EXPECT_EQ(LastLog(), "Timeout receiving file.zip from XDCC|Bot");
     EXPECT_FALSE(Slot().Record().InUse);
-    EXPECT_FALSE(Slot().View.Visible());
+    EXPECT_FALSE(Slot().View().Visible());
     EXPECT_EQ(QueueRow(Pack(1).QueueRow)[3], "Non-Starter");
     EXPECT_EQ(ReadFile("file.zip"), Pattern(600)) << "the partial stays";
 }
@@ -241,7 +241,7 @@ TEST_F(DccOffers, APassiveTransferWithNowhereToListenEndsAsANonStarter) {
     const int listened = DataSocket().listenCalls;
     Ctcp("DCC SEND q.bin 2130706433 0 1024 78");
     EXPECT_EQ(DataSocket().listenCalls - listened, 3) << "each port of the range";
-    EXPECT_EQ(Slot().View.InfoCPS.Text(), "Bad Details!");
+    EXPECT_EQ(Slot().View().InfoCPS.Text(), "Bad Details!");
     EXPECT_TRUE(client.TakeSentOnceTheBucketEmpties().filter("DCC SEND q.bin").isEmpty());
     Slot().ReceiveTimeoutTimerTick();
     EXPECT_EQ(LastLog(), "Timeout receiving q.bin from XDCC|Bot");
@@ -255,8 +255,8 @@ TEST_F(DccOffers, AFileAsLongAsTheOfferIsNeverOverwritten) {
     EXPECT_FALSE(Slot().Record().Resuming);
     DataSocket().Open();
     EXPECT_EQ(Slot().Record().FileName, "duplicate_1_of_file.zip");
-    EXPECT_EQ(Slot().View.Caption.Text(), "0% duplicate_1_of_file.zip (1 K)");
-    EXPECT_TRUE(Slot().View.StatusBar1.Text().startsWith("Download from XDCC|Bot initiated at "));
+    EXPECT_EQ(Slot().View().Caption.Text(), "0% duplicate_1_of_file.zip (1 K)");
+    EXPECT_TRUE(Slot().View().StatusBar1.Text().startsWith("Download from XDCC|Bot initiated at "));
     DataSocket().Receive("new");
     EXPECT_EQ(ReadFile("FILE.zip"), Pattern(1024));
     EXPECT_EQ(ReadFile("duplicate_1_of_file.zip"), "new");
@@ -272,7 +272,7 @@ TEST_F(DccOffers, TheDiskSpaceWarningShowsTheLatestOfferAndStopsNothing) {
     EXPECT_EQ(client->diskSpace.Label1.Text(),
               "Total size of all files being downloaded: 9000000000000.00 MB");
     EXPECT_TRUE(client->diskSpace.Label2.Text().startsWith("Hard disk space available: "));
-    EXPECT_TRUE(Slot(12).View.Visible());
+    EXPECT_TRUE(Slot(12).View().Visible());
     EXPECT_EQ(client.transferSockets.back()->State(), TcpSocket::sckConnecting);
     client->diskSpace.OKButtonClick();
     EXPECT_FALSE(client->diskSpace.Visible());
@@ -483,7 +483,7 @@ TEST_F(DccOffers, AnUnwritableFolderEndsThatTransferAlone) {
     DataSocket().Open();
     EXPECT_TRUE(LastLog().startsWith("Error writing bad.bin: ")) << LastLog();
     EXPECT_FALSE(Slot(11).Record().InUse);
-    EXPECT_FALSE(Slot(11).View.Visible());
+    EXPECT_FALSE(Slot(11).View().Visible());
     EXPECT_EQ(DataSocket().State(), TcpSocket::sckClosed);
 
     good.Receive("still going");

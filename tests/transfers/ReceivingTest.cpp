@@ -75,7 +75,7 @@ TEST_F(Receiving, BlocksAreWrittenAndAcknowledgedWithTheFilesLength) {
     EXPECT_EQ(ReadFile("duplicate_1_of_file.bin"), data);
     EXPECT_EQ(ReadFile("file.bin"), "an older file of the same name");
     EXPECT_FALSE(Slot().Record().InUse);
-    EXPECT_FALSE(Slot().View.Visible());
+    EXPECT_FALSE(Slot().View().Visible());
     EXPECT_EQ(QueueRow(Pack(1).QueueRow)[3], "Transfer Completed");
 }
 

@@ -26,10 +26,10 @@ TEST_F(TimeoutAndAutoResume, ASilentSenderIsANonStarter) {
     EXPECT_EQ(QueueRow(Pack(1).QueueRow).mid(3, 3),
               (QStringList{"Non-Starter", "Non-Starter", "Non-Starter"}));
     EXPECT_FALSE(Slot().Record().InUse);
-    EXPECT_FALSE(Slot().View.Visible());
+    EXPECT_FALSE(Slot().View().Visible());
     EXPECT_EQ(DataSocket().State(), TcpSocket::sckClosed);
     EXPECT_FALSE(Slot().ReceiveTimeoutTimer().isActive());
-    EXPECT_EQ(Slot().View.InfoReceivedBytes.Text(), "0");
+    EXPECT_EQ(Slot().View().InfoReceivedBytes.Text(), "0");
 }
 
 TEST_F(TimeoutAndAutoResume, DataInTheFirstMinuteOnlyStopsTheTimeOut) {
@@ -40,7 +40,7 @@ TEST_F(TimeoutAndAutoResume, DataInTheFirstMinuteOnlyStopsTheTimeOut) {
     client.clock.AdvanceMs(120000);
     Slot().CPSTimerTick();
     EXPECT_TRUE(Slot().Record().InUse) << "a later silence does not end the transfer";
-    EXPECT_EQ(Slot().View.InfoCPS.Text(), "");
+    EXPECT_EQ(Slot().View().InfoCPS.Text(), "");
 }
 
 TEST_F(TimeoutAndAutoResume, ABrokenDownloadIsRequestedAgainAndResumed) {

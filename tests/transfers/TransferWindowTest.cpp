@@ -38,7 +38,7 @@ protected:
         DataSocket().Receive(Pattern(connectionBytes));
         client.clock.AdvanceMs(seconds * 1000);
     }
-    TransferView& View() { return Slot().View; }
+    const TransferView& View() { return Slot().View(); }
 };
 
 TEST_F(TransferWindow, SpeedAndTimeLeftComeFromTheClock) {
