@@ -271,10 +271,9 @@ int RunGleaner(int argc, char** argv, qint64 size, const QString& folder,
     QObject::connect(&done, &QTimer::timeout, &app, [&] {
         bool allIn = true;
         bool allEnded = true;
-        for (int i = TransferTable::kFirstSlot; i <= client.transfers.UpperBound(); ++i) {
-            const Transfer& transfer = client.transfers.TransferAt(i);
-            allIn = allIn && (!transfer.Record.InUse || !transfer.Live());
-            allEnded = allEnded && !transfer.Record.InUse;
+        for (const Transfer& transfer : client.transfers.Transfers()) {
+            allIn = allIn && (!transfer.Record().InUse || !transfer.Live());
+            allEnded = allEnded && !transfer.Record().InUse;
         }
         if (allIn && cpuDone == 0) {
             cpuDone = CpuMs();

@@ -232,7 +232,7 @@ void LinkRequests::OnRequestMoved(int b, int p, const RequestMove& move) {
 }
 
 void LinkRequests::OnTransferProgress(const Transfer& transfer) {
-    const TransferRecord& record = transfer.Record;
+    const TransferRecord& record = transfer.Record();
     Wanted* wanted = Following(record);
     if (!wanted || wanted->DownloadedMs >= 0) {
         return;

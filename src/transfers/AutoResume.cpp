@@ -25,7 +25,7 @@ void AutoResume::tmrAutoResumeTick(Transfer& transfer) {
     if (serverConnection_.State() != TcpSocket::sckConnected) {
         return;
     }
-    const TransferRecord& r = transfer.Record;
+    const TransferRecord& r = transfer.Record();
     // Without a bot, or without a pack of its to name (the offer came unasked), there is nothing
     // to request again.
     if (r.Nick.isEmpty() || r.PackIndex == 0) {
@@ -53,13 +53,12 @@ void AutoResume::tmrAutoResumeTick(Transfer& transfer) {
 }
 
 bool AutoResume::ArrivingElsewhere(const Transfer& transfer) const {
-    for (int i = TransferTable::kFirstSlot; i <= transfers_.UpperBound(); ++i) {
-        const Transfer& other = transfers_.TransferAt(i);
+    for (const Transfer& other : transfers_.Transfers()) {
         const bool arriving = other.Live() || other.Phase() == TransferPhase::Complete ||
                               other.Phase() == TransferPhase::Flushing;
         if (&other != &transfer && arriving &&
-            other.Record.Nick.compare(transfer.Record.Nick, Qt::CaseInsensitive) == 0 &&
-            other.Record.OfferedName == transfer.Record.OfferedName) {
+            other.Record().Nick.compare(transfer.Record().Nick, Qt::CaseInsensitive) == 0 &&
+            other.Record().OfferedName == transfer.Record().OfferedName) {
             return true;
         }
     }
@@ -69,7 +68,7 @@ bool AutoResume::ArrivingElsewhere(const Transfer& transfer) const {
 // The broken transfer's row, while it still shows that request: after a reconnect the row may
 // belong to another request by now.
 void AutoResume::MarkOldRow(const Transfer& transfer) {
-    const TransferRecord& r = transfer.Record;
+    const TransferRecord& r = transfer.Record();
     if (queueTable_.RowShows(r.QueueRow, r.Nick, r.PackName)) {
         queueTable_.WriteStatusCell(r.QueueRow, QueueStatuses::AutoResuming);
     }
@@ -83,7 +82,7 @@ void AutoResume::ReRequestPack(Transfer& transfer, int b) {
 
 void AutoResume::ReRequestPackRelinked(Transfer& transfer, int b) {
     MarkOldRow(transfer);
-    const TransferRecord& r = transfer.Record;
+    const TransferRecord& r = transfer.Record();
     BotEntry& bot = tables_.BotTable[b];
     const int n = r.PackIndex;
     if (bot.PacksUpperBound() < n) {
@@ -100,7 +99,7 @@ void AutoResume::ReRequestPackRelinked(Transfer& transfer, int b) {
 }
 
 void AutoResume::RequestAgain(Transfer& transfer, int b) {
-    const int n = transfer.Record.PackIndex;
+    const int n = transfer.Record().PackIndex;
     const BotEntry& bot = tables_.BotTable[b];
     commands_.SendServerCommand(RequestLine(bot, n));
     log_.AddToLog(QStringLiteral("Auto-Resuming ") + bot.Packs[n].Description);

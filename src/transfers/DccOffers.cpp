@@ -139,30 +139,27 @@ TransferStart DccOffers::StartOf(const QString& nick, const DccLine& dcc,
     const BotEntry& bot = tables_.BotTable[b];
     const int p = FindQueuedPack(bot);
     const PackEntry& pack = bot.Packs[p];
-    return TransferStart{nick,
-                         dcc.FileName,
-                         fileName,
-                         general_.Settings.path,
-                         dcc.Address,
-                         dcc.Port,
-                         dcc.Size,
-                         dcc.Token,
-                         {},
-                         0,
-                         b,
-                         p,
-                         pack.Description,
-                         pack.QueueRow};
+    return TransferStart{.Nick = nick,
+                         .OfferedName = dcc.FileName,
+                         .FileName = fileName,
+                         .Folder = general_.Settings.path,
+                         .Address = dcc.Address,
+                         .Port = dcc.Port,
+                         .Size = dcc.Size,
+                         .Token = dcc.Token,
+                         .BotIndex = b,
+                         .PackIndex = p,
+                         .PackName = pack.Description,
+                         .QueueRow = pack.QueueRow};
 }
 
 // The bot offers again what a broken transfer was receiving: that transfer, which writes nothing
 // any more, gives way, so that the new one continues its partial.
 void DccOffers::GiveWayToTheBot(const QString& nick, const QString& offeredName) {
-    for (int i = TransferTable::kFirstSlot; i <= transfers_.UpperBound(); ++i) {
-        Transfer& transfer = transfers_.TransferAt(i);
+    for (Transfer& transfer : transfers_.Transfers()) {
         if (transfer.Phase() == TransferPhase::Broken &&
-            transfer.Record.Nick.compare(nick, Qt::CaseInsensitive) == 0 &&
-            transfer.Record.OfferedName == offeredName) {
+            transfer.Record().Nick.compare(nick, Qt::CaseInsensitive) == 0 &&
+            transfer.Record().OfferedName == offeredName) {
             transfer.Release();
         }
     }
@@ -203,7 +200,7 @@ void DccOffers::Relay(const QString& nick, const DccLine& dcc, const QString& fi
 
 // The resume request names the file as the bot offered it, so that the bot finds its offer.
 void DccOffers::AskResume(const Transfer& transfer) {
-    const TransferRecord& r = transfer.Record;
+    const TransferRecord& r = transfer.Record();
     log_.AddToLog(QStringLiteral("Requesting resume of ") + r.FileName);
     QString text = QStringLiteral("DCC RESUME ") + DccName(r.OfferedName) + QLatin1Char(' ') +
                    QString::number(r.Port) + QLatin1Char(' ') + QString::number(r.ResumePosition);
@@ -219,7 +216,7 @@ void DccOffers::AnswerPassive(const Transfer& transfer) {
     if (port == 0) {
         return;  // nowhere to listen: the window says so, and the time-out ends it
     }
-    const TransferRecord& r = transfer.Record;
+    const TransferRecord& r = transfer.Record();
     SendCtcp(r.Nick, QStringLiteral("DCC SEND ") + DccName(r.OfferedName) + QLatin1Char(' ') +
                          OurAddress() + QLatin1Char(' ') + QString::number(port) +
                          QLatin1Char(' ') + QString::number(r.FileSize) + QLatin1Char(' ') +
@@ -242,9 +239,8 @@ void DccOffers::Accept(const QString& nick, const DccLine& dcc) {
     if (!dcc.Refusal.isEmpty()) {
         return;
     }
-    for (int i = TransferTable::kFirstSlot; i <= transfers_.UpperBound(); ++i) {
-        Transfer& transfer = transfers_.TransferAt(i);
-        const TransferRecord& r = transfer.Record;
+    for (Transfer& transfer : transfers_.Transfers()) {
+        const TransferRecord& r = transfer.Record();
         // Only a transfer that asked for this resume and waits for its answer may connect.
         const bool asked = transfer.Phase() == TransferPhase::AwaitingAccept && r.Nick == nick &&
                            r.OfferedName == dcc.FileName && r.Port == dcc.Port &&

@@ -1,7 +1,6 @@
 #include "transfers/Transfer.h"
 
 #include <QHostAddress>
-#include <QLocale>
 #include <QtEndian>
 #include <algorithm>
 #include <limits>
@@ -15,21 +14,10 @@
 
 namespace {
 
-constexpr qint64 kFastCps = 100000;
 // Names tried for a fresh file before giving up: others may be creating files there too.
 constexpr int kMostNameAttempts = 100;
 // Ports tried for a passive transfer.
 constexpr int kMostListenAttempts = 200;
-
-QString WithThousands(qint64 value) {
-    // Thousands grouped, and 0 shown as nothing.
-    if (value == 0) {
-        return {};
-    }
-    QLocale locale;
-    locale.setNumberOptions(locale.numberOptions() & ~QLocale::OmitGroupSeparator);
-    return locale.toString(value);
-}
 
 // The ports a passive transfer may listen on: "first-last", one port, or empty for any port
 // the system gives.
@@ -52,7 +40,7 @@ Transfer::Transfer(int index, const Clock& clock, const Settings& settings,
                    const SocketFactory& makeSocket, DownloadRecord& downloads, WriteMode writes,
                    TakingCounter takingTransfers)
     : Index(index),
-      View(index),
+      view_(index),
       clock_(clock),
       settings_(settings),
       makeSocket_(makeSocket),
@@ -109,8 +97,13 @@ TcpSocket& Transfer::Socket() {
     return *socket_;
 }
 
+void Transfer::Allocate(quint64 serial) {
+    record_.InUse = true;
+    record_.Serial = serial;
+}
+
 void Transfer::Begin(const TransferStart& start) {
-    TransferRecord& r = Record;
+    TransferRecord& r = record_;
     r.Nick = start.Nick;
     r.OfferedName = start.OfferedName;
     r.FileName = start.FileName;
@@ -135,11 +128,7 @@ void Transfer::Begin(const TransferStart& start) {
     file_.reset();
     writtenFile_ = {};
 
-    ShowCaption(0);
-    View.SetProgress(r.FileSize, 0);
-    View.InfoReceivedBytes.SetText(FormatSize(r.Position));
-    View.StatusBar1.SetText(QStringLiteral("Requesting connection..."));
-    View.Show();
+    view_.ShowStart(r.FileName, r.FileSize, r.Position);
     emit Progressed(*this);
     if (r.Resuming) {
         // A bot that never answers ends as a non-starter, like one that never connects.
@@ -156,22 +145,24 @@ void Transfer::Accept() {
     }
 }
 
+// Unusable details are shown; the time-out, already running, ends such a transfer as a
+// non-starter.
 void Transfer::StartConnection() {
     receiveTimeoutTimer_.start();
-    if (!Record.Token.isEmpty()) {
+    if (!record_.Token.isEmpty()) {
         Listen();
         return;
     }
     phase_ = TransferPhase::Connecting;
-    const QHostAddress host(Record.Address);
-    if (socketLoaded_ || host.isNull() || Record.Port < 1 || Record.Port > 65535) {
-        ShowBadDetails();
+    const QHostAddress host(record_.Address);
+    if (socketLoaded_ || host.isNull() || record_.Port < 1 || record_.Port > 65535) {
+        view_.ShowBadDetails();
         return;
     }
     TcpSocket& socket = Socket();
     socketLoaded_ = true;
     socket.RemoteHost = host.toString();
-    socket.RemotePort = static_cast<quint16>(Record.Port);
+    socket.RemotePort = static_cast<quint16>(record_.Port);
     socket.Connect();
 }
 
@@ -188,15 +179,8 @@ bool Transfer::Listen() {
             return true;
         }
     }
-    ShowBadDetails();
+    view_.ShowBadDetails();
     return false;
-}
-
-// The time-out, already running, ends such a transfer as a non-starter.
-void Transfer::ShowBadDetails() {
-    for (ViewText* label : {&View.InfoTimeRemaining, &View.InfoReceivedBytes, &View.InfoCPS}) {
-        label->SetText(QStringLiteral("Bad Details!"));
-    }
 }
 
 void Transfer::OnConnectionRequest() {
@@ -209,25 +193,21 @@ void Transfer::OnConnect() {
     if (phase_ != TransferPhase::Connecting && phase_ != TransferPhase::Listening) {
         return;
     }
-    TransferRecord& r = Record;
+    TransferRecord& r = record_;
     r.StartTime = clock_.Now();
     r.StartMs = clock_.MonotonicMs();
     if (!OpenFile()) {
         return;
     }
     phase_ = TransferPhase::Receiving;
-    ShowCaption(0);
     cpsTimer_.start();
     kickstartTimer_.start();
-    View.StatusBar1.SetText(
-        QStringLiteral("Download from ") + r.Nick +
-        (r.Resuming ? QStringLiteral(" resumed at ") : QStringLiteral(" initiated at ")) +
-        QLocale().toString(r.StartTime, QLocale::ShortFormat));
+    view_.ShowConnected(r.FileName, r.Nick, r.Resuming, r.StartTime);
     emit Progressed(*this);
 }
 
 bool Transfer::OpenFile() {
-    TransferRecord& r = Record;
+    TransferRecord& r = record_;
     file_ = std::make_shared<OutputFile>();
     if (r.Resuming) {
         // The partial is checked again now: it must still be the file of the length asked for.
@@ -248,7 +228,7 @@ bool Transfer::OpenFile() {
 }
 
 bool Transfer::CreateFreshFile() {
-    TransferRecord& r = Record;
+    TransferRecord& r = record_;
     for (int attempt = 0; attempt < kMostNameAttempts; ++attempt) {
         const QString name = MakeUniqueFileName(r.Folder, r.FileName);
         const QString path = PathInsideFolder(r.Folder, name);
@@ -318,16 +298,14 @@ void Transfer::ReadWaiting(bool all) {
     }
     reading_ = false;
     if (taken > 0) {
-        TransferRecord& r = Record;
-        r.LastDataTime = clock_.MonotonicMs();
-        View.SetProgress(std::max(View.ProgressMax(), r.Position), r.Position);
-        View.InfoReceivedBytes.SetText(FormatSize(r.Position));
+        record_.LastDataTime = clock_.MonotonicMs();
+        view_.ShowReceived(record_.Position);
         emit Progressed(*this);
     }
 }
 
 bool Transfer::TakeBlock(QByteArray block) {
-    TransferRecord& r = Record;
+    TransferRecord& r = record_;
     const qint64 size = block.size();
     // Nothing is written past the offered size: such a bot sends something else than it offered.
     if (size > r.FileSize - r.Position) {
@@ -354,7 +332,7 @@ void Transfer::OnWritten(WriteReport report) {
 // The position written is acknowledged; false when the write failed and the transfer ended.
 bool Transfer::Written(WriteReport& report) {
     if (!report.Failure.isEmpty()) {
-        FailWriting(Record.FileName, report.Failure);
+        FailWriting(record_.FileName, report.Failure);
         return false;
     }
     written_ = report.WrittenTo;
@@ -362,9 +340,9 @@ bool Transfer::Written(WriteReport& report) {
         spareBlocks_.push_back(std::move(report.Spent));
     }
     SendAcknowledgement();
-    if (written_ == Record.FileSize && phase_ == TransferPhase::Receiving) {
+    if (written_ == record_.FileSize && phase_ == TransferPhase::Receiving) {
         phase_ = TransferPhase::Complete;
-        Record.CompleteMs = clock_.MonotonicMs();
+        record_.CompleteMs = clock_.MonotonicMs();
         finishWait_.start();
     }
     return true;
@@ -402,28 +380,26 @@ void Transfer::OnFlushed(const WriteReport& report) {
         return;
     }
     if (!report.Failure.isEmpty()) {
-        FailWriting(Record.FileName, report.Failure);
+        FailWriting(record_.FileName, report.Failure);
         return;
     }
-    if (report.Length != Record.FileSize) {
-        FailWriting(Record.FileName, QStringLiteral("the file holds %1 bytes, not the %2 offered")
-                                         .arg(report.Length)
-                                         .arg(Record.FileSize));
+    if (report.Length != record_.FileSize) {
+        FailWriting(record_.FileName, QStringLiteral("the file holds %1 bytes, not the %2 offered")
+                                          .arg(report.Length)
+                                          .arg(record_.FileSize));
         return;
     }
     emit Completed(*this);
 }
 
 void Transfer::CPSTimerTick() {
-    TransferRecord& r = Record;
+    TransferRecord& r = record_;
     if (r.Position > 0) {
         // Counted on the monotonic clock: a wall clock set back changes nothing here.
         const qint64 elapsed = std::max<qint64>(0, (clock_.MonotonicMs() - r.StartMs) / 1000);
         r.CPS = static_cast<std::int32_t>(std::min<qint64>(r.ConnectionBytes / (elapsed + 1),
                                                            std::numeric_limits<qint32>::max()));
-        ShowSpeed(r.CPS);
-        ShowCaption(r.FileSize > 0 ? r.Position * 100 / r.FileSize : 0);
-        ShowTimeLeft(r.CPS);
+        view_.ShowProgress(r.Position, r.FileSize, r.CPS);
     }
     const bool broken = phase_ == TransferPhase::Receiving && r.Position != r.FileSize &&
                         r.Position > 0 && SocketState() != TcpSocket::sckConnected;
@@ -432,51 +408,20 @@ void Transfer::CPSTimerTick() {
     }
     phase_ = TransferPhase::Broken;
     cpsTimer_.stop();
-    ShowBroken();
+    view_.ShowBroken();
     if (settings_.autoresume == 1) {
         tmrAutoResume_.start();
     }
     emit Broken(*this);
 }
 
-void Transfer::ShowCaption(qint64 percent) {
-    View.Caption.SetText(QString::number(percent) + QStringLiteral("% ") + Record.FileName +
-                         QStringLiteral(" (") + Record.SizeText + QLatin1Char(')'));
-}
-
-void Transfer::ShowSpeed(qint64 cps) {
-    View.InfoCPS.SetText(WithThousands(cps));
-    if (cps > kFastCps && !View.CpsFast()) {
-        View.SetCpsFast(true);
-    } else if (cps < kFastCps && View.CpsFast()) {
-        View.SetCpsFast(false);
-    }
-}
-
-void Transfer::ShowTimeLeft(qint64 cps) {
-    const qint64 secs = cps >= 1 ? (Record.FileSize - Record.Position) / cps : 0;
-    const qint64 hours = secs / 3600;
-    if (hours < 1) {
-        View.InfoTimeRemaining.SetText(QStringLiteral("%1m %2s").arg(secs / 60).arg(secs % 60));
-    } else {
-        View.InfoTimeRemaining.SetText(QStringLiteral("%1h %2m ").arg(hours).arg(secs / 60 % 60));
-    }
-}
-
-void Transfer::ShowBroken() {
-    View.InfoTimeRemaining.SetText(QStringLiteral("Unknown"));
-    View.InfoCPS.SetText(QStringLiteral("Error!"));
-    View.SetColours(true);
-}
-
 void Transfer::KickstartTimerTick() {
-    const TransferRecord& r = Record;
+    const TransferRecord& r = record_;
     const qint64 quiet = r.LastDataTime != 0 ? (clock_.MonotonicMs() - r.LastDataTime) / 1000 : 0;
     if (r.Position <= 0 || quiet <= 2) {
         return;
     }
-    View.KickstartDot.SetText(View.KickstartDot.Text() == QLatin1String(".") ? QStringLiteral(" ")
-                                                                             : QStringLiteral("."));
+    view_.ShowKickstart();
     // A silent sender is reminded of the last acknowledgement.
     if (SocketState() == TcpSocket::sckConnected) {
         SendAcknowledgement();
@@ -485,7 +430,7 @@ void Transfer::KickstartTimerTick() {
 
 void Transfer::ReceiveTimeoutTimerTick() {
     receiveTimeoutTimer_.stop();
-    if (Record.ConnectionBytes != 0) {
+    if (record_.ConnectionBytes != 0) {
         return;
     }
     emit TimedOut(*this);
@@ -504,17 +449,10 @@ void Transfer::CloseConnection() {
 }
 
 void Transfer::ResetCounters() {
-    Record.CPS = 0;
-    Record.Position = 0;
-    Record.ConnectionBytes = 0;
-    Record.Resuming = false;
-}
-
-void Transfer::ResetLabels() {
-    View.InfoTimeRemaining.SetText(QStringLiteral("Unknown"));
-    View.InfoReceivedBytes.SetText(QStringLiteral("0"));
-    View.InfoCPS.SetText(QStringLiteral("Unknown"));
-    View.SetProgress(View.ProgressMax(), 0);
+    record_.CPS = 0;
+    record_.Position = 0;
+    record_.ConnectionBytes = 0;
+    record_.Resuming = false;
 }
 
 void Transfer::Release() {
@@ -528,10 +466,8 @@ void Transfer::Release() {
     writer_.reset();
     file_.reset();
     spareBlocks_.clear();
-    View.SetColours(false);
-    View.Hide();
+    view_.Reset();
     ResetCounters();
-    ResetLabels();
-    Record.InUse = false;
+    record_.InUse = false;
     phase_ = TransferPhase::Free;
 }

@@ -39,23 +39,24 @@ enum class TransferPhase {
     Broken,
 };
 
-// What a transfer begins with: the bot's offer as the client takes it.
+// What a transfer begins with: the bot's offer as the client takes it. Every member has its
+// default, so that a start names only what it has.
 struct TransferStart {
-    QString Nick;
-    QString OfferedName;
+    QString Nick{};
+    QString OfferedName{};
     // The local name: the offered one made safe, or the partial's that is resumed.
-    QString FileName;
-    QString Folder;
-    QString Address;
+    QString FileName{};
+    QString Folder{};
+    QString Address{};
     int Port = 0;
     qint64 Size = 0;
-    QString Token;
+    QString Token{};
     // The partial to resume and its length; empty for a fresh file.
-    QString ResumePath;
+    QString ResumePath{};
     qint64 ResumePosition = 0;
     int BotIndex = 0;
     int PackIndex = 0;
-    QString PackName;
+    QString PackName{};
     int QueueRow = 0;
 };
 
@@ -74,8 +75,9 @@ public:
              TakingCounter takingTransfers = {});
 
     const int Index;
-    TransferRecord Record;
-    TransferView View;
+    // What the transfer holds and what its window shows; it alone writes them.
+    const TransferRecord& Record() const { return record_; }
+    const TransferView& View() const { return view_; }
 
     static constexpr int kTimeoutMs = 60000;
     static constexpr int kCpsIntervalMs = 1000;
@@ -96,6 +98,8 @@ public:
     static constexpr qint64 kAllInFlightBytes = 8 * 1024 * 1024;
     static qint64 ReadBytesFor(int takingTransfers);
 
+    // The slot is taken for a new transfer, which the serial names; the rest waits for Begin.
+    void Allocate(quint64 serial);
     // Takes the offer (the slot is already allocated): a resume waits for the bot's ACCEPT, a
     // fresh file connects, or listens for a passive bot, at once.
     void Begin(const TransferStart& start);
@@ -103,6 +107,8 @@ public:
     void Accept();
     // The transfer is not to go on; the line says why, for the log (as Failed).
     void Refuse(const QString& logLine) { emit Failed(*this, logLine); }
+    // The bot's completion notice gave its MD5 of the file, for the checks after the transfer.
+    void TakeBotMd5(const QString& md5) { record_.BotMd5 = md5; }
     // The broken transfer is left to the user: no automatic resume.
     void StopAutoResume() { tmrAutoResume_.stop(); }
     // Ends the transfer, whatever it was doing: connection, timers and file closed, window
@@ -121,7 +127,7 @@ public:
     bool Live() const;
     // Receiving, or taking the last bytes the sender sent before its close.
     bool TakingData() const;
-    TransferTicket Ticket() const { return {Index, Record.Serial}; }
+    TransferTicket Ticket() const { return {Index, record_.Serial}; }
     int SocketState() const;
     // The port a passive transfer listens on; 0 when it does not.
     quint16 ListeningPort() const;
@@ -153,7 +159,6 @@ private:
     TcpSocket& Socket();
     void StartConnection();
     bool Listen();
-    void ShowBadDetails();
     void OnConnect();
     void OnConnectionRequest();
     void OnDataArrival(qint64 bytes);
@@ -170,14 +175,11 @@ private:
     // "Error writing NAME: reason".
     void FailWriting(const QString& fileName, const QString& reason);
     void SendAcknowledgement();
-    void ShowSpeed(qint64 cps);
-    void ShowTimeLeft(qint64 cps);
-    void ShowBroken();
-    void ShowCaption(qint64 percent);
     void CloseConnection();
     void ResetCounters();
-    void ResetLabels();
 
+    TransferRecord record_;
+    TransferView view_;
     const Clock& clock_;
     const Settings& settings_;
     const SocketFactory& makeSocket_;

@@ -89,20 +89,19 @@ void TransferChecks::HandleBotNotice(int botIndex, const QString& text) {
         return;
     }
     if (Transfer* ending = EndingTransfer(nick, kib)) {
-        ending->Record.BotMd5 = *md5;
+        ending->TakeBotMd5(*md5);
     }
 }
 
 // Usually the file waits out its last seconds: it is checked when that wait ends.
 Transfer* TransferChecks::EndingTransfer(const QString& nick, std::optional<qint64> kib) {
     Transfer* ended = nullptr;
-    for (int i = TransferTable::kFirstSlot; i <= transfers_.UpperBound(); ++i) {
-        Transfer& transfer = transfers_.TransferAt(i);
-        const TransferRecord& r = transfer.Record;
+    for (Transfer& transfer : transfers_.Transfers()) {
+        const TransferRecord& r = transfer.Record();
         const bool ending = transfer.Phase() == TransferPhase::Complete ||
                             transfer.Phase() == TransferPhase::Flushing;
         if (ending && Reports(nick, kib, r) && r.BotMd5.isEmpty() &&
-            (!ended || r.CompleteMs < ended->Record.CompleteMs)) {
+            (!ended || r.CompleteMs < ended->Record().CompleteMs)) {
             ended = &transfer;
         }
     }

@@ -27,7 +27,7 @@ void TransferEndings::PlaySound(const QString& fileName) {
 }
 
 void TransferEndings::FinishTransfer(Transfer& transfer) {
-    const TransferRecord done = transfer.Record;
+    const TransferRecord done = transfer.Record();
     downloads_.Finished(done.LocalPath);
     if (general_.Settings.trackqueues == 1) {
         const auto [b, p] = FindOwnQueuedPack(tables_, done);
@@ -45,7 +45,7 @@ void TransferEndings::FinishTransfer(Transfer& transfer) {
 }
 
 void TransferEndings::HandleTimeout(Transfer& transfer) {
-    const TransferRecord ended = transfer.Record;
+    const TransferRecord ended = transfer.Record();
     transfer.Release();
     const QString reason = QStringLiteral("Timeout receiving ") + ended.FileName +
                            QStringLiteral(" from ") + ended.Nick;
@@ -63,7 +63,7 @@ void TransferEndings::HandleBroken(Transfer&) {
 }
 
 void TransferEndings::HandleFailure(Transfer& transfer, const QString& logLine) {
-    const TransferRecord ended = transfer.Record;
+    const TransferRecord ended = transfer.Record();
     transfer.Release();
     log_.AddToLog(logLine);
     emit TransferEnded({.What = TransferOutcome::Kind::Failed, .Record = ended, .Reason = logLine});

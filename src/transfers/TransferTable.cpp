@@ -26,13 +26,11 @@ void TransferTable::GrowTo(int upperBound) {
 
 int TransferTable::AllocateTransferSlot() {
     int taken = kFirstSlot;
-    while (taken <= UpperBound() && TransferAt(taken).Record.InUse) {
+    while (taken <= UpperBound() && TransferAt(taken).Record().InUse) {
         ++taken;
     }
     GrowTo(taken);
-    TransferRecord& record = TransferAt(taken).Record;
-    record.InUse = true;
-    record.Serial = ++lastSerial_;
+    TransferAt(taken).Allocate(++lastSerial_);
     return taken;
 }
 
@@ -41,14 +39,14 @@ Transfer* TransferTable::Find(const TransferTicket& ticket) {
         return nullptr;
     }
     Transfer& transfer = TransferAt(ticket.Index);
-    const bool same = transfer.Record.InUse && transfer.Record.Serial == ticket.Serial;
+    const bool same = transfer.Record().InUse && transfer.Record().Serial == ticket.Serial;
     return same ? &transfer : nullptr;
 }
 
 qint64 TransferTable::OutstandingBytes() const {
     qint64 total = 0;
-    for (int i = 1; i <= UpperBound(); ++i) {
-        const TransferRecord& record = TransferAt(i).Record;
+    for (const Transfer& transfer : Transfers()) {
+        const TransferRecord& record = transfer.Record();
         if (record.InUse) {
             total += record.FileSize - record.Position;
         }
@@ -58,36 +56,33 @@ qint64 TransferTable::OutstandingBytes() const {
 
 int TransferTable::LiveCount(const QString& nick) const {
     int count = 0;
-    for (const auto& transfer : slots_) {
+    for (const Transfer& transfer : Transfers()) {
         const bool ofNick =
-            nick.isEmpty() || transfer->Record.Nick.compare(nick, Qt::CaseInsensitive) == 0;
-        count += transfer->Live() && ofNick ? 1 : 0;
+            nick.isEmpty() || transfer.Record().Nick.compare(nick, Qt::CaseInsensitive) == 0;
+        count += transfer.Live() && ofNick ? 1 : 0;
     }
     return count;
 }
 
 int TransferTable::TakingCount() const {
-    return static_cast<int>(std::count_if(
-        slots_.begin(), slots_.end(), [](const auto& transfer) { return transfer->TakingData(); }));
+    return static_cast<int>(std::ranges::count_if(
+        Transfers(), [](const Transfer& transfer) { return transfer.TakingData(); }));
 }
 
 bool TransferTable::Writing(const QString& path) const {
     if (path.isEmpty()) {
         return false;
     }
-    for (const auto& transfer : slots_) {
-        if (transfer->Record.InUse && transfer->Record.LocalPath == path) {
-            return true;
-        }
-    }
-    return false;
+    return std::ranges::any_of(Transfers(), [&path](const Transfer& transfer) {
+        return transfer.Record().InUse && transfer.Record().LocalPath == path;
+    });
 }
 
 bool TransferTable::SameOfferLive(const QString& nick, const QString& offeredName, int port,
                                   qint64 size) const {
-    for (const auto& transfer : slots_) {
-        const TransferRecord& r = transfer->Record;
-        if (transfer->Live() && r.Nick.compare(nick, Qt::CaseInsensitive) == 0 &&
+    for (const Transfer& transfer : Transfers()) {
+        const TransferRecord& r = transfer.Record();
+        if (transfer.Live() && r.Nick.compare(nick, Qt::CaseInsensitive) == 0 &&
             r.OfferedName == offeredName && r.Port == port && r.FileSize == size) {
             return true;
         }

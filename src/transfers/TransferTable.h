@@ -2,6 +2,7 @@
 
 #include <QObject>
 #include <memory>
+#include <ranges>
 #include <vector>
 
 #include "platform/TcpSocket.h"
@@ -12,8 +13,9 @@ class DownloadRecord;
 struct Settings;
 
 // The transfers, one per slot, indexed from 0. Slots are only taken from index 10 upward; 0 to 9
-// stay empty. Each slot's window view goes with it (ReceiveWindows), and slot i's number selects
-// its socket, time-out timer and file. The table never shrinks.
+// stay empty. A slot is a Transfer that owns its socket, timers, file and window view
+// (ReceiveWindows shows it); the slot number names it to the window's buttons. The table never
+// shrinks.
 class TransferTable : public QObject {
     Q_OBJECT
 public:
@@ -31,6 +33,16 @@ public:
     int UpperBound() const { return static_cast<int>(slots_.size()) - 1; }
     Transfer& TransferAt(int i) { return *slots_[static_cast<size_t>(i)]; }
     const Transfer& TransferAt(int i) const { return *slots_[static_cast<size_t>(i)]; }
+    // The slots transfers are taken into, from 10 up in slot order, in use or not. The table must
+    // not grow while they are visited.
+    auto Transfers() {
+        return slots_ | std::views::drop(kFirstSlot) |
+               std::views::transform([](const auto& slot) -> Transfer& { return *slot; });
+    }
+    auto Transfers() const {
+        return slots_ | std::views::drop(kFirstSlot) |
+               std::views::transform([](const auto& slot) -> const Transfer& { return *slot; });
+    }
     // The transfer the ticket names, while it is still that one; null once it has ended.
     Transfer* Find(const TransferTicket& ticket);
     // What the live transfers still have to receive: FileSize - Position over the slots in use.

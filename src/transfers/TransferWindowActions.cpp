@@ -27,7 +27,7 @@ TransferWindowActions::TransferWindowActions(AppLog& log, const Settings& settin
 
 void TransferWindowActions::StopTransfer(Transfer& transfer) {
     if (settings_.trackqueues == 1) {
-        const auto [b, p] = FindOwnQueuedPack(tables_, transfer.Record);
+        const auto [b, p] = FindOwnQueuedPack(tables_, transfer.Record());
         if (p != 0) {
             if (tables_.BotTable[b].Packs[p].Request.QueueStatus != QueueStatuses::AutoResuming) {
                 queueTable_.Apply(b, p, RequestMoves::TransferCancelled());
@@ -43,7 +43,7 @@ void TransferWindowActions::CancelButtonClick(const TransferTicket& ticket) {
         return;
     }
     StopTransfer(*transfer);
-    const TransferRecord& record = transfer->Record;
+    const TransferRecord& record = transfer->Record();
     const auto [b, p] = FindOwnQueuedPack(tables_, record);
     const bool autoResuming =
         p != 0 && tables_.BotTable[b].Packs[p].Request.QueueStatus == QueueStatuses::AutoResuming;
@@ -71,8 +71,8 @@ void TransferWindowActions::CancelAndDelete(const TransferTicket& ticket) {
     if (!transfer) {
         return;
     }
-    const QString name = transfer->Record.FileName;
-    const QString path = transfer->Record.LocalPath;
+    const QString name = transfer->Record().FileName;
+    const QString path = transfer->Record().LocalPath;
     const FileIdentity written = transfer->WrittenFile();
     StopTransfer(*transfer);
     if (!written.Known) {

@@ -23,7 +23,7 @@ std::pair<int, int> BarRange(qint64 max, qint64 value) {
 
 }  // namespace
 
-ReceiveBoxForm::ReceiveBoxForm(TransferView& view, QWidget* parent)
+ReceiveBoxForm::ReceiveBoxForm(const TransferView& view, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::WindowMinimizeButtonHint),
       view_(view) {
@@ -77,8 +77,8 @@ ReceiveBoxForm::ReceiveBoxForm(TransferView& view, QWidget* parent)
     mirrorTimer_.setSingleShot(true);
     mirrorTimer_.setInterval(kMirrorIntervalMs);
     connect(&mirrorTimer_, &QTimer::timeout, this, &ReceiveBoxForm::MirrorTick);
-    for (ViewText* text : {&view_.Caption, &view_.StatusBar1, &view_.InfoTimeRemaining,
-                           &view_.InfoReceivedBytes, &view_.InfoCPS, &view_.KickstartDot}) {
+    for (const ViewText* text : {&view_.Caption, &view_.StatusBar1, &view_.InfoTimeRemaining,
+                                 &view_.InfoReceivedBytes, &view_.InfoCPS, &view_.KickstartDot}) {
         connect(text, &ViewText::Changed, this, &ReceiveBoxForm::ScheduleMirror);
     }
     connect(&view_, &TransferView::Changed, this, &ReceiveBoxForm::ScheduleMirror);

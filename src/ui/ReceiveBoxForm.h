@@ -15,7 +15,7 @@ class TransferView;
 class ReceiveBoxForm : public QWidget {
     Q_OBJECT
 public:
-    explicit ReceiveBoxForm(TransferView& view, QWidget* parent = nullptr);
+    explicit ReceiveBoxForm(const TransferView& view, QWidget* parent = nullptr);
 
     QProgressBar* DataProgressBar = nullptr;
     QLabel* InfoTimeRemaining = nullptr;
@@ -42,7 +42,7 @@ private:
     void ScheduleMirror();
     void SetColours();
 
-    TransferView& view_;
+    const TransferView& view_;
     QTimer mirrorTimer_;
     // The colours last shown, so that the style sheets are made again only when they change.
     bool coloursShown_ = false;

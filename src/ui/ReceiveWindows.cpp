@@ -10,14 +10,14 @@
 ReceiveWindows::ReceiveWindows(TransferTable& transfers, TransferWindowActions& actions,
                                QWidget* mainWindow)
     : actions_(actions), mainWindow_(mainWindow) {
-    for (int i = 0; i <= transfers.UpperBound(); ++i) {
-        Watch(transfers.TransferAt(i));
+    for (Transfer& transfer : transfers.Transfers()) {
+        Watch(transfer);
     }
     connect(&transfers, &TransferTable::SlotCreated, this, &ReceiveWindows::Watch);
 }
 
 void ReceiveWindows::Watch(Transfer& transfer) {
-    TransferView& view = transfer.View;
+    const TransferView& view = transfer.View();
     connect(&view, &TransferView::ShowRequested, this, [this, &transfer] {
         ReceiveBoxForm& window = Window(transfer);
         window.MirrorTick();
@@ -35,7 +35,7 @@ void ReceiveWindows::Watch(Transfer& transfer) {
 ReceiveBoxForm& ReceiveWindows::Window(Transfer& transfer) {
     auto& window = windows_[transfer.Index];
     if (!window) {
-        window = new ReceiveBoxForm(transfer.View, mainWindow_);
+        window = new ReceiveBoxForm(transfer.View(), mainWindow_);
         Place(*window);
         // The click names the transfer the window shows at that moment.
         connect(window, &ReceiveBoxForm::CancelClicked, this,

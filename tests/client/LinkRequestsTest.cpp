@@ -251,7 +251,7 @@ TEST(LinkRequestOutcomes, EachEndReachesThePackWithItsReason) {
          [](LinkOutcomes& f) {
              f.Receive(f.data);
              FileVerdict unreadable{.What = FileVerdict::Kind::Unreadable,
-                                    .Record = f.Slot().Record,
+                                    .Record = f.Slot().Record(),
                                     .Sum = {},
                                     .Expected = {},
                                     .Received = {},

@@ -62,16 +62,17 @@ void ResumesACancelledDownload(Downloader& d) {
     ASSERT_TRUE(WaitUntilClosely(
         [&] {
             i = d.SlotOf(kLarge);
-            return i != 0 && client.transfers.TransferAt(i).Record.Position >= kCancelAfter;
+            return i != 0 && client.transfers.TransferAt(i).Record().Position >= kCancelAfter;
         },
         kWaitMs))
         << d.Diagnostics();
-    ASSERT_LT(client.transfers.TransferAt(i).Record.Position, size) << "complete before the cancel";
+    ASSERT_LT(client.transfers.TransferAt(i).Record().Position, size)
+        << "complete before the cancel";
     client.windowActions.CancelButtonClick(client.transfers.TransferAt(i).Ticket());
 
     EXPECT_TRUE(d.gleaner().LogHas(QStringLiteral("Cancelled ") + kLarge));
     EXPECT_EQ(d.Status(p), "Cancelled");
-    EXPECT_FALSE(client.transfers.TransferAt(i).Record.InUse);
+    EXPECT_FALSE(client.transfers.TransferAt(i).Record().InUse);
     // The bot reports the lost connection; only then is the pack free to be asked for again. By
     // then the blocks taken before the cancel, still being written beside the event loop at the
     // cancel, are on the disk.

@@ -143,16 +143,15 @@ public:
     bool Arrived(const QString& fileName) {
         const int i = SlotOf(fileName);
         return Downloaded(fileName) ||
-               (i != 0 && client().transfers.TransferAt(i).Record.Position == SizeOf(fileName));
+               (i != 0 && client().transfers.TransferAt(i).Record().Position == SizeOf(fileName));
     }
 
     // The live transfer receiving the file, 0 when there is none.
     int SlotOf(const QString& fileName) {
-        TransferTable& transfers = client().transfers;
-        for (int i = TransferTable::kFirstSlot; i <= transfers.UpperBound(); ++i) {
-            const TransferRecord& slot = transfers.TransferAt(i).Record;
+        for (const Transfer& transfer : client().transfers.Transfers()) {
+            const TransferRecord& slot = transfer.Record();
             if (slot.InUse && slot.FileName == fileName) {
-                return i;
+                return transfer.Index;
             }
         }
         return 0;

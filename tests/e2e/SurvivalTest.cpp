@@ -27,11 +27,10 @@ void WriteBytes(const QString& path, const QByteArray& bytes) {
 
 // The live transfer from the bot, 0 when there is none.
 int TransferFrom(Client& client, const QString& nick) {
-    TransferTable& transfers = client.transfers;
-    for (int i = TransferTable::kFirstSlot; i <= transfers.UpperBound(); ++i) {
-        const TransferRecord& r = transfers.TransferAt(i).Record;
+    for (const Transfer& transfer : client.transfers.Transfers()) {
+        const TransferRecord& r = transfer.Record();
         if (r.InUse && r.Nick.compare(nick, Qt::CaseInsensitive) == 0) {
-            return i;
+            return transfer.Index;
         }
     }
     return 0;
@@ -52,7 +51,7 @@ void SurvivesTheBotKilledMidFile(Downloader& d, XdccBot& bot) {
     ASSERT_TRUE(WaitUntilClosely(
         [&] {
             i = d.SlotOf(kLarge);
-            return i != 0 && client.transfers.TransferAt(i).Record.Position >= size / 2;
+            return i != 0 && client.transfers.TransferAt(i).Record().Position >= size / 2;
         },
         kWaitMs))
         << d.Diagnostics();
@@ -268,13 +267,14 @@ TEST(ChildClient, DISABLED_KilledMidFile) {
     const bool half = WaitUntilClosely(
         [&] {
             const int i = TransferFrom(client, orders.bot);
-            return i != 0 && client.transfers.TransferAt(i).Record.Position >= orders.size / 2;
+            return i != 0 && client.transfers.TransferAt(i).Record().Position >= orders.size / 2;
         },
         kWaitMs);
     ASSERT_TRUE(half) << gleaner.LogText().toStdString();
-    std::printf("killed at %lld\n",
-                static_cast<long long>(
-                    client.transfers.TransferAt(TransferFrom(client, orders.bot)).Record.Position));
+    std::printf(
+        "killed at %lld\n",
+        static_cast<long long>(
+            client.transfers.TransferAt(TransferFrom(client, orders.bot)).Record().Position));
     std::fflush(stdout);
     ::raise(SIGKILL);
 }

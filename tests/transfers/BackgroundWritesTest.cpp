@@ -48,13 +48,13 @@ TEST_P(ReadingWaits, ForTheWriterAndOnlyWrittenBytesAreAcknowledged) {
     const int slot = TransferTable::kFirstSlot + taking;
     const QByteArray data = Pattern(5 * block + 7);
     Offer("big.bin", data.size());
-    ASSERT_EQ(Slot(slot).Record.FileName, "big.bin");
+    ASSERT_EQ(Slot(slot).Record().FileName, "big.bin");
     DataSocket().Open();
     DataSocket().Receive(data);
 
-    EXPECT_EQ(Slot(slot).Record.Position, Transfer::kMostBlocksInFlight * block)
+    EXPECT_EQ(Slot(slot).Record().Position, Transfer::kMostBlocksInFlight * block)
         << "no more is read than the writer has in hand";
-    EXPECT_EQ(DataSocket().incoming.size(), data.size() - Slot(slot).Record.Position)
+    EXPECT_EQ(DataSocket().incoming.size(), data.size() - Slot(slot).Record().Position)
         << "the rest waits in the socket";
     EXPECT_TRUE(Acknowledged().empty()) << "nothing is written yet";
 
@@ -86,13 +86,13 @@ TEST_F(BackgroundWrites, AFlushReportedAfterTheSlotWasReusedActsOnNothing) {
     EXPECT_FALSE(Taken());
 
     Offer("b.bin", 20, 5001);
-    ASSERT_EQ(Slot().Record.FileName, "b.bin") << "slot 10 again";
+    ASSERT_EQ(Slot().Record().FileName, "b.bin") << "slot 10 again";
     DataSocket().Open();
     DataSocket().Receive("01234");
     ASSERT_TRUE(QTest::qWaitFor([&] { return Acknowledged().size() == 1; }, 10000));
     QTest::qWait(50);  // room for the report of the flush before
     EXPECT_EQ(Slot().Phase(), TransferPhase::Receiving);
-    EXPECT_EQ(Slot().Record.Position, 5);
+    EXPECT_EQ(Slot().Record().Position, 5);
     EXPECT_FALSE(client.LogMessages().join('\n').contains("Successfully downloaded"));
     EXPECT_EQ(ReadFile("a.bin"), "0123456789") << "what was handed over is still written";
 }

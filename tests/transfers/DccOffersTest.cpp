@@ -13,7 +13,7 @@ using DccOffers = TransferFixture;
 
 TEST_F(DccOffers, AKnownBotsOfferTakesSlotTenAndConnects) {
     Offer("file.zip", 1024, 5000, "3232235777");
-    const TransferRecord& slot = Slot().Record;
+    const TransferRecord& slot = Slot().Record();
     EXPECT_TRUE(slot.InUse);
     EXPECT_EQ(slot.Nick, "XDCC|Bot");
     EXPECT_EQ(slot.Address, "192.168.1.1");
@@ -23,10 +23,10 @@ TEST_F(DccOffers, AKnownBotsOfferTakesSlotTenAndConnects) {
     EXPECT_EQ(slot.PackIndex, 1) << "the pack requested from the bot";
     EXPECT_EQ(slot.PackName, Pack(1).Description);
     EXPECT_EQ(slot.QueueRow, Pack(1).QueueRow);
-    EXPECT_EQ(Slot().View.Caption.Text(), "0% file.zip (1 K)");
-    EXPECT_EQ(Slot().View.StatusBar1.Text(), "Requesting connection...");
-    EXPECT_EQ(Slot().View.Tag, "10");
-    EXPECT_TRUE(Slot().View.Visible());
+    EXPECT_EQ(Slot().View().Caption.Text(), "0% file.zip (1 K)");
+    EXPECT_EQ(Slot().View().StatusBar1.Text(), "Requesting connection...");
+    EXPECT_EQ(Slot().View().Tag, "10");
+    EXPECT_TRUE(Slot().View().Visible());
     ASSERT_EQ(client.transferSockets.size(), 1u);
     EXPECT_EQ(DataSocket().State(), TcpSocket::sckConnecting);
     EXPECT_EQ(DataSocket().RemoteHost, "192.168.1.1");
@@ -34,8 +34,8 @@ TEST_F(DccOffers, AKnownBotsOfferTakesSlotTenAndConnects) {
     EXPECT_TRUE(Slot().ReceiveTimeoutTimer().isActive());
 
     Offer("second.zip", 5'000'000'000);
-    EXPECT_EQ(Slot(11).Record.FileSize, 5'000'000'000) << "sizes above 4 GiB are kept exactly";
-    EXPECT_EQ(Slot(11).View.Caption.Text(), "0% second.zip (5000.00 MB)");
+    EXPECT_EQ(Slot(11).Record().FileSize, 5'000'000'000) << "sizes above 4 GiB are kept exactly";
+    EXPECT_EQ(Slot(11).View().Caption.Text(), "0% second.zip (5000.00 MB)");
 }
 
 TEST_F(DccOffers, SendersOtherThanKnownBotsAndChatsAreRefused) {
@@ -62,7 +62,7 @@ TEST_F(DccOffers, SendersOtherThanKnownBotsAndChatsAreRefused) {
     for (const auto& c : cases) {
         client.Feed(c.line);
         EXPECT_EQ(LastLog(), c.log) << c.line;
-        EXPECT_FALSE(Slot().Record.InUse) << c.line;
+        EXPECT_FALSE(Slot().Record().InUse) << c.line;
     }
     client.Feed(cases[4].line);
     const QStringList log = client.LogMessages();
@@ -79,10 +79,10 @@ TEST_F(DccOffers, TheOfferedWordsAreReadAsTheBotWroteThem) {
               "above 0\"");
     EXPECT_FALSE(Taken(10)) << "a size of 0 is no offer";
     Offer("x", 10, 5000, "(3232235777)");
-    EXPECT_EQ(Slot(10).Record.Address, "192.168.1.1");
+    EXPECT_EQ(Slot(10).Record().Address, "192.168.1.1");
     Offer("q", 10, 5000, "1.2.3.4");
-    EXPECT_EQ(Slot(11).Record.Address, "1.2.3.4") << "a dotted address is understood";
-    EXPECT_NE(Slot(11).View.InfoCPS.Text(), "Bad Details!");
+    EXPECT_EQ(Slot(11).Record().Address, "1.2.3.4") << "a dotted address is understood";
+    EXPECT_NE(Slot(11).View().InfoCPS.Text(), "Bad Details!");
     EXPECT_EQ(client.transferSockets.back()->RemoteHost, "1.2.3.4");
     Ctcp("DCC SEND C:\\temp\\a*b?.zip 2130706433 4999.5 10");
     EXPECT_EQ(LastLog(),
@@ -90,8 +90,8 @@ TEST_F(DccOffers, TheOfferedWordsAreReadAsTheBotWroteThem) {
               "from 1 to 65535\"");
     EXPECT_FALSE(Taken(12)) << "a port is a whole number";
     Ctcp("DCC SEND C:\\temp\\a*b?.zip 2130706433 5000 10");
-    EXPECT_EQ(Slot(12).Record.FileName, "a_b_.zip");
-    EXPECT_EQ(Slot(12).Record.Port, 5000);
+    EXPECT_EQ(Slot(12).Record().FileName, "a_b_.zip");
+    EXPECT_EQ(Slot(12).Record().Port, 5000);
 }
 
 TEST_F(DccOffers, RelayForwardsTheOfferAndTakesNoSlot) {
@@ -103,7 +103,7 @@ TEST_F(DccOffers, RelayForwardsTheOfferAndTakesNoSlot) {
                            "DCC SEND a_b.zip 3232235777 5000 1024\x01",
                            "notice Friend :DCC relaying from XDCC|Bot"}));
     EXPECT_EQ(LastLog(), "a_b.zip from XDCC|Bot auto-forwarded to Friend");
-    EXPECT_FALSE(Slot().Record.InUse);
+    EXPECT_FALSE(Slot().Record().InUse);
 }
 
 TEST_F(DccOffers, APartialFileIsResumedOnlyWhenTheBotAcceptsExactly) {
@@ -114,9 +114,9 @@ TEST_F(DccOffers, APartialFileIsResumedOnlyWhenTheBotAcceptsExactly) {
     EXPECT_EQ(client.TakeSentOnceTheBucketEmpties(),
               QStringList{"PRIVMSG XDCC|Bot :\x01"
                           "DCC RESUME file.zip 5000 600\x01"});
-    EXPECT_TRUE(Slot().Record.Resuming);
-    EXPECT_EQ(Slot().Record.Position, 600);
-    EXPECT_TRUE(Slot().View.Visible()) << "the window shows the wait for the bot's answer";
+    EXPECT_TRUE(Slot().Record().Resuming);
+    EXPECT_EQ(Slot().Record().Position, 600);
+    EXPECT_TRUE(Slot().View().Visible()) << "the window shows the wait for the bot's answer";
     EXPECT_TRUE(Slot().ReceiveTimeoutTimer().isActive()) << "a bot that never answers times out";
     EXPECT_TRUE(client.transferSockets.empty());
 
@@ -127,16 +127,16 @@ TEST_F(DccOffers, APartialFileIsResumedOnlyWhenTheBotAcceptsExactly) {
     EXPECT_TRUE(client.transferSockets.empty()) << "nick, name and port must match exactly";
 
     Ctcp("DCC ACCEPT file.zip 5000 600");
-    EXPECT_TRUE(Slot().View.Visible());
+    EXPECT_TRUE(Slot().View().Visible());
     ASSERT_EQ(client.transferSockets.size(), 1u);
     EXPECT_EQ(DataSocket().State(), TcpSocket::sckConnecting);
     Ctcp("DCC ACCEPT file.zip 5000 600");
     EXPECT_EQ(DataSocket().connectCalls, 1) << "a transfer already connecting is left alone";
-    EXPECT_NE(Slot().View.InfoCPS.Text(), "Bad Details!");
+    EXPECT_NE(Slot().View().InfoCPS.Text(), "Bad Details!");
 
     DataSocket().Open();
-    EXPECT_EQ(Slot().Record.FileName, "file.zip") << "a resumed file keeps its name";
-    EXPECT_TRUE(Slot().View.StatusBar1.Text().startsWith("Download from XDCC|Bot resumed at "));
+    EXPECT_EQ(Slot().Record().FileName, "file.zip") << "a resumed file keeps its name";
+    EXPECT_TRUE(Slot().View().StatusBar1.Text().startsWith("Download from XDCC|Bot resumed at "));
 }
 
 // Names as bots write them, percent signs and all, go back in the resume request unchanged.
@@ -162,8 +162,8 @@ TEST_F(DccOffers, AResumeTheBotNeverAcceptsTimesOut) {
     ASSERT_EQ(Slot().Phase(), TransferPhase::AwaitingAccept);
     Slot().ReceiveTimeoutTimerTick();
     EXPECT_EQ(LastLog(), "Timeout receiving file.zip from XDCC|Bot");
-    EXPECT_FALSE(Slot().Record.InUse);
-    EXPECT_FALSE(Slot().View.Visible());
+    EXPECT_FALSE(Slot().Record().InUse);
+    EXPECT_FALSE(Slot().View().Visible());
     EXPECT_EQ(QueueRow(Pack(1).QueueRow)[3], "Non-Starter");
     EXPECT_EQ(ReadFile("file.zip"), Pattern(600)) << "the partial stays";
 }
@@ -179,13 +179,13 @@ TEST_F(DccOffers, ANameInQuotesKeepsItsBlanksAndIsResumedQuoted) {
                           "DCC RESUME \"lab file with spaces.bin\" 43008 600\x01"});
     Ctcp("DCC ACCEPT \"lab file with spaces.bin\" 43008 600");
     DataSocket().Open();
-    EXPECT_EQ(Slot().Record.FileName, name);
+    EXPECT_EQ(Slot().Record().FileName, name);
     DataSocket().Receive("more");
     EXPECT_EQ(ReadFile(name), Pattern(600) + "more");
 
     Ctcp("DCC SEND \"another one.bin\" 2130706433 43009 10");
     DataSocket().Open();
-    EXPECT_EQ(Slot(11).Record.FileName, "another one.bin");
+    EXPECT_EQ(Slot(11).Record().FileName, "another one.bin");
 }
 
 // A passive bot (port 0 and a token) connects to us: the client listens and says where, with
@@ -241,7 +241,7 @@ TEST_F(DccOffers, APassiveTransferWithNowhereToListenEndsAsANonStarter) {
     const int listened = DataSocket().listenCalls;
     Ctcp("DCC SEND q.bin 2130706433 0 1024 78");
     EXPECT_EQ(DataSocket().listenCalls - listened, 3) << "each port of the range";
-    EXPECT_EQ(Slot().View.InfoCPS.Text(), "Bad Details!");
+    EXPECT_EQ(Slot().View().InfoCPS.Text(), "Bad Details!");
     EXPECT_TRUE(client.TakeSentOnceTheBucketEmpties().filter("DCC SEND q.bin").isEmpty());
     Slot().ReceiveTimeoutTimerTick();
     EXPECT_EQ(LastLog(), "Timeout receiving q.bin from XDCC|Bot");
@@ -252,11 +252,11 @@ TEST_F(DccOffers, AFileAsLongAsTheOfferIsNeverOverwritten) {
     WriteFile("FILE.zip", Pattern(1024));
     Offer("file.zip", 1024);
     EXPECT_TRUE(client.TakeSentOnceTheBucketEmpties().isEmpty()) << "no resume request";
-    EXPECT_FALSE(Slot().Record.Resuming);
+    EXPECT_FALSE(Slot().Record().Resuming);
     DataSocket().Open();
-    EXPECT_EQ(Slot().Record.FileName, "duplicate_1_of_file.zip");
-    EXPECT_EQ(Slot().View.Caption.Text(), "0% duplicate_1_of_file.zip (1 K)");
-    EXPECT_TRUE(Slot().View.StatusBar1.Text().startsWith("Download from XDCC|Bot initiated at "));
+    EXPECT_EQ(Slot().Record().FileName, "duplicate_1_of_file.zip");
+    EXPECT_EQ(Slot().View().Caption.Text(), "0% duplicate_1_of_file.zip (1 K)");
+    EXPECT_TRUE(Slot().View().StatusBar1.Text().startsWith("Download from XDCC|Bot initiated at "));
     DataSocket().Receive("new");
     EXPECT_EQ(ReadFile("FILE.zip"), Pattern(1024));
     EXPECT_EQ(ReadFile("duplicate_1_of_file.zip"), "new");
@@ -272,7 +272,7 @@ TEST_F(DccOffers, TheDiskSpaceWarningShowsTheLatestOfferAndStopsNothing) {
     EXPECT_EQ(client->diskSpace.Label1.Text(),
               "Total size of all files being downloaded: 9000000000000.00 MB");
     EXPECT_TRUE(client->diskSpace.Label2.Text().startsWith("Hard disk space available: "));
-    EXPECT_TRUE(Slot(12).View.Visible());
+    EXPECT_TRUE(Slot(12).View().Visible());
     EXPECT_EQ(client.transferSockets.back()->State(), TcpSocket::sckConnecting);
     client->diskSpace.OKButtonClick();
     EXPECT_FALSE(client->diskSpace.Visible());
@@ -317,7 +317,7 @@ TEST_F(DccOffers, OffersAreTakenOnlyToUsAndWithinTheLimits) {
     for (const int port : {5002, 5003, 5004}) {
         Offer(QStringLiteral("b%1.bin").arg(port), 10, port);
     }
-    ASSERT_TRUE(Slot(13).Record.InUse);
+    ASSERT_TRUE(Slot(13).Record().InUse);
     Offer("fifth.bin", 10, 5005);
     EXPECT_EQ(LastLog(),
               "Refused DCC offer of fifth.bin from XDCC|Bot: 4 transfers from this "
@@ -343,8 +343,8 @@ TEST_F(DccOffers, FiftyTransfersAtMostInAll) {
              QStringLiteral("XDCC|B%1").arg(n / 4 + 1));
     }
     int live = 0;
-    for (int i = TransferTable::kFirstSlot; i <= client->transfers.UpperBound(); ++i) {
-        live += Slot(i).Live() ? 1 : 0;
+    for (const Transfer& transfer : client->transfers.Transfers()) {
+        live += transfer.Live() ? 1 : 0;
     }
     EXPECT_EQ(live, 50);
     EXPECT_EQ(LastLog(),
@@ -464,7 +464,7 @@ TEST_F(HostileNames, ALinkInTheDownloadFolderIsNotFollowed) {
     Ctcp("DCC ACCEPT evil.bin 5000 4");
     DataSocket().Open();
     DataSocket().Receive("overwritten");
-    EXPECT_EQ(Slot().Record.FileName, "duplicate_1_of_evil.bin") << "a new file of its own";
+    EXPECT_EQ(Slot().Record().FileName, "duplicate_1_of_evil.bin") << "a new file of its own";
     EXPECT_EQ(ReadFile("duplicate_1_of_evil.bin"), "overwritten");
     QFile file(target);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
@@ -482,13 +482,13 @@ TEST_F(DccOffers, AnUnwritableFolderEndsThatTransferAlone) {
     ASSERT_TRUE(QDir(gone).removeRecursively());
     DataSocket().Open();
     EXPECT_TRUE(LastLog().startsWith("Error writing bad.bin: ")) << LastLog();
-    EXPECT_FALSE(Slot(11).Record.InUse);
-    EXPECT_FALSE(Slot(11).View.Visible());
+    EXPECT_FALSE(Slot(11).Record().InUse);
+    EXPECT_FALSE(Slot(11).View().Visible());
     EXPECT_EQ(DataSocket().State(), TcpSocket::sckClosed);
 
     good.Receive("still going");
-    EXPECT_TRUE(Slot(10).Record.InUse);
-    EXPECT_EQ(Slot(10).Record.Position, 11);
+    EXPECT_TRUE(Slot(10).Record().InUse);
+    EXPECT_EQ(Slot(10).Record().Position, 11);
 }
 
 }  // namespace

@@ -102,7 +102,7 @@ const DamageCase kDamageCases[] = {
          EXPECT_TRUE(t.client.TakeSent().isEmpty()) << "not resumed under the writer's hands";
          t.DataSocket().Open();
          t.DataSocket().Receive("second");
-         EXPECT_EQ(t.Slot(11).Record.FileName, "duplicate_1_of_x");
+         EXPECT_EQ(t.Slot(11).Record().FileName, "duplicate_1_of_x");
          return UsersFile{t.PathOf("x")};
      }},
     {"AnAcceptAtAnotherPosition",
@@ -159,7 +159,7 @@ const DamageCase kDamageCases[] = {
          t.client->windowActions.CancelButtonClick(t.Slot().Ticket());
          t.WriteFile("thesis.odt", kUsers);
          t.Offer("thesis.odt", 1024, 5001);
-         EXPECT_EQ(t.Slot().Record.FileName, "thesis.odt") << "slot 10 again";
+         EXPECT_EQ(t.Slot().Record().FileName, "thesis.odt") << "slot 10 again";
          t.Answer(true);
          EXPECT_TRUE(t.Taken()) << "the answer was for the transfer before";
          EXPECT_EQ(t.ReadFile("a.bin"), "partial");
@@ -181,7 +181,7 @@ TEST_F(NoDamage, TheRenamedPartialIsResumedAndTheOlderFileLeftAlone) {
     const QByteArray data = Pattern(1024);
     Offer("x", 1024);
     DataSocket().Open();
-    ASSERT_EQ(Slot().Record.FileName, "duplicate_1_of_x");
+    ASSERT_EQ(Slot().Record().FileName, "duplicate_1_of_x");
     DataSocket().Receive(data.left(600));
     DataSocket().PeerClose();
     Slot().CPSTimerTick();

@@ -34,7 +34,7 @@ TEST_F(EndingWithTheNextRequestUnderWay, CompletionMarksOnlyItsOwnPack) {
 
     Finish();
     EXPECT_TRUE(LastLog().startsWith("Successfully downloaded one.bin at "));
-    EXPECT_FALSE(Slot().Record.InUse);
+    EXPECT_FALSE(Slot().Record().InUse);
     ExpectTheNextRequestUntouched();
     EXPECT_EQ(QueueRow(Pack(1).QueueRow)[3], "Transfer Completed");
 }
@@ -48,7 +48,7 @@ TEST_F(EndingWithTheNextRequestUnderWay, CancelOfABrokenTransferLeavesTheNextReq
 
     client->windowActions.CancelButtonClick(Slot().Ticket());
     EXPECT_EQ(LastLog(), "Cancelled one.bin");
-    EXPECT_FALSE(Slot().Record.InUse);
+    EXPECT_FALSE(Slot().Record().InUse);
     ExpectTheNextRequestUntouched();
 }
 

@@ -61,7 +61,7 @@ TEST_F(Receiving, BlocksAreWrittenAndAcknowledgedWithTheFilesLength) {
     WriteFile("file.bin", "an older file of the same name");
     const QByteArray data = Pattern(1024);
     OfferAndConnect("file.bin", 1024);
-    EXPECT_EQ(Slot().Record.FileName, "duplicate_1_of_file.bin");
+    EXPECT_EQ(Slot().Record().FileName, "duplicate_1_of_file.bin");
 
     ASSERT_TRUE(sender.Send(data.left(600), 1));
     EXPECT_FALSE(Slot().FinishWait().isActive());
@@ -74,8 +74,8 @@ TEST_F(Receiving, BlocksAreWrittenAndAcknowledgedWithTheFilesLength) {
     EXPECT_TRUE(LastLog().endsWith(" CPS"));
     EXPECT_EQ(ReadFile("duplicate_1_of_file.bin"), data);
     EXPECT_EQ(ReadFile("file.bin"), "an older file of the same name");
-    EXPECT_FALSE(Slot().Record.InUse);
-    EXPECT_FALSE(Slot().View.Visible());
+    EXPECT_FALSE(Slot().Record().InUse);
+    EXPECT_FALSE(Slot().View().Visible());
     EXPECT_EQ(QueueRow(Pack(1).QueueRow)[3], "Transfer Completed");
 }
 
@@ -103,7 +103,7 @@ TEST_F(Receiving, MoreBytesThanOfferedNeverComplete) {
     OfferAndConnect("file.bin", 1024);
     ASSERT_TRUE(sender.Send(Pattern(600), 1));
     sender.peer->write(Pattern(430));
-    ASSERT_TRUE(QTest::qWaitFor([this] { return !Slot().Record.InUse; }, InTestSender::kWaitMs));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !Slot().Record().InUse; }, InTestSender::kWaitMs));
     EXPECT_EQ(LastLog(),
               "XDCC|Bot sent more than the offered 1024 bytes of file.bin; the "
               "transfer is closed");

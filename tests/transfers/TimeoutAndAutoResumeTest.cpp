@@ -20,27 +20,27 @@ protected:
 
 TEST_F(TimeoutAndAutoResume, ASilentSenderIsANonStarter) {
     DataSocket().PeerClose();
-    EXPECT_TRUE(Slot().Record.InUse) << "a close without data changes nothing";
+    EXPECT_TRUE(Slot().Record().InUse) << "a close without data changes nothing";
     Slot().ReceiveTimeoutTimerTick();
     EXPECT_EQ(LastLog(), "Timeout receiving file.zip from XDCC|Bot");
     EXPECT_EQ(QueueRow(Pack(1).QueueRow).mid(3, 3),
               (QStringList{"Non-Starter", "Non-Starter", "Non-Starter"}));
-    EXPECT_FALSE(Slot().Record.InUse);
-    EXPECT_FALSE(Slot().View.Visible());
+    EXPECT_FALSE(Slot().Record().InUse);
+    EXPECT_FALSE(Slot().View().Visible());
     EXPECT_EQ(DataSocket().State(), TcpSocket::sckClosed);
     EXPECT_FALSE(Slot().ReceiveTimeoutTimer().isActive());
-    EXPECT_EQ(Slot().View.InfoReceivedBytes.Text(), "0");
+    EXPECT_EQ(Slot().View().InfoReceivedBytes.Text(), "0");
 }
 
 TEST_F(TimeoutAndAutoResume, DataInTheFirstMinuteOnlyStopsTheTimeOut) {
     DataSocket().Receive(Pattern(100));
     Slot().ReceiveTimeoutTimerTick();
     EXPECT_FALSE(Slot().ReceiveTimeoutTimer().isActive());
-    EXPECT_TRUE(Slot().Record.InUse);
+    EXPECT_TRUE(Slot().Record().InUse);
     client.clock.AdvanceMs(120000);
     Slot().CPSTimerTick();
-    EXPECT_TRUE(Slot().Record.InUse) << "a later silence does not end the transfer";
-    EXPECT_EQ(Slot().View.InfoCPS.Text(), "");
+    EXPECT_TRUE(Slot().Record().InUse) << "a later silence does not end the transfer";
+    EXPECT_EQ(Slot().View().InfoCPS.Text(), "");
 }
 
 TEST_F(TimeoutAndAutoResume, ABrokenDownloadIsRequestedAgainAndResumed) {
@@ -52,7 +52,7 @@ TEST_F(TimeoutAndAutoResume, ABrokenDownloadIsRequestedAgainAndResumed) {
     EXPECT_EQ(client.TakeSent(), QStringList{"privmsg XDCC|Bot :xdcc send #1"});
     EXPECT_EQ(LastLog(), "Auto-Resuming one.bin") << "the auto-resume's cancel logs nothing";
     EXPECT_EQ(QueueRow(Pack(1).QueueRow)[3], "Auto-Resuming");
-    EXPECT_FALSE(Slot().Record.InUse);
+    EXPECT_FALSE(Slot().Record().InUse);
     EXPECT_FALSE(Slot().tmrAutoResume().isActive());
     EXPECT_EQ(ReadFile("file.zip"), Pattern(600));
 
@@ -106,7 +106,7 @@ TEST_F(TimeoutAndAutoResume, AWaitingResumeStopsWhenTheTransferEndsOtherwise) {
     client->windowActions.CancelButtonClick(Slot().Ticket());
     EXPECT_FALSE(Slot().tmrAutoResume().isActive());
     Offer("other.bin", 10);
-    EXPECT_TRUE(Slot().Record.InUse) << "slot 10 now holds another transfer, left alone";
+    EXPECT_TRUE(Slot().Record().InUse) << "slot 10 now holds another transfer, left alone";
 }
 
 // One writer per file: a pack that already arrives in another transfer is not asked for again.
@@ -118,7 +118,7 @@ TEST_F(TimeoutAndAutoResume, APackArrivingElsewhereIsNotAskedForAgain) {
     Offer("file.zip", 1024, 5001);  // the bot offered it a second time
     ASSERT_TRUE(Slot(11).Live());
     DataSocket().Open();
-    EXPECT_EQ(Slot(11).Record.FileName, "duplicate_1_of_file.zip")
+    EXPECT_EQ(Slot(11).Record().FileName, "duplicate_1_of_file.zip")
         << "the partial the first transfer writes is not written twice";
     first.PeerClose();
     Slot().CPSTimerTick();
@@ -126,7 +126,7 @@ TEST_F(TimeoutAndAutoResume, APackArrivingElsewhereIsNotAskedForAgain) {
     ResumeTick();
     EXPECT_TRUE(client.TakeSent().filter("xdcc send").isEmpty());
     EXPECT_EQ(LastLog(), "file.zip is already arriving from XDCC|Bot");
-    EXPECT_FALSE(Slot().Record.InUse);
+    EXPECT_FALSE(Slot().Record().InUse);
 }
 
 // The bot offers again what a broken transfer was receiving: the partial is continued.
@@ -145,7 +145,7 @@ TEST_F(TimeoutAndAutoResume, ABrokenTransferGivesWayToTheBotsNewOffer) {
 TEST_F(TimeoutAndAutoResume, TheOldRowIsReusedOnlyWhileItShowsTheRequest) {
     client->general.Settings.autoresume = 1;
     Break();
-    const int oldRow = Slot().Record.QueueRow;
+    const int oldRow = Slot().Record().QueueRow;
     client.socket->PeerClose();
     client->link.ConnectButtonClick();
     client.ConnectAndRegister();

@@ -126,7 +126,7 @@ TEST_F(TransferChecking, AMismatchMarksTheRowAndKeepsTheFile) {
     EXPECT_EQ(Status(), "Corrupt (MD5 mismatch)");
     EXPECT_EQ(StatusColour(), QColor(255, 0, 0));
     EXPECT_EQ(ReadFile("file.bin"), data);
-    EXPECT_FALSE(Slot().Record.InUse);
+    EXPECT_FALSE(Slot().Record().InUse);
 }
 
 // A bot may report the file after the client's own end: the success is said, the check follows.

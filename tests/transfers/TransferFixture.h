@@ -35,7 +35,7 @@ public:
             [this, i] { return Slot(i).Phase() != TransferPhase::Flushing; }, 10000));
     }
     // The slot exists and holds a transfer.
-    bool Taken(int i = 10) { return i <= client->transfers.UpperBound() && Slot(i).Record.InUse; }
+    bool Taken(int i = 10) { return i <= client->transfers.UpperBound() && Slot(i).Record().InUse; }
     ScriptedSocket& DataSocket() { return *client.transferSockets.back(); }
     QString Folder() { return client->general.Settings.path; }
     void WriteFile(const QString& name, const QByteArray& bytes) {

@@ -10,7 +10,19 @@ namespace {
 class TransferTableTest : public ::testing::Test {
 protected:
     TransferTableTest() { table.SizeAtStartUp(); }
-    void Release(int i) { table.TransferAt(i).Record.InUse = false; }
+    void Release(int i) { table.TransferAt(i).Release(); }
+    // A slot taken for a resume of so many bytes of the size, which waits for the bot's ACCEPT.
+    int TakeResume(qint64 size, qint64 position) {
+        const int i = table.AllocateTransferSlot();
+        table.TransferAt(i).Begin({.Nick = QStringLiteral("Bot"),
+                                   .FileName = QStringLiteral("file.bin"),
+                                   .Address = QStringLiteral("127.0.0.1"),
+                                   .Port = 5000,
+                                   .Size = size,
+                                   .ResumePath = QStringLiteral("/partial/file.bin"),
+                                   .ResumePosition = position});
+        return i;
+    }
 
     ManualClock clock;
     Settings settings;
@@ -43,17 +55,13 @@ TEST_F(TransferTableTest, SlotsBelowTenAreNeverTaken) {
         }
     }
     for (int i = 0; i < 10; ++i) {
-        EXPECT_FALSE(table.TransferAt(i).Record.InUse) << i;
+        EXPECT_FALSE(table.TransferAt(i).Record().InUse) << i;
     }
 }
 
 TEST_F(TransferTableTest, OutstandingBytesCountLiveTransfersOnly) {
-    const int a = table.AllocateTransferSlot();
-    table.TransferAt(a).Record.FileSize = 5'000'000'000;  // above 4 GiB, kept exactly
-    table.TransferAt(a).Record.Position = 600;
-    const int b = table.AllocateTransferSlot();
-    table.TransferAt(b).Record.FileSize = 1000;
-    Release(b);
+    TakeResume(5'000'000'000, 600);  // above 4 GiB, kept exactly
+    Release(TakeResume(1000, 0));
     EXPECT_EQ(table.OutstandingBytes(), 4'999'999'400);
 }
 

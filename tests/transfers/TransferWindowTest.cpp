@@ -15,16 +15,30 @@ protected:
         Offer("file.zip", 1024);
         DataSocket().Open();
     }
-    // The slot as if it had received so many bytes over a connection made seconds ago.
+    // The slot taken anew for file.zip of the size, which holds the position: what the connection
+    // did not bring was a partial resumed. The connection was made seconds ago.
     void Progress(qint64 fileSize, qint64 position, qint64 connectionBytes, int seconds) {
-        TransferRecord& record = Slot().Record;
-        record.FileSize = fileSize;
-        record.SizeText = FormatSize(fileSize);
-        record.Position = position;
-        record.ConnectionBytes = connectionBytes;
-        record.StartMs = client.clock.MonotonicMs() - seconds * 1000;
+        Slot().Release();
+        QFile::remove(Folder() + "file.zip");
+        const qint64 resumed = position - connectionBytes;
+        if (resumed > 0) {
+            WriteFile("file.zip", Pattern(resumed));
+        }
+        ASSERT_EQ(client->transfers.AllocateTransferSlot(), 10);
+        Slot().Begin({.Nick = "XDCC|Bot",
+                      .FileName = "file.zip",
+                      .Folder = Folder(),
+                      .Address = "127.0.0.1",
+                      .Port = 5000,
+                      .Size = fileSize,
+                      .ResumePath = resumed > 0 ? Folder() + "file.zip" : QString(),
+                      .ResumePosition = resumed});
+        Slot().Accept();
+        DataSocket().Open();
+        DataSocket().Receive(Pattern(connectionBytes));
+        client.clock.AdvanceMs(seconds * 1000);
     }
-    TransferView& View() { return Slot().View; }
+    const TransferView& View() { return Slot().View(); }
 };
 
 TEST_F(TransferWindow, SpeedAndTimeLeftComeFromTheClock) {
@@ -90,14 +104,14 @@ TEST_F(TransferWindow, APeerCloseAfterDataShowsTheErrorAtTheNextTick) {
     EXPECT_TRUE(client.sounds.played[0].endsWith("/error.wav"));
     EXPECT_FALSE(Slot().CPSTimer().isActive());
     EXPECT_FALSE(Slot().tmrAutoResume().isActive()) << "automatic resuming is off";
-    EXPECT_TRUE(Slot().Record.InUse) << "the window waits for the user";
+    EXPECT_TRUE(Slot().Record().InUse) << "the window waits for the user";
 }
 
 TEST_F(TransferWindow, CancelEndsTheTransferAndSaysSo) {
     DataSocket().Receive(Pattern(600));
     client->windowActions.CancelButtonClick(Slot().Ticket());
     EXPECT_EQ(LastLog(), "Cancelled file.zip");
-    EXPECT_FALSE(Slot().Record.InUse);
+    EXPECT_FALSE(Slot().Record().InUse);
     EXPECT_FALSE(View().Visible());
     EXPECT_EQ(DataSocket().State(), TcpSocket::sckClosed);
     EXPECT_EQ(QueueRow(Pack(1).QueueRow).mid(3, 3),
@@ -111,15 +125,15 @@ TEST_F(TransferWindow, CancelAndDeleteAsksFirst) {
     ASSERT_EQ(client.notifier.pendingAnswers.size(), 1u);
     EXPECT_EQ(client.notifier.shown.back().text, "This will delete the file, continue?");
     client.notifier.pendingAnswers[0](false);
-    EXPECT_TRUE(Slot().Record.InUse);
+    EXPECT_TRUE(Slot().Record().InUse);
     DataSocket().Receive(Pattern(10));
-    EXPECT_EQ(Slot().Record.Position, 610) << "answered No, the transfer runs on";
+    EXPECT_EQ(Slot().Record().Position, 610) << "answered No, the transfer runs on";
 
     client->windowActions.CancelAndDeleteButtonClick(Slot().Ticket());
     client.notifier.pendingAnswers[1](true);
     EXPECT_EQ(LastLog(), "Cancelled and Deleted file.zip");
     EXPECT_EQ(FolderEntries(), QStringList{});
-    EXPECT_FALSE(Slot().Record.InUse);
+    EXPECT_FALSE(Slot().Record().InUse);
 }
 
 TEST_F(TransferWindow, AKickstartRemindsASilentSender) {
@@ -156,7 +170,7 @@ TEST_F(SoundsOff, ABrokenConnection) {
 
 TEST_F(SoundsOff, ATimeOut) {
     Slot().ReceiveTimeoutTimerTick();
-    EXPECT_FALSE(Slot().Record.InUse);
+    EXPECT_FALSE(Slot().Record().InUse);
 }
 
 TEST_F(SoundsOff, ACompletedFile) {
