@@ -1,10 +1,10 @@
 #include "offers/BotDetection.h"
 
-#include "session/GridColumns.h"
 #include "offers/ResetTables.h"
 #include "offers/Tables.h"
 #include "session/CommandRoads.h"
 #include "session/General.h"
+#include "session/GridColumns.h"
 #include "session/LineParts.h"
 #include "session/MainViewState.h"
 #include "session/RandomSource.h"

@@ -1,12 +1,12 @@
 #include "offers/Channels.h"
 
 #include "offers/BotDetection.h"
-#include "session/GridColumns.h"
 #include "offers/Tables.h"
 #include "platform/TextTrim.h"
 #include "session/AppLog.h"
 #include "session/CommandRoads.h"
 #include "session/General.h"
+#include "session/GridColumns.h"
 #include "session/LineParts.h"
 
 namespace {
