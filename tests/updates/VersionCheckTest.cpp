@@ -13,12 +13,12 @@
 #include "session/General.h"
 #include "session/MainViewState.h"
 #include "session/ProductNames.h"
-#include "shell/VersionCheck.h"
 #include "support/QtPrinters.h"
 #include "support/RecordingNotifier.h"
 #include "support/RecordingSoundPlayer.h"
 #include "support/TestClient.h"
 #include "support/TestEnvironment.h"
+#include "updates/VersionCheck.h"
 
 namespace {
 
