@@ -38,10 +38,11 @@ GLEANER_BUILD_PACKAGES=(cmake ninja-build g++ pkg-config qt6-base-dev libcanberr
 GLEANER_DEMO_PACKAGES=(ngircd iroffer)
 # The suite also builds with clang and its address and undefined-behaviour sanitizers, checks
 # the installed desktop entry, AppStream metadata and man page with their validators, makes the
-# TLS tests' certificates with the openssl program, and logs in by SASL on an IRC server with
-# services.
+# TLS tests' certificates with the openssl program, logs in by SASL on an IRC server with
+# services, and checks the C++ files against clang-format 14.
 GLEANER_TEST_PACKAGES=(libgtest-dev libgmock-dev "${GLEANER_DEMO_PACKAGES[@]}" openssl clang
-    libclang-rt-14-dev desktop-file-utils appstream groff-base inspircd atheme-services)
+    libclang-rt-14-dev desktop-file-utils appstream groff-base inspircd atheme-services
+    clang-format-14)
 
 # gleaner_build DIR BUILD_TYPE TESTS(ON|OFF) [CMAKE_OPTION...]
 gleaner_build() {

@@ -40,7 +40,6 @@
 #include "session/ServerLink.h"
 #include "session/ServerReplies.h"
 #include "session/ServerTls.h"
-#include "shell/VersionCheck.h"
 #include "transfers/AutoResume.h"
 #include "transfers/DccOffers.h"
 #include "transfers/DiskSpace.h"
@@ -49,6 +48,7 @@
 #include "transfers/TransferEndings.h"
 #include "transfers/TransferTable.h"
 #include "transfers/TransferWindowActions.h"
+#include "updates/VersionCheck.h"
 
 class Clock;
 class Notifier;

@@ -33,6 +33,8 @@ public:
     // The line of a state change: "XDCC|Bot #3: queued, place 2 of 5".
     static QString StateLine(const LinkedPack& pack);
     static QString JsonEvent(const LinkedPack& pack, double bytesPerSecond);
+    // "512 B", "4.0 KiB", "1.5 GiB": binary units with their IEC names, the sizes a terminal's
+    // file listings show for the same file; the window keeps its decimal texts (FormatSize).
     static QString SizeText(qint64 bytes);
 
 private:

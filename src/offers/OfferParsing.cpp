@@ -3,13 +3,13 @@
 #include <QRegularExpression>
 
 #include "offers/BeepGate.h"
-#include "session/GridColumns.h"
 #include "offers/ResetTables.h"
 #include "offers/Tables.h"
 #include "platform/NumberText.h"
 #include "platform/TextTrim.h"
 #include "session/EventSounds.h"
 #include "session/General.h"
+#include "session/GridColumns.h"
 #include "session/LineParts.h"
 #include "session/MainViewState.h"
 

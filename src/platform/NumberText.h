@@ -11,5 +11,6 @@ double LeadingNumber(const QString& text);
 std::optional<int> RoundToInt16(double value);
 
 // A byte count as the transfer window and the disk-space warning write it: "1.50 MB", "1 K",
-// "1000 Bytes" (decimal thresholds).
+// "1000 Bytes" (decimal thresholds). These are the window's own texts; gleaner-get's terminal
+// line writes binary units instead (TerminalView::SizeText), as a terminal's file listings do.
 QString FormatSize(qint64 bytes);

@@ -9,6 +9,7 @@
 #include "platform/NumberText.h"
 #include "queues/QueueTable.h"
 #include "queues/RequestMoves.h"
+#include "queues/RequestStates.h"
 #include "session/AppLog.h"
 #include "session/General.h"
 #include "session/LineParts.h"

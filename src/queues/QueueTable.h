@@ -13,31 +13,6 @@ struct OfferTables;
 struct PackEntry;
 struct Settings;
 
-// The request statuses a pack's queues-grid row shows.
-namespace QueueStatuses {
-inline const QString Unknown = QStringLiteral("Unknown");
-inline const QString LocallyQueued = QStringLiteral("Locally Queued");
-inline const QString QueuedOnBot = QStringLiteral("Queued on Bot");
-inline const QString AlreadyQueued = QStringLiteral("Already Queued");
-inline const QString QueueFull = QStringLiteral("Queue Full");
-inline const QString ReceivingFile = QStringLiteral("Receiving File");
-inline const QString TransferCompleted = QStringLiteral("Transfer Completed");
-inline const QString ConnectionLost = QStringLiteral("Connection Lost");
-inline const QString Timeout = QStringLiteral("Timeout");
-inline const QString Removed = QStringLiteral("Removed");
-inline const QString Misconfigured = QStringLiteral("Misconfigured");
-inline const QString Cancelled = QStringLiteral("Cancelled");
-inline const QString RemoveRequested = QStringLiteral("Remove Requested");
-inline const QString NonStarter = QStringLiteral("Non-Starter");
-inline const QString AutoResuming = QStringLiteral("Auto-Resuming");
-// The transfer could not go on: its file could not be written, or the bot sent what it had not
-// offered.
-inline const QString Failed = QStringLiteral("Failed");
-// The received file is whole but its sum is not the one the bot or the name gave.
-inline const QString CorruptMd5 = QStringLiteral("Corrupt (MD5 mismatch)");
-inline const QString CorruptCrc32 = QStringLiteral("Corrupt (CRC32 mismatch)");
-}  // namespace QueueStatuses
-
 // One slot of the automatic requester's work list.
 struct QueueEntry {
     std::int16_t PackNumber = 0;

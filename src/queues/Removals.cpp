@@ -6,6 +6,7 @@
 #include "queues/QueueTable.h"
 #include "queues/RequestLines.h"
 #include "queues/RequestMoves.h"
+#include "queues/RequestStates.h"
 #include "session/AppLog.h"
 #include "session/CommandRoads.h"
 #include "session/GridColumns.h"

@@ -1,7 +1,7 @@
 #include "queues/RequestMoves.h"
 
 #include "offers/PackTable.h"
-#include "queues/QueueTable.h"
+#include "queues/RequestStates.h"
 
 namespace RequestMoves {
 

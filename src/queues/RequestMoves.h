@@ -4,9 +4,12 @@
 #include <cstdint>
 #include <optional>
 
+#include "queues/RequestStates.h"
+
 // One move of a pack's request: the fields of its request state it sets (the others stay as they
 // are), how its queues-grid row is written then, and whether the automatic requester's slot of
-// the pack is freed. The queue table applies it (QueueTable::Apply).
+// the pack is freed. The queue table applies it (QueueTable::Apply); its status is one of
+// QueueStatuses, or a bot's "< speed".
 struct RequestMove {
     enum class RowWrite {
         WholeRow,     // the eight cells, while queues are tracked

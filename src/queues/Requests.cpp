@@ -1,6 +1,5 @@
 #include "queues/Requests.h"
 
-#include "session/GridColumns.h"
 #include "offers/Tables.h"
 #include "queues/QueueTable.h"
 #include "queues/RequestLines.h"
@@ -8,6 +7,7 @@
 #include "session/AppLog.h"
 #include "session/CommandRoads.h"
 #include "session/General.h"
+#include "session/GridColumns.h"
 #include "session/MainViewState.h"
 
 Requests::Requests(AppLog& log, CommandRoads& commands, const Settings& settings,

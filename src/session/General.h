@@ -4,7 +4,9 @@
 #include <QStringList>
 #include <cstdint>
 
-// The in-memory settings, one field per profile key; filled only by ApplyPreferences.
+// The in-memory settings, one field per profile key. The profile fills them (ApplyPreferences,
+// and one text setting at a time when it is stored); a pack link then adds its channel and points
+// server, port and tls at its own host (LinkRequests), which the profile file never sees.
 struct Settings {
     QString version;
     QString nick;

@@ -9,6 +9,7 @@
 #include "platform/FileChecksums.h"
 #include "queues/QueueTable.h"
 #include "queues/RequestMoves.h"
+#include "queues/RequestStates.h"
 #include "session/AppLog.h"
 #include "transfers/TransferTable.h"
 

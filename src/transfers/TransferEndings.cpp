@@ -3,6 +3,7 @@
 #include "offers/Tables.h"
 #include "queues/QueueTable.h"
 #include "queues/RequestMoves.h"
+#include "queues/RequestStates.h"
 #include "session/AppLog.h"
 #include "session/EventSounds.h"
 #include "session/General.h"

@@ -7,6 +7,7 @@
 #include "platform/OutputFile.h"
 #include "queues/QueueTable.h"
 #include "queues/RequestMoves.h"
+#include "queues/RequestStates.h"
 #include "session/AppLog.h"
 #include "session/General.h"
 #include "transfers/DownloadRecord.h"

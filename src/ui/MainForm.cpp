@@ -16,11 +16,11 @@
 #include <QTabWidget>
 #include <algorithm>
 
+#include "layout/MainLayout.h"
 #include "platform/Twips.h"
 #include "queues/QueueColumns.h"
 #include "session/GridColumns.h"
 #include "session/MainViewState.h"
-#include "shell/MainLayout.h"
 #include "ui/GridView.h"
 #include "ui/TrayIcon.h"
 

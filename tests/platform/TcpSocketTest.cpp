@@ -6,9 +6,9 @@
 #include <QTcpSocket>
 #include <QTemporaryDir>
 
+#include "client/Client.h"
 #include "platform/TcpSocket.h"
 #include "session/LineIntake.h"
-#include "client/Client.h"
 #include "support/Peers.h"
 #include "support/RealClient.h"
 

@@ -116,7 +116,8 @@ TEST_F(AutoRequesterTest, AFullQueueSlotWithoutARequestUnderWayNamesItsOwnPack) 
     client.TakeSent();
     TicksToNextTurn();
     EXPECT_EQ(client.TakeSent(), QStringList{"privmsg XDCC|Bot :xdcc send #2"});
-    EXPECT_TRUE(Pack(2).Request.Queued) << "the request under way again, so the bot's answer reaches it";
+    EXPECT_TRUE(Pack(2).Request.Queued)
+        << "the request under way again, so the bot's answer reaches it";
     FromBot(QStringLiteral("** All Slots Full, Added you to the main queue in position 1."));
     EXPECT_EQ(QueueRow(Pack(2).QueueRow)[3], "Queued on Bot");
     EXPECT_FALSE(client->queueTable.Entry(0).InUse) << "queued on the bot: the retry is over";

@@ -1,4 +1,5 @@
 #include "queues/QueueFixture.h"
+#include "queues/RequestStates.h"
 #include "support/Transcript.h"
 
 namespace {

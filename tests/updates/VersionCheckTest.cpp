@@ -13,12 +13,12 @@
 #include "session/General.h"
 #include "session/MainViewState.h"
 #include "session/ProductNames.h"
-#include "shell/VersionCheck.h"
 #include "support/QtPrinters.h"
 #include "support/RecordingNotifier.h"
 #include "support/RecordingSoundPlayer.h"
 #include "support/TestClient.h"
 #include "support/TestEnvironment.h"
+#include "updates/VersionCheck.h"
 
 namespace {
 
@@ -125,21 +125,26 @@ TEST_F(VersionCheckTest, NoticeOnlyForAnotherVersionOfTheProduct) {
         int status;
         QByteArray body;
         bool notice;
+        // Stored byte for byte: only a successful reply of a sensible size is.
+        bool stored;
     };
     const Case cases[] = {
-        {"the same version", 200, "Gleaner v2.0.0\r\n", false},
-        {"the same in other letter case", 200, "GLEANER V2.0.0\r\n", true},
-        {"a newer one", 200, "Gleaner v2.1.0\r\nDownload it now\r\n", true},
-        {"an older one, blanks around", 200, "   Gleaner v1.9.0   \n", true},
-        {"a comma ends the field", 200, "Gleaner v2.0.0, Gleaner v3.0.0\r\n", false},
-        {"quotes are dropped", 200, "\"Gleaner v2.0.0\",\"notes\"\r\n", false},
-        {"quotes around another", 200, "\"Gleaner v2.0.1, beta\"\r\n", true},
-        {"without the product name", 200, "<html>Moved</html>\r\n", false},
-        {"an empty file", 200, "", false},
-        {"not found", 404, "Gleaner v9.0.0\r\n", false},
-        {"server error", 500, "Gleaner v9.0.0\r\n", false},
+        {"the same version", 200, "Gleaner v2.0.0\r\n", false, true},
+        {"the same in other letter case", 200, "GLEANER V2.0.0\r\n", true, true},
+        {"a newer one", 200, "Gleaner v2.1.0\r\nDownload it now\r\n", true, true},
+        {"an older one, blanks around", 200, "   Gleaner v1.9.0   \n", true, true},
+        {"a comma ends the field", 200, "Gleaner v2.0.0, Gleaner v3.0.0\r\n", false, true},
+        {"quotes are dropped", 200, "\"Gleaner v2.0.0\",\"notes\"\r\n", false, true},
+        {"quotes around another", 200, "\"Gleaner v2.0.1, beta\"\r\n", true, true},
+        {"without the product name", 200, "<html>Moved</html>\r\n", false, true},
+        {"an empty file", 200, "", false, true},
+        {"another success", 203, "Gleaner v2.0.1\r\n", true, true},
+        {"not found", 404, "Gleaner v9.0.0\r\n", false, false},
+        {"server error", 500, "Gleaner v9.0.0\r\n", false, false},
+        {"as long as a version file may be", 200,
+         "Gleaner v9.0.0\r\n" + QByteArray(VersionCheck::kLongestBody - 16, 'x'), true, true},
         {"too long to be a version file", 200,
-         "Gleaner v9.0.0\r\n" + QByteArray(VersionCheck::kLongestBody, 'x'), false},
+         "Gleaner v9.0.0\r\n" + QByteArray(VersionCheck::kLongestBody, 'x'), false, false},
     };
     for (const Case& c : cases) {
         http.status = c.status;
@@ -149,9 +154,7 @@ TEST_F(VersionCheckTest, NoticeOnlyForAnotherVersionOfTheProduct) {
         ASSERT_TRUE(Check(http.Host())) << c.name;
         EXPECT_EQ(http.requests, QStringList{"GET /gleaner/version.txt HTTP/1.1"}) << c.name;
         EXPECT_EQ(Messages(view), c.notice ? QStringList{Notice(http)} : QStringList{}) << c.name;
-        // Stored byte for byte, and only from a successful reply of a sensible size.
-        const bool stored = c.status == 200 && c.body.size() <= VersionCheck::kLongestBody;
-        EXPECT_EQ(Contents(VersionFile()), stored ? c.body : QByteArray("(none)")) << c.name;
+        EXPECT_EQ(Contents(VersionFile()), c.stored ? c.body : QByteArray("(none)")) << c.name;
     }
 }
 

@@ -1,4 +1,4 @@
-#include "shell/VersionCheck.h"
+#include "updates/VersionCheck.h"
 
 #include <QFile>
 #include <QNetworkReply>

@@ -3,7 +3,7 @@
 
 #include <numeric>
 
-#include "shell/MainLayout.h"
+#include "layout/MainLayout.h"
 
 namespace {
 

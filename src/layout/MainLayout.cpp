@@ -1,4 +1,4 @@
-#include "shell/MainLayout.h"
+#include "layout/MainLayout.h"
 
 #include <cmath>
 

@@ -1,0 +1,15 @@
+#include "queues/RequestStates.h"
+
+#include <QStringList>
+
+bool RequestEndedWithoutFile(const QString& status) {
+    using namespace QueueStatuses;
+    static const QStringList ending = {ConnectionLost, Timeout,    Removed,
+                                       Misconfigured,  Cancelled,  NonStarter,
+                                       Failed,         CorruptMd5, CorruptCrc32};
+    return ending.contains(status) || status.startsWith(QLatin1String("< "));
+}
+
+bool RequestEnded(const QString& status) {
+    return status == QueueStatuses::TransferCompleted || RequestEndedWithoutFile(status);
+}
