@@ -10,6 +10,7 @@
 #include "platform/TcpSocket.h"
 #include "queues/QueueTable.h"
 #include "queues/RequestMoves.h"
+#include "queues/RequestStates.h"
 #include "queues/Requests.h"
 #include "session/AppLog.h"
 #include "session/General.h"
@@ -205,14 +206,14 @@ LinkRequests::Wanted* LinkRequests::Following(const TransferRecord& record) {
     return wanted && record.PackIndex == wanted->State.Number ? wanted : nullptr;
 }
 
-void LinkRequests::OnRequestMoved(int b, int p, const RequestMove& move) {
+void LinkRequests::OnRequestMoved(int b, int p) {
     const BotEntry& bot = tables_.BotTable[b];
     Wanted* wanted = Following(bot.Nick);
     if (!wanted || p != wanted->State.Number || wanted->DownloadedMs >= 0) {
         return;
     }
     const RequestState& request = bot.Packs[p].Request;
-    if (move.EndsWithoutFile) {
+    if (RequestEndedWithoutFile(request.QueueStatus)) {
         Fail(*wanted, request.QueueStatus);
         return;
     }

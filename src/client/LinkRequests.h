@@ -22,7 +22,6 @@ struct FileVerdict;
 struct General;
 struct OfferTables;
 struct RefusedOffer;
-struct RequestMove;
 struct TransferOutcome;
 struct TransferRecord;
 
@@ -85,7 +84,7 @@ public:
     const QTimer& LinkTimer() const { return linkTimer_; }
 
     // What happened to the packs, as their owners tell it.
-    void OnRequestMoved(int b, int p, const RequestMove& move);
+    void OnRequestMoved(int b, int p);
     void OnTransferProgress(const Transfer& transfer);
     void OnTransferEnded(const TransferOutcome& outcome);
     void OnFileChecked(const FileVerdict& verdict);

@@ -93,7 +93,7 @@ void QueueTable::Apply(int b, int p, const RequestMove& move) {
     if (move.FreesSlot) {
         ReleaseQueueEntry(bot.Nick, p);
     }
-    emit RequestMoved(b, p, move);
+    emit RequestMoved(b, p);
 }
 
 void QueueTable::NewConnection() {

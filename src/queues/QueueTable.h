@@ -5,12 +5,11 @@
 #include <cstdint>
 #include <vector>
 
-#include "queues/RequestMoves.h"
-
 class Grid;
 struct BotEntry;
 struct OfferTables;
 struct PackEntry;
+struct RequestMove;
 struct Settings;
 
 // One slot of the automatic requester's work list.
@@ -71,8 +70,8 @@ public:
     bool RowShows(int row, const QString& botNick, const QString& description) const;
 
 signals:
-    // The request of pack p of bot b has made the move; its state is the pack's now.
-    void RequestMoved(int b, int p, const RequestMove& move);
+    // The request of pack p of bot b has made a move; its state is the pack's now.
+    void RequestMoved(int b, int p);
 
 private:
     // Writes the Status, Queued For and Remaining cells of the pack's row whatever the tracking

@@ -26,15 +26,9 @@ RequestMove NoLongerUnderWay(const QString& status) {
     return move;
 }
 
-// Nothing more comes of the request.
-RequestMove Ending(RequestMove move) {
-    move.EndsWithoutFile = true;
-    return move;
-}
-
 // The bot ended the request for good: the slot of the automatic requester is freed too.
 RequestMove EndedByBot(const QString& status) {
-    RequestMove move = Ending(NoLongerUnderWay(status));
+    RequestMove move = NoLongerUnderWay(status);
     move.FreesSlot = true;
     return move;
 }
@@ -129,7 +123,7 @@ RequestMove Completed() {
 }
 
 RequestMove ConnectionLost() {
-    return Ending(NoLongerUnderWay(QueueStatuses::ConnectionLost));
+    return NoLongerUnderWay(QueueStatuses::ConnectionLost);
 }
 
 RequestMove UnderMinSpeed(const QString& speed) {
@@ -137,21 +131,21 @@ RequestMove UnderMinSpeed(const QString& speed) {
 }
 
 RequestMove TimedOut() {
-    return Ending(WithoutPlace(NoLongerUnderWay(QueueStatuses::Timeout)));
+    return WithoutPlace(NoLongerUnderWay(QueueStatuses::Timeout));
 }
 
 RequestMove NotInAQueue() {
-    return Ending(NoLongerUnderWay(QueueStatuses::Cancelled));
+    return NoLongerUnderWay(QueueStatuses::Cancelled);
 }
 
 RequestMove RemovedByBot() {
-    RequestMove move = Ending(WithoutPlace(AllThree(QueueStatuses::Removed)));
+    RequestMove move = WithoutPlace(AllThree(QueueStatuses::Removed));
     move.Queued = false;
     return move;
 }
 
 RequestMove Misconfigured() {
-    RequestMove move = Ending(WithoutPlace(AllThree(QueueStatuses::Unknown)));
+    RequestMove move = WithoutPlace(AllThree(QueueStatuses::Unknown));
     move.Queued = false;
     move.QueueStatus = QueueStatuses::Misconfigured;
     move.FreesSlot = true;
@@ -159,7 +153,7 @@ RequestMove Misconfigured() {
 }
 
 RequestMove RefusedByBot(const QString& said) {
-    return EndedByBot(said);
+    return EndedByBot(QueueStatuses::Refused(said));
 }
 
 RequestMove OfferNotTaken() {
@@ -167,7 +161,7 @@ RequestMove OfferNotTaken() {
 }
 
 RequestMove EndedAfterCancel() {
-    RequestMove move = Ending({});
+    RequestMove move;
     move.Queued = false;
     move.Row = RequestMove::RowWrite::Nothing;
     return move;
@@ -184,7 +178,7 @@ RequestMove RemoveRequested() {
 }
 
 RequestMove CancelledBeforeSending(bool wasUnderWay) {
-    RequestMove move = Ending(AllThree(QueueStatuses::Cancelled));
+    RequestMove move = AllThree(QueueStatuses::Cancelled);
     if (wasUnderWay) {
         move.Queued = false;  // the bot is free for the next request
     }
@@ -193,20 +187,20 @@ RequestMove CancelledBeforeSending(bool wasUnderWay) {
 }
 
 RequestMove TransferCancelled() {
-    RequestMove move = Ending(WithoutPlace(AllThree(QueueStatuses::Cancelled)));
+    RequestMove move = WithoutPlace(AllThree(QueueStatuses::Cancelled));
     move.FreesSlot = true;
     return move;
 }
 
 RequestMove TransferEnded(const QString& status) {
-    RequestMove move = Ending(AllThree(status));
+    RequestMove move = AllThree(status);
     move.Row = RequestMove::RowWrite::StatusCells;
     move.FreesSlot = true;
     return move;
 }
 
 RequestMove FileChecked(const QString& status) {
-    RequestMove move = Ending({});
+    RequestMove move;
     move.QueueStatus = status;
     return move;
 }

@@ -24,8 +24,6 @@ struct RequestMove {
     std::optional<std::int16_t> QueueLength;
     RowWrite Row = RowWrite::WholeRow;
     bool FreesSlot = false;
-    // The request is over without its file: nothing more will come of it.
-    bool EndsWithoutFile = false;
 };
 
 // The moves, named for what happened to the request.
@@ -54,8 +52,8 @@ RequestMove TimedOut();
 RequestMove NotInAQueue();
 RequestMove RemovedByBot();
 RequestMove Misconfigured();
-// The bot refused the request ("Invalid Pack Number", "denied"): its row shows what the bot said,
-// and the bot is free for the next.
+// The bot refused the request ("Invalid Pack Number", "denied"): its row shows what the bot said
+// ("Refused: ..."), and the bot is free for the next.
 RequestMove RefusedByBot(const QString& said);
 // The bot's offer for the request was not taken (its address, the folder): the bot is free for
 // the next.

@@ -2,12 +2,17 @@
 
 #include <QStringList>
 
+QString QueueStatuses::Refused(const QString& said) {
+    return RefusedPrefix + said;
+}
+
 bool RequestEndedWithoutFile(const QString& status) {
     using namespace QueueStatuses;
     static const QStringList ending = {ConnectionLost, Timeout,    Removed,
                                        Misconfigured,  Cancelled,  NonStarter,
                                        Failed,         CorruptMd5, CorruptCrc32};
-    return ending.contains(status) || status.startsWith(QLatin1String("< "));
+    return ending.contains(status) || status.startsWith(QLatin1String("< ")) ||
+           status.startsWith(RefusedPrefix);
 }
 
 bool RequestEnded(const QString& status) {

@@ -26,6 +26,9 @@ inline const QString Failed = QStringLiteral("Failed");
 // The received file is whole but its sum is not the one the bot or the name gave.
 inline const QString CorruptMd5 = QStringLiteral("Corrupt (MD5 mismatch)");
 inline const QString CorruptCrc32 = QStringLiteral("Corrupt (CRC32 mismatch)");
+// The bot refused the request: its own words follow.
+inline const QString RefusedPrefix = QStringLiteral("Refused: ");
+QString Refused(const QString& said);
 }  // namespace QueueStatuses
 
 // The request is over without a sound file: it was lost, timed out, removed, refused, cancelled

@@ -74,7 +74,7 @@ TEST_F(LinkRequestsTest, AnUnknownBotIsJoinedFoundAndAskedByNumber) {
     ASSERT_GE(changes.size(), 2u);
     EXPECT_EQ(changes.back().Stage, LinkedPack::Phase::Failed);
     EXPECT_EQ(changes.back().Number, 7);
-    EXPECT_EQ(changes.back().Reason, "Invalid Pack Number, Try Again");
+    EXPECT_EQ(changes.back().Reason, "Refused: Invalid Pack Number, Try Again");
     // The refused request holds nothing: the next pack goes to the bot, not into a local queue.
     links().LinkTimerTick();
     EXPECT_EQ(SentRequests(), QStringList{"privmsg Fileserv :xdcc send #8"});
@@ -275,7 +275,7 @@ TEST(LinkRequestOutcomes, EachEndReachesThePackWithItsReason) {
          Phase::Failed, "Timeout receiving one.bin from XDCC|Bot"},
         {"the bot refuses",
          [](LinkOutcomes& f) { f.FromBot("** XDCC SEND denied, this pack is locked"); },
-         Phase::Failed, "XDCC SEND denied, this pack is locked"},
+         Phase::Failed, "Refused: XDCC SEND denied, this pack is locked"},
         {"the bot ends the request",
          [](LinkOutcomes& f) {
              f.FromBot("** Sending you pack #1 (\"one.bin\"), which is 1KB");

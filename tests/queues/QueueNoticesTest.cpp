@@ -142,11 +142,13 @@ TEST_F(QueueNoticesTest, NoticesOfEveryBotMoveTheRequestState) {
         // Refused: the request just sent, in the bot's words. A denial of the bot's list, its
         // info or a resume is not of the pack, nor one after the bot has queued it.
         {"both", "** Invalid Pack Number, Try Again",
-         "Invalid Pack Number, Try Again | 999 | 0 | Unknown | Unknown | settled", true},
+         "Refused: Invalid Pack Number, Try Again | 999 | 0 | Unknown | Unknown | settled", true},
         {"dinoex", "** XDCC SEND denied, this pack is locked",
-         "XDCC SEND denied, this pack is locked | 999 | 0 | Unknown | Unknown | settled", true},
+         "Refused: XDCC SEND denied, this pack is locked | 999 | 0 | Unknown | Unknown | settled",
+         true},
         {"dinoex", "** XDCC SEND denied, owner of this bot is not online",
-         "XDCC SEND denied, owner of this bot is not online | 999 | 0 | Unknown | Unknown | "
+         "Refused: XDCC SEND denied, owner of this bot is not online | 999 | 0 | Unknown | Unknown "
+         "| "
          "settled",
          true},
         {"iroffer, its list", "XDCC LIST Denied. You must be on a known channel to request a list",
@@ -243,7 +245,8 @@ TEST_F(QueueNoticesTest, ADenialMarksABotWithoutARequestAsRequested) {
     Request(1);
     FromBot(held);
     EXPECT_EQ(StateOf(Pack(1)),
-              "You can only have 1 transfer at a time, Denied, You already have 1 items queued, "
+              "Refused: You can only have 1 transfer at a time, Denied, You already have 1 items "
+              "queued, "
               "Try Again Later | 999 | 0 | Unknown | Unknown | settled")
         << "the request just sent is refused, in the bot's words";
 

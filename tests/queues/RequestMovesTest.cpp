@@ -26,7 +26,6 @@ struct Case {
     RequestCells cells;
     std::optional<bool> queued;  // nullopt: as before the move
     bool freesSlot;
-    bool endsWithoutFile = false;
 };
 
 }  // namespace
@@ -101,42 +100,36 @@ TEST(RequestMoves, EachMoveFromEachStateGivesTheRowsEightCells) {
          ConnectionLost(),
          {"Connection Lost", "=", "=", "=", "="},
          false,
-         false,
-         true},
+         false},
         {"under the bot's least speed",
          UnderMinSpeed(QStringLiteral("5.0KB/s")),
          {"< 5.0KB/s", "=", "=", "=", "="},
          false,
-         true,
          true},
-        {"timed out", TimedOut(), {"Timeout", "=", "=", "999", "999"}, false, false, true},
-        {"not in a queue", NotInAQueue(), {"Cancelled", "=", "=", "=", "="}, false, false, true},
+        {"timed out", TimedOut(), {"Timeout", "=", "=", "999", "999"}, false, false},
+        {"not in a queue", NotInAQueue(), {"Cancelled", "=", "=", "=", "="}, false, false},
         {"removed by the bot",
          RemovedByBot(),
          {"Removed", "Removed", "Removed", "999", "999"},
          false,
-         false,
-         true},
+         false},
         {"misconfigured",
          Misconfigured(),
          {"Misconfigured", "Unknown", "Unknown", "999", "999"},
          false,
-         true,
          true},
         {"refused by the bot",
          RefusedByBot(QStringLiteral("Invalid Pack Number, Try Again")),
-         {"Invalid Pack Number, Try Again", "=", "=", "=", "="},
+         {"Refused: Invalid Pack Number, Try Again", "=", "=", "=", "="},
          false,
-         true,
          true},
-        {"offer not taken", OfferNotTaken(), {"Failed", "=", "=", "=", "="}, false, true, true},
-        {"ended after a cancel", EndedAfterCancel(), {"=", "=", "=", "=", "="}, false, false, true},
+        {"offer not taken", OfferNotTaken(), {"Failed", "=", "=", "=", "="}, false, true},
+        {"ended after a cancel", EndedAfterCancel(), {"=", "=", "=", "=", "="}, false, false},
         {"timed out after a cancel",
          TimedOutAfterCancel(),
          {"=", "=", "=", "=", "="},
          false,
-         false,
-         true},
+         false},
         {"removal asked for",
          RemoveRequested(),
          {"Remove Requested", "Unknown", "Unknown", "=", "="},
@@ -146,32 +139,27 @@ TEST(RequestMoves, EachMoveFromEachStateGivesTheRowsEightCells) {
          CancelledBeforeSending(true),
          {"Cancelled", "Cancelled", "Cancelled", "=", "="},
          false,
-         true,
          true},
         {"cancelled while queued locally",
          CancelledBeforeSending(false),
          {"Cancelled", "Cancelled", "Cancelled", "=", "="},
          std::nullopt,
-         true,
          true},
         {"transfer cancelled",
          TransferCancelled(),
          {"Cancelled", "Cancelled", "Cancelled", "999", "999"},
          std::nullopt,
-         true,
          true},
         {"transfer ended",
          TransferEnded(QStringLiteral("Failed")),
          {"Failed", "Failed", "Failed", "=", "="},
          std::nullopt,
-         true,
          true},
         {"file checked",
          FileChecked(QStringLiteral("Corrupt (MD5 mismatch)")),
          {"Corrupt (MD5 mismatch)", "=", "=", "=", "="},
          std::nullopt,
-         false,
-         true},
+         false},
     };
     for (const Start& start : starts) {
         for (const Case& c : cases) {
@@ -199,7 +187,6 @@ TEST(RequestMoves, EachMoveFromEachStateGivesTheRowsEightCells) {
             EXPECT_EQ(fixture.QueueRow(row), expected);
             EXPECT_EQ(fixture.Pack(2).Request.Queued, c.queued.value_or(queuedBefore));
             EXPECT_EQ(slot.InUse, !c.freesSlot);
-            EXPECT_EQ(c.move.EndsWithoutFile, c.endsWithoutFile);
         }
     }
 }

@@ -37,6 +37,7 @@ TEST(RequestStates, EachStateIsUnderWayOrEndedWithOrWithoutItsFile) {
         {"Corrupt (CRC32 mismatch)", true, true},
         {"< 5.0KB/s", true, true},
         {"< ", true, true},
+        {"Refused: Invalid Pack Number, Try Again", true, true},
         // Not the texts themselves: a state is matched whole and in its own case.
         {"", false, false},
         {"cancelled", false, false},
@@ -44,6 +45,7 @@ TEST(RequestStates, EachStateIsUnderWayOrEndedWithOrWithoutItsFile) {
         {"Timeout!", false, false},
         {"<5.0KB/s", false, false},
         {" < 5.0KB/s", false, false},
+        {"Refused:Invalid Pack Number", false, false},
     };
     for (const StateCase& c : cases) {
         SCOPED_TRACE(c.status);
@@ -79,7 +81,8 @@ TEST(RequestStates, TheMovesThatEndARequestLeaveAnEndedState) {
         {"not in a queue", NotInAQueue(), true, true},
         {"removed by the bot", RemovedByBot(), true, true},
         {"misconfigured", Misconfigured(), true, true},
-        {"refused by the bot", RefusedByBot(), true, true},
+        {"refused by the bot", RefusedByBot(QStringLiteral("Invalid Pack Number")), true, true},
+        {"offer not taken", OfferNotTaken(), true, true},
         {"cancelled before sending", CancelledBeforeSending(true), true, true},
         {"transfer cancelled", TransferCancelled(), true, true},
     };
