@@ -122,7 +122,6 @@ void Transfer::Begin(const TransferStart& start) {
     r.ResumePosition = start.ResumePosition;
     r.Position = r.Resuming ? start.ResumePosition : 0;
     r.ConnectionBytes = 0;
-    r.BotMd5.clear();
     r.SizeText = FormatSize(r.FileSize);
     writer_.reset();
     file_.reset();

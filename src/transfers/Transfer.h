@@ -107,8 +107,6 @@ public:
     void Accept();
     // The transfer is not to go on; the line says why, for the log (as Failed).
     void Refuse(const QString& logLine) { emit Failed(*this, logLine); }
-    // The bot's completion notice gave its MD5 of the file, for the checks after the transfer.
-    void TakeBotMd5(const QString& md5) { record_.BotMd5 = md5; }
     // The broken transfer is left to the user: no automatic resume.
     void StopAutoResume() { tmrAutoResume_.stop(); }
     // Ends the transfer, whatever it was doing: connection, timers and file closed, window

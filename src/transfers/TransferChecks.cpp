@@ -15,6 +15,8 @@
 
 struct TransferChecks::Pending {
     TransferRecord done;
+    // The bot's MD5 to compare; empty when none is known.
+    QString botMd5;
     std::unique_ptr<FileChecksumJob> job;
     // Called when the file proves whole; empty for a check after the client's own end.
     std::function<void()> whole;
@@ -83,15 +85,39 @@ void TransferChecks::HandleBotNotice(int botIndex, const QString& text) {
     const auto found = std::find_if(awaiting_.begin(), awaiting_.end(),
                                     [&](const Awaiting& a) { return Reports(nick, kib, a.done); });
     if (found != awaiting_.end()) {
-        TransferRecord done = found->done;
+        const TransferRecord done = found->done;
         awaiting_.erase(found);
-        done.BotMd5 = *md5;
-        Start(done, true, false, {});
+        Start(done, *md5, false, {});
         return;
     }
-    if (Transfer* ending = EndingTransfer(nick, kib)) {
-        ending->TakeBotMd5(*md5);
+    if (const Transfer* ending = EndingTransfer(nick, kib)) {
+        NoteSum(ending->Record().Serial, *md5);
     }
+}
+
+// Kept here until the transfer's file is whole; a transfer that fails meanwhile leaves its sum to
+// be dropped with the oldest.
+void TransferChecks::NoteSum(quint64 serial, const QString& md5) {
+    noted_.push_back({serial, md5});
+    if (static_cast<int>(noted_.size()) > kMostAwaiting) {
+        noted_.erase(noted_.begin());
+    }
+}
+
+bool TransferChecks::Noted(quint64 serial) const {
+    return std::any_of(noted_.begin(), noted_.end(),
+                       [serial](const NotedSum& n) { return n.serial == serial; });
+}
+
+QString TransferChecks::TakeNotedSum(quint64 serial) {
+    const auto found = std::find_if(noted_.begin(), noted_.end(),
+                                    [serial](const NotedSum& n) { return n.serial == serial; });
+    if (found == noted_.end()) {
+        return {};
+    }
+    const QString md5 = found->md5;
+    noted_.erase(found);
+    return md5;
 }
 
 // Usually the file waits out its last seconds: it is checked when that wait ends.
@@ -101,7 +127,7 @@ Transfer* TransferChecks::EndingTransfer(const QString& nick, std::optional<qint
         const TransferRecord& r = transfer.Record();
         const bool ending = transfer.Phase() == TransferPhase::Complete ||
                             transfer.Phase() == TransferPhase::Flushing;
-        if (ending && Reports(nick, kib, r) && r.BotMd5.isEmpty() &&
+        if (ending && Reports(nick, kib, r) && !Noted(r.Serial) &&
             (!ended || r.CompleteMs < ended->Record().CompleteMs)) {
             ended = &transfer;
         }
@@ -110,9 +136,9 @@ Transfer* TransferChecks::EndingTransfer(const QString& nick, std::optional<qint
 }
 
 void TransferChecks::Check(const TransferRecord& done, std::function<void()> whole) {
-    const bool md5 = !done.BotMd5.isEmpty();
+    const QString md5 = TakeNotedSum(done.Serial);
     const bool crc32 = NameCrc32(done.OfferedName).has_value();
-    if (!md5 && !crc32) {
+    if (md5.isEmpty() && !crc32) {
         whole();
         AwaitLateNotice(done);
         return;
@@ -127,12 +153,13 @@ void TransferChecks::AwaitLateNotice(const TransferRecord& done) {
     }
 }
 
-void TransferChecks::Start(const TransferRecord& done, bool md5, bool crc32,
+void TransferChecks::Start(const TransferRecord& done, const QString& botMd5, bool crc32,
                            std::function<void()> whole) {
     auto pending = std::make_unique<Pending>();
     pending->done = done;
+    pending->botMd5 = botMd5;
     pending->whole = std::move(whole);
-    pending->job = std::make_unique<FileChecksumJob>(done.LocalPath, md5, crc32);
+    pending->job = std::make_unique<FileChecksumJob>(done.LocalPath, !botMd5.isEmpty(), crc32);
     FileChecksumJob* job = pending->job.get();
     connect(job, &FileChecksumJob::Finished, this,
             [this, job](const FileChecksums& sums) { Finished(job, sums); });
@@ -163,8 +190,8 @@ void TransferChecks::Finished(FileChecksumJob* job, const FileChecksums& sums) {
     }
     bool good = true;
     if (!sums.Md5.isEmpty()) {
-        good =
-            Compare(done, QStringLiteral("MD5"), done.BotMd5, sums.Md5, QueueStatuses::CorruptMd5);
+        good = Compare(done, QStringLiteral("MD5"), pending->botMd5, sums.Md5,
+                       QueueStatuses::CorruptMd5);
     }
     if (!sums.Crc32.isEmpty()) {
         good =
@@ -178,7 +205,7 @@ void TransferChecks::Finished(FileChecksumJob* job, const FileChecksums& sums) {
     if (pending->whole) {
         pending->whole();
     }
-    if (done.BotMd5.isEmpty()) {
+    if (pending->botMd5.isEmpty()) {
         AwaitLateNotice(done);
     }
 }

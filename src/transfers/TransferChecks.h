@@ -66,7 +66,15 @@ private:
         TransferRecord done;
         qint64 endedMs = 0;
     };
-    void Start(const TransferRecord& done, bool md5, bool crc32, std::function<void()> whole);
+    struct NotedSum {
+        quint64 serial = 0;
+        QString md5;
+    };
+    void Start(const TransferRecord& done, const QString& botMd5, bool crc32,
+               std::function<void()> whole);
+    void NoteSum(quint64 serial, const QString& md5);
+    bool Noted(quint64 serial) const;
+    QString TakeNotedSum(quint64 serial);
     void Finished(FileChecksumJob* job, const FileChecksums& sums);
     bool Compare(const TransferRecord& done, const QString& kind, const QString& expected,
                  const QString& received, const QString& corrupt);
@@ -82,4 +90,6 @@ private:
     const Clock& clock_;
     std::vector<std::unique_ptr<Pending>> pending_;
     std::vector<Awaiting> awaiting_;
+    // The bots' sums of files still waiting out their last seconds, by transfer serial.
+    std::vector<NotedSum> noted_;
 };

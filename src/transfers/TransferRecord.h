@@ -51,6 +51,4 @@ struct TransferRecord {
     // When every byte was written, in milliseconds of the monotonic clock: a bot reports its sends'
     // ends in this order.
     qint64 CompleteMs = 0;
-    // The bot's MD5 of the file, when its completion notice gave one.
-    QString BotMd5;
 };
