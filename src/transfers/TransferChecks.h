@@ -46,8 +46,8 @@ public:
     static constexpr qint64 kLateNoticeMs = 120000;
     static constexpr int kMostAwaiting = 16;
 
-    // A notice of a known bot: a completion with an MD5 goes to the transfer it ends, the one of
-    // that bot that ended first among those of the size it gives.
+    // A notice of a known bot: a completion with an MD5 is kept for the transfer it ends, the one
+    // of that bot that ended first among those of the size it gives.
     void HandleBotNotice(int botIndex, const QString& text);
     // The transfer's file is whole on the disk: checks it against the sums known now, then calls
     // whole unless a sum differs.
