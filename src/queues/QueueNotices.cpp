@@ -172,8 +172,8 @@ QueueNotices::QueueNotices(AppLog& log, const Settings& settings, OfferTables& t
 
 void QueueNotices::HandleQueueNotice(int botIndex, const QString& text) {
     BotEntry& bot = tables_.BotTable[botIndex];
-    // DCC offers are not logged.
-    if (bot.Requested && !text.toLower().contains(kCtcpDelimiter + QStringLiteral("dcc"))) {
+    // DCC offers never come here: the dispatcher routes them past the notices.
+    if (bot.Requested) {
         log_.AddToLog(bot.Nick + QStringLiteral(": ") + text);
     }
     if (settings_.trackqueues == 0) {

@@ -17,6 +17,7 @@
     X(HandleWhoisUser)         \
     X(HandleBadPing)           \
     X(HandleBotMessage)        \
+    X(NoteBotResponse)         \
     X(HandlePart)              \
     X(HandleKick)              \
     X(HandleJoin)              \
@@ -56,4 +57,7 @@ using LineHandlerTable = std::array<LineHandler, kLineRouteCount>;
 
 // The routes of a received line (formatting already stripped), in the order they are taken,
 // by its first, second or fourth word. A server PING takes none: the dispatcher answers it.
+// A NOTICE or PRIVMSG whose text carries a CTCP DCC message (in any case, anywhere) is decided
+// here to be no bot notice: it only counts as its sender's response, and a DCC offer goes on to
+// the DCC handler alone.
 std::vector<LineRoute> RoutesOf(const QString& line);
