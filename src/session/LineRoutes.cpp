@@ -92,9 +92,6 @@ QString RouteName(LineRoute route) {
 
 std::vector<LineRoute> RoutesOf(const QString& line) {
     const QString w1 = GetWord(line, 1);
-    if (w1 == QLatin1String("PING")) {
-        return {};
-    }
     if (w1 == QLatin1String("ERROR")) {
         return {LineRoute::HandleServerError};
     }
