@@ -7,6 +7,7 @@
 #include "platform/NumberText.h"
 #include "queues/QueueTable.h"
 #include "queues/RequestMoves.h"
+#include "queues/SendCompletion.h"
 #include "session/AppLog.h"
 #include "session/General.h"
 #include "session/LineParts.h"
@@ -235,12 +236,7 @@ void QueueNotices::QueuedForATime(int b, int p, const QString& text) {
 }
 
 void QueueNotices::TransferCompleted(int b, int p, const QString&) {
-    // The bot reports the end of a send only after it began one. A bot can report the pack before
-    // once the next one is asked for; that request stays as it is and is still found under way.
-    if (Pack(b, p).Request.QueueStatus != QueueStatuses::ReceivingFile) {
-        return;
-    }
-    Move(b, p, RequestMoves::Completed());
+    CompleteSend(queueTable_, tables_, b, p, SendEnd::BotNotice);
 }
 
 void QueueNotices::SendingYou(int b, int p, const QString&) {
