@@ -34,6 +34,7 @@ LineHandlerTable Client::BindLineHandlers() {
         {R::HandleWhoisUser, std::bind_front(&ServerReplies::HandleWhoisUser, &replies)},
         {R::HandleBadPing, std::bind_front(&ServerReplies::HandleBadPing, &replies)},
         {R::HandleBotMessage, std::bind_front(&OfferParsing::HandleBotMessage, &offerParsing)},
+        {R::NoteBotResponse, std::bind_front(&OfferParsing::NoteBotResponse, &offerParsing)},
         {R::HandlePart, std::bind_front(&Channels::HandlePart, &channels)},
         {R::HandleKick, std::bind_front(&Channels::HandleKick, &channels)},
         {R::HandleJoin, std::bind_front(&BotDetection::HandleJoin, &botDetection)},

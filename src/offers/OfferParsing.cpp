@@ -90,19 +90,30 @@ OfferParsing::OfferParsing(OfferTables& tables, DebugViews& debug, GridViews& gr
       beepGate_(beepGate),
       sounds_(sounds) {}
 
-void OfferParsing::HandleBotMessage(const QString& line) {
+int OfferParsing::SendingBot(const QString& line) const {
     const QString sender =
         line.contains(QLatin1Char('!')) ? SenderNick(line) : QStringLiteral("%IRCAdmn%");
     if (sender.isEmpty()) {
-        return;
+        return 0;
     }
-    BotTableType& bots = tables_.BotTable;
+    const BotTableType& bots = tables_.BotTable;
     int b = 0;
     for (int i = 0; i <= bots.UpperBound(); ++i) {
         if (bots[i].Nick == sender) {
             b = i;
         }
     }
+    return b;
+}
+
+void OfferParsing::NoteBotResponse(const QString& line) {
+    if (const int b = SendingBot(line); b != 0) {
+        NoteFirstResponse(b);
+    }
+}
+
+void OfferParsing::HandleBotMessage(const QString& line) {
+    const int b = SendingBot(line);
     if (b == 0) {
         return;
     }

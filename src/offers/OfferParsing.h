@@ -21,6 +21,9 @@ public:
                  const General& general, const BeepGate& beepGate, SoundPlayer& sounds);
 
     void HandleBotMessage(const QString& line);
+    // A known bot's line that the dispatcher has found to be no list line and no notice (a DCC
+    // offer): it only counts as the bot's response.
+    void NoteBotResponse(const QString& line);
     // The bot at this index counts as one that answered: its first line, or a link that names
     // it, which stands for its list.
     void NoteFirstResponse(int b);
@@ -30,6 +33,8 @@ signals:
     void QueueNoticeReceived(int botIndex, const QString& text);
 
 private:
+    // The BotTable index of the line's sender, 0 when it is no known bot.
+    int SendingBot(const QString& line) const;
     void HandlePackLine(int b, double number, const QString& text);
     void HandleSlotsLine(int b, const QString& text);
     void HandleRequestSyntaxLine(int b, const QString& text);

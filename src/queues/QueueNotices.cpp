@@ -10,6 +10,7 @@
 #include "queues/QueueTable.h"
 #include "queues/RequestMoves.h"
 #include "queues/RequestStates.h"
+#include "queues/SendCompletion.h"
 #include "session/AppLog.h"
 #include "session/General.h"
 #include "session/LineParts.h"
@@ -210,8 +211,8 @@ QueueNotices::QueueNotices(AppLog& log, const Settings& settings, OfferTables& t
 
 void QueueNotices::HandleQueueNotice(int botIndex, const QString& text) {
     BotEntry& bot = tables_.BotTable[botIndex];
-    // DCC offers are not logged.
-    if (bot.Requested && !text.toLower().contains(kCtcpDelimiter + QStringLiteral("dcc"))) {
+    // DCC offers never come here: the dispatcher routes them past the notices.
+    if (bot.Requested) {
         log_.AddToLog(bot.Nick + QStringLiteral(": ") + text);
     }
     if (settings_.trackqueues == 0) {
@@ -273,12 +274,7 @@ void QueueNotices::QueuedForATime(int b, int p, const QString& text) {
 }
 
 void QueueNotices::TransferCompleted(int b, int p, const QString&) {
-    // The bot reports the end of a send only after it began one. A bot can report the pack before
-    // once the next one is asked for; that request stays as it is and is still found under way.
-    if (Pack(b, p).Request.QueueStatus != QueueStatuses::ReceivingFile) {
-        return;
-    }
-    Move(b, p, RequestMoves::Completed());
+    CompleteSend(queueTable_, tables_, b, p, SendEnd::BotNotice);
 }
 
 void QueueNotices::SendingYou(int b, int p, const QString&) {

@@ -45,10 +45,11 @@ Dispatcher::Dispatcher(AppLog& log, CommandRoads& commands, const Settings& sett
                        const Clock& clock, const LineHandlerTable& handlers)
     : log_(log), commands_(commands), settings_(settings), clock_(clock), handlers_(handlers) {}
 
-void Dispatcher::DispatchServerLine(const QString& line, PingAnswer ping) {
+void Dispatcher::DispatchServerLine(const QString& line) {
     log_.AddServerWindowLine(line);
     if (GetWord(line, 1) == QLatin1String("PING")) {
-        AnswerServerPing(line, ping);
+        SendPong(line);
+        LogPingPong();
         return;
     }
     for (const LineRoute route : RoutesOf(line)) {
@@ -69,10 +70,12 @@ void Dispatcher::SendPong(const QString& line) {
     commands_.SendServerCommand(QStringLiteral("PONG ") + (none ? settings_.server : parameter));
 }
 
-void Dispatcher::AnswerServerPing(const QString& line, PingAnswer ping) {
-    if (ping == PingAnswer::Due) {
-        SendPong(line);
-    }
+void Dispatcher::ShowAnsweredPing(const QString& line) {
+    log_.AddServerWindowLine(line);
+    LogPingPong();
+}
+
+void Dispatcher::LogPingPong() {
     if (settings_.hidepingpong) {
         return;
     }

@@ -79,11 +79,14 @@ void LineIntake::TakeLine(qsizetype from, qsizetype end) {
     // Message tags (server-time) go first: the handlers read the line as it was before them.
     const QByteArray line = WithoutMessageTags(partialServerLine_.mid(from, end - from));
     if (Dispatcher::IsServerPing(line)) {
-        dispatcher_.SendPong(StripFormatting(DecodeWireText(line)));
+        const QString ping = StripFormatting(DecodeWireText(line));
+        dispatcher_.SendPong(ping);
+        answeredPings_.push_back({queuedLines_, ping});
     }
     waitingLines_ += line;
     waitingLines_ += '\n';
     ++waitingLineCount_;
+    ++queuedLines_;
 }
 
 QByteArray LineIntake::TakeFirstLine() {
@@ -100,6 +103,21 @@ QByteArray LineIntake::TakeFirstLine() {
         waitingStart_ = 0;
     }
     return line;
+}
+
+void LineIntake::HandNextLine() {
+    // Taken off the queue first, so that nothing run inside the handler can see it again.
+    const qint64 number = handedLines_++;
+    const QByteArray bytes = TakeFirstLine();
+    dispatching_ = true;
+    if (!answeredPings_.empty() && answeredPings_.front().number == number) {
+        const QString ping = std::move(answeredPings_.front().text);
+        answeredPings_.pop_front();
+        dispatcher_.ShowAnsweredPing(ping);
+    } else {
+        dispatcher_.DispatchServerLine(StripFormatting(DecodeWireText(bytes)));
+    }
+    dispatching_ = false;
 }
 
 QStringList LineIntake::ServerDataList() const {
@@ -121,14 +139,7 @@ void LineIntake::ServerDataCheckerTick() {
     }
     const qint64 started = clock_.MonotonicMs();
     while (waitingLineCount_ > 0 && clock_.MonotonicMs() - started < kTickBudgetMs) {
-        // Taken off the queue first, so that nothing run inside the handler can see it again.
-        const QByteArray bytes = TakeFirstLine();
-        const Dispatcher::PingAnswer answer = Dispatcher::IsServerPing(bytes)
-                                                  ? Dispatcher::PingAnswer::AlreadySent
-                                                  : Dispatcher::PingAnswer::Due;
-        dispatching_ = true;
-        dispatcher_.DispatchServerLine(StripFormatting(DecodeWireText(bytes)), answer);
-        dispatching_ = false;
+        HandNextLine();
     }
     // What the socket holds is taken as the queue has room: bytes left from an event that took
     // its most, or held back while the queue was full.

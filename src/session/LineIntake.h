@@ -4,6 +4,7 @@
 #include <QObject>
 #include <QStringList>
 #include <QTimer>
+#include <deque>
 
 class AppLog;
 class Clock;
@@ -17,7 +18,8 @@ class TcpSocket;
 // runs only while lines wait. The queue keeps the lines as they came, bytes in one buffer, and
 // is decoded line by line as it is worked off: reading ahead of the handling costs little, and a
 // server PING is answered as soon as its line is read, ahead of the lines waiting before it (a
-// server closes a link whose PONG comes late). Beyond a bound of waiting bytes nothing more is
+// server closes a link whose PONG comes late); it is recognised and decoded then, once, and only
+// shown in its turn. Beyond a bound of waiting bytes nothing more is
 // taken from the socket, so that the sender is held back by the network's flow control instead
 // of filling memory.
 class LineIntake : public QObject {
@@ -66,6 +68,8 @@ private:
     void TakeLine(qsizetype from, qsizetype end);
     // The next waiting line's bytes, taken off the queue.
     QByteArray TakeFirstLine();
+    // Takes the next waiting line off the queue and hands it to the dispatcher.
+    void HandNextLine();
     bool TooMuchWaits() const;
 
     TcpSocket& serverConnection_;
@@ -77,6 +81,15 @@ private:
     QByteArray waitingLines_;
     qsizetype waitingStart_ = 0;
     qsizetype waitingLineCount_ = 0;
+    // Lines queued and lines handed on since the start, which number the lines in between.
+    qint64 queuedLines_ = 0;
+    qint64 handedLines_ = 0;
+    // The server PINGs among the waiting lines, answered as read: their numbers and texts.
+    struct AnsweredPing {
+        qint64 number;
+        QString text;
+    };
+    std::deque<AnsweredPing> answeredPings_;
     QTimer serverDataChecker_;
     bool dispatching_ = false;
     bool readingPaused_ = false;

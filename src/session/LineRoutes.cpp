@@ -25,7 +25,6 @@ const std::pair<const char*, LineRoute> kBySecondWord[] = {
     {"401", LineRoute::HandleNoSuchNick},
     {"311", LineRoute::HandleWhoisUser},
     {"513", LineRoute::HandleBadPing},
-    {"NOTICE", LineRoute::HandleBotMessage},
     {"PART", LineRoute::HandlePart},
     {"KICK", LineRoute::HandleKick},
     {"JOIN", LineRoute::HandleJoin},
@@ -67,6 +66,18 @@ const std::array<CtcpRoute, 6>& CtcpRoutes() {
     return routes;
 }
 
+// A line whose text carries a CTCP DCC message, in any case: a DCC offer or answer, never a list
+// line or a notice of the bot's, whatever its file name says.
+bool CarriesDcc(const QString& line) {
+    static const QString dcc = kCtcpDelimiter + QStringLiteral("dcc");
+    return TrailingText(line).contains(dcc, Qt::CaseInsensitive);
+}
+
+// The route of a bot's NOTICE or PRIVMSG line.
+LineRoute BotLineRoute(const QString& line) {
+    return CarriesDcc(line) ? LineRoute::NoteBotResponse : LineRoute::HandleBotMessage;
+}
+
 const char* const kRouteNames[] = {
 #define GLEANER_ROUTE_TEXT(name) #name,
     GLEANER_LINE_ROUTES(GLEANER_ROUTE_TEXT)
@@ -81,9 +92,6 @@ QString RouteName(LineRoute route) {
 
 std::vector<LineRoute> RoutesOf(const QString& line) {
     const QString w1 = GetWord(line, 1);
-    if (w1 == QLatin1String("PING")) {
-        return {};
-    }
     if (w1 == QLatin1String("ERROR")) {
         return {LineRoute::HandleServerError};
     }
@@ -91,6 +99,10 @@ std::vector<LineRoute> RoutesOf(const QString& line) {
         return {LineRoute::HandleAuthenticate};
     }
     const QString w2 = GetWord(line, 2);
+    // CTCP text inside a NOTICE goes no further.
+    if (w2 == QLatin1String("NOTICE")) {
+        return {BotLineRoute(line)};
+    }
     for (const auto& [word, route] : kBySecondWord) {
         if (w2 == QLatin1String(word)) {
             return {route};
@@ -98,7 +110,7 @@ std::vector<LineRoute> RoutesOf(const QString& line) {
     }
     std::vector<LineRoute> routes;
     if (w2 == QLatin1String("PRIVMSG")) {
-        routes.push_back(LineRoute::HandleBotMessage);
+        routes.push_back(BotLineRoute(line));
     }
     const QString w4 = GetWord(line, 4);
     for (const CtcpRoute& ctcp : CtcpRoutes()) {

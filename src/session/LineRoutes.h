@@ -17,6 +17,7 @@
     X(HandleWhoisUser)         \
     X(HandleBadPing)           \
     X(HandleBotMessage)        \
+    X(NoteBotResponse)         \
     X(HandlePart)              \
     X(HandleKick)              \
     X(HandleJoin)              \
@@ -55,5 +56,8 @@ using LineHandler = std::function<void(const QString& line)>;
 using LineHandlerTable = std::array<LineHandler, kLineRouteCount>;
 
 // The routes of a received line (formatting already stripped), in the order they are taken,
-// by its first, second or fourth word. A server PING takes none: the dispatcher answers it.
+// by its first, second or fourth word. A server PING never comes here: the dispatcher answers it.
+// A NOTICE or PRIVMSG whose text carries a CTCP DCC message (in any case, anywhere) is decided
+// here to be no bot notice: it only counts as its sender's response, and a DCC offer goes on to
+// the DCC handler alone.
 std::vector<LineRoute> RoutesOf(const QString& line);

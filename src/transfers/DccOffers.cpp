@@ -55,13 +55,14 @@ void DccOffers::RequestSend(const QString& line) {
         log_.AddToLog(QStringLiteral("Error in RequestSend - () \"the line names no sender\""));
     }
     const QString nick = SenderNick(line);
-    if (nick.isEmpty() || FindBot(tables_.BotTable, nick) == 0) {
+    const int b = nick.isEmpty() ? 0 : FindBot(tables_.BotTable, nick);
+    if (b == 0) {
         log_.AddToLog(QStringLiteral("Unauthorised DCC send detected from ") + nick);
         return;
     }
     const DccLine dcc = ParseDccLine(TrailingText(line));
     if (dcc.Type == QLatin1String("SEND")) {
-        Offer(line, nick, dcc);
+        Offer(line, b, nick, dcc);
     } else if (dcc.Type == QLatin1String("ACCEPT")) {
         Accept(nick, dcc);
     } else if (dcc.Type == QLatin1String("CHAT")) {
@@ -71,7 +72,7 @@ void DccOffers::RequestSend(const QString& line) {
     }
 }
 
-void DccOffers::Offer(const QString& line, const QString& nick, const DccLine& dcc) {
+void DccOffers::Offer(const QString& line, int b, const QString& nick, const DccLine& dcc) {
     const QString target = GetWord(line, 3);
     if (IsChannel(target)) {
         log_.AddToLog(QStringLiteral("Ignored DCC offer from ") + nick + QStringLiteral(" to ") +
@@ -101,7 +102,7 @@ void DccOffers::Offer(const QString& line, const QString& nick, const DccLine& d
         Refuse({nick, fileName, QStringLiteral("the download folder cannot be used: ") + problem});
         return;
     }
-    Take(nick, dcc, fileName);
+    Take(b, nick, dcc, fileName);
 }
 
 void DccOffers::Refuse(const RefusedOffer& refused) {
@@ -110,13 +111,13 @@ void DccOffers::Refuse(const RefusedOffer& refused) {
 }
 
 // The offer passed every check: a transfer begins, resuming a partial file when there is one.
-void DccOffers::Take(const QString& nick, const DccLine& dcc, const QString& fileName) {
+void DccOffers::Take(int b, const QString& nick, const DccLine& dcc, const QString& fileName) {
     const Settings& settings = general_.Settings;
     GiveWayToTheBot(nick, dcc.FileName);
     const OfferedFile offered{settings.path, fileName, nick, dcc.FileName, dcc.Size};
     const std::optional<ResumableFile> partial =
         settings.dccresume == 1 ? FindResumable(offered, downloads_, transfers_) : std::nullopt;
-    TransferStart start = StartOf(nick, dcc, fileName);
+    TransferStart start = StartOf(b, nick, dcc, fileName);
     if (partial) {
         start.FileName = partial->Name;
         start.ResumePath = partial->Path;
@@ -133,9 +134,8 @@ void DccOffers::Take(const QString& nick, const DccLine& dcc, const QString& fil
 }
 
 // A new file for the offer, with the bot's request under way that it answers.
-TransferStart DccOffers::StartOf(const QString& nick, const DccLine& dcc,
+TransferStart DccOffers::StartOf(int b, const QString& nick, const DccLine& dcc,
                                  const QString& fileName) const {
-    const int b = FindBot(tables_.BotTable, nick);
     const BotEntry& bot = tables_.BotTable[b];
     const int p = FindQueuedPack(bot);
     const PackEntry& pack = bot.Packs[p];

@@ -40,9 +40,11 @@ signals:
 
 private:
     void Refuse(const RefusedOffer& refused);
-    void Offer(const QString& line, const QString& nick, const DccLine& dcc);
-    void Take(const QString& nick, const DccLine& dcc, const QString& fileName);
-    TransferStart StartOf(const QString& nick, const DccLine& dcc, const QString& fileName) const;
+    // b is the BotTable index of the offering bot, found once as the line came in.
+    void Offer(const QString& line, int b, const QString& nick, const DccLine& dcc);
+    void Take(int b, const QString& nick, const DccLine& dcc, const QString& fileName);
+    TransferStart StartOf(int b, const QString& nick, const DccLine& dcc,
+                          const QString& fileName) const;
     QString Refusal(const QString& line, const QString& nick, const DccLine& dcc) const;
     void GiveWayToTheBot(const QString& nick, const QString& offeredName);
     void Relay(const QString& nick, const DccLine& dcc, const QString& fileName);

@@ -4,6 +4,7 @@
 #include "queues/QueueTable.h"
 #include "queues/RequestMoves.h"
 #include "queues/RequestStates.h"
+#include "queues/SendCompletion.h"
 #include "session/AppLog.h"
 #include "session/EventSounds.h"
 #include "session/General.h"
@@ -32,9 +33,7 @@ void TransferEndings::FinishTransfer(Transfer& transfer) {
     downloads_.Finished(done.LocalPath);
     if (general_.Settings.trackqueues == 1) {
         const auto [b, p] = FindOwnQueuedPack(tables_, done);
-        if (p != 0) {
-            queueTable_.Apply(b, p, RequestMoves::Completed());
-        }
+        CompleteSend(queueTable_, tables_, b, p, SendEnd::OwnTransfer);
     }
     transfer.Release();
     checks_.Check(done, [this, done] {
@@ -72,7 +71,7 @@ void TransferEndings::HandleFailure(Transfer& transfer, const QString& logLine) 
 }
 
 void TransferEndings::EndOwnRequest(const TransferRecord& record, const QString& status) {
-    const auto [b, p] = FindOwnQueuedPack(tables_, record);
+    const auto [b, p] = FindOwnEndingPack(tables_, record);
     if (p == 0) {
         return;
     }

@@ -178,6 +178,39 @@ TEST_F(OfferParsingTest, OnlyKnownBotsCountAndTheFirstResponseOnce) {
     EXPECT_TRUE(Bot().Responded);
 }
 
+// A DCC offer is no list line, whatever its file name says; it still counts as the bot's
+// response.
+TEST_F(OfferParsingTest, DccOffersCountAsResponseButAreNeverListLines) {
+    FromBot(kSyntax);
+    FromBot(QStringLiteral("** 1 packs **  1 of 2 slots open"));
+    FromBot(QStringLiteral("#1  0x [1M] first.bin"));
+    const QStringList names = {
+        "\"#2 9 of 9 slots open\"",
+        "\"Total Offered: 1 MB\"",
+        "\"** To request a file type: /ctcp **\"",
+    };
+    const int rows = Offers().Rows();
+    for (const QString& name : names) {
+        FromBot(C1 + "DCC SEND " + name + " 2130706433 41000 1024" + C1, "PRIVMSG");
+        FromBot(C1 + "DCC SEND " + name + " 2130706433 41000 1024" + C1);
+    }
+    EXPECT_EQ(Bot().FreeSlots, 1) << "no slots line";
+    EXPECT_EQ(Bot().TotalSlots, 2);
+    EXPECT_EQ(Bot().PacksUpperBound(), 1) << "no pack line";
+    EXPECT_EQ(Bot().RequestMethod, "msg") << "no request-syntax line";
+    EXPECT_EQ(Offers().Rows(), rows) << "no closing line";
+
+    // A bot's first line may be its offer: the answer to a link that named it.
+    TestClient other;
+    other.ApplyTestSettings({"#lab"});
+    other.ConnectAndRegister();
+    other.Feed(QStringLiteral(":irc.test 001 Tester :Welcome"));
+    other.Feed(QStringLiteral(":irc.test 353 Tester = #lab :DccBot"));
+    other.Feed(":DccBot!b@host PRIVMSG Tester :" + C1 + "DCC SEND f.bin 2130706433 41000 1" + C1);
+    EXPECT_EQ(other->view.RespondedBotsList.Items(), QStringList{"DccBot"});
+    EXPECT_EQ(other->tables.RespondedBotCount, 1);
+}
+
 TEST_F(OfferParsingTest, NewRowsScrollIntoViewUnlessFindHasTheFocus) {
     Grid& offers = client->view.msgOffers;
     offers.Tag = QStringLiteral("don't scroll");

@@ -75,8 +75,14 @@ TEST(LineRoutes, EveryRoutingRowGivesItsRoutes) {
         {u + "PRIVMSG Tester :" + C1 + "USERINFO" + C1, {"HandleBotMessage", "ReplyCtcpUserinfo"}},
         {u + "PRIVMSG Tester :" + C1 + "TIME" + C1, {"HandleBotMessage", "ReplyCtcpTime"}},
         {u + "PRIVMSG Tester :" + C1 + "PING 12345" + C1, {"HandleBotMessage", "ReplyCtcpPing"}},
-        {u + "PRIVMSG Tester :" + C1 + "DCC SEND f 1 2 3" + C1,
-         {"HandleBotMessage", "RequestSend"}},
+        // A line carrying a CTCP DCC message, in any case and anywhere in its text, is no bot
+        // notice: it only counts as the sender's response, and an offer goes to the DCC handler.
+        {u + "PRIVMSG Tester :" + C1 + "DCC SEND f 1 2 3" + C1, {"NoteBotResponse", "RequestSend"}},
+        {u + "PRIVMSG Tester :" + C1 + "dcc accept f 1 2" + C1, {"NoteBotResponse"}},
+        {u + "PRIVMSG Tester :see " + C1 + "Dcc SEND f 1 2 3" + C1, {"NoteBotResponse"}},
+        {u + "NOTICE Tester :" + C1 + "DCC SEND f 1 2 3" + C1, {"NoteBotResponse"}},
+        {u + "NOTICE Tester :DCC SEND without delimiters", {"HandleBotMessage"}},
+        {s + "999 Tester :" + C1 + "DCC SEND f 1 2 3" + C1, {"RequestSend"}},
         {s + "CAP * LS :multi-prefix sasl", {"HandleCap"}},
         {"AUTHENTICATE +", {"HandleAuthenticate"}},
         {s + "421 Tester CAP :Unknown command", {"HandleCommandRefused"}},

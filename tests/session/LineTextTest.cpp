@@ -268,6 +268,38 @@ TEST_F(LineIntakeTest, ReadingPausesAtTheBoundAndNothingIsLost) {
     }
 }
 
+// Pings among other lines: each is answered once, as soon as it reads as one, and shown and
+// noted in its own turn; no other line is taken for one.
+TEST_F(LineIntakeTest, PingsAmongLinesAreAnsweredOnceAndShownInTheirTurn) {
+    client->general.Settings.hidepingpong = false;
+    const qsizetype logged = client->view.LogList.Count();
+    client.socket->Receive(
+        ":s 372 Tester :- one\r\nPING :1\r\nPING :2\r\n:s 372 Tester :- two\r\n"
+        "PING  :3\r\n\x02PING :4\r\n:s 372 Tester :- three\r\n");
+    EXPECT_EQ(client.TakeSent(), (QStringList{"PONG :1", "PONG :2", "PONG :3"}));
+    while (client->intake.WaitingLineCount() > 0) {
+        client->intake.ServerDataCheckerTick();
+    }
+    EXPECT_EQ(client.TakeSent(), QStringList{"PONG :4"}) << "read as one once stripped";
+    const auto& window = client->log.ServerWindowLines();
+    const QStringList shown = {":s 372 Tester :- one",
+                               "PING :1",
+                               "PING :2",
+                               ":s 372 Tester :- two",
+                               "PING  :3",
+                               "PING :4",
+                               "* PONG :4",
+                               ":s 372 Tester :- three"};
+    for (int i = 0; i < shown.size(); ++i) {
+        EXPECT_EQ(window[25 + i], shown[i]) << i;
+    }
+    const QStringList noted = client.LogMessages().mid(logged);
+    EXPECT_EQ(noted.size(), 4);
+    for (const QString& line : noted) {
+        EXPECT_TRUE(line.startsWith("Ping? Pong! ")) << line.toStdString();
+    }
+}
+
 // A server PING is answered as its line is read, ahead of the lines that wait before it; the
 // line itself is logged in its order and not answered again. A line that only reads as a PING
 // once its formatting is stripped is answered when it is handled.

@@ -1,3 +1,6 @@
+#include <QFile>
+#include <functional>
+
 #include "transfers/TransferFixture.h"
 
 namespace {
@@ -18,6 +21,25 @@ protected:
         ASSERT_TRUE(Pack(2).Request.Queued);
         ASSERT_EQ(QueueRow(Pack(2).QueueRow)[3], "Unknown");
     }
+    // The bot reports the file complete during the wait after its last block, then (after the
+    // step between) the file on the disk is cut short, so that its flush fails.
+    void CompleteThenFailTheFlush(const std::function<void()>& between = {}) {
+        DataSocket().Receive(Pattern(1024));
+        ASSERT_TRUE(Slot().FinishWait().isActive());
+        FromBot("** Transfer Completed (1 KB, 0.001 sec, 1000.0 KB/sec)");
+        ASSERT_EQ(QueueRow(Pack(1).QueueRow)[3], "Transfer Completed");
+        if (between) {
+            between();
+        }
+        ASSERT_TRUE(QFile::resize(Slot().Record().LocalPath, 600));
+        Finish();
+        EXPECT_EQ(LastLog(),
+                  "Error writing one.bin: the file holds 600 bytes, not the 1024 offered");
+    }
+    void ExpectFailed() {
+        EXPECT_EQ(QueueRow(Pack(1).QueueRow).mid(3, 3),
+                  (QStringList{"Failed", "Failed", "Failed"}));
+    }
     void ExpectTheNextRequestUntouched() {
         EXPECT_TRUE(Pack(2).Request.Queued);
         EXPECT_EQ(QueueRow(Pack(2).QueueRow).mid(3, 3),
@@ -37,6 +59,19 @@ TEST_F(EndingWithTheNextRequestUnderWay, CompletionMarksOnlyItsOwnPack) {
     EXPECT_FALSE(Slot().Record().InUse);
     ExpectTheNextRequestUntouched();
     EXPECT_EQ(QueueRow(Pack(1).QueueRow)[3], "Transfer Completed");
+}
+
+// The bot's word comes first, but the file fails its flush: the row says so, whether or not
+// the next request is under way by then.
+TEST_F(EndingWithTheNextRequestUnderWay, AFileThatFailsAfterTheBotsCompletionIsMarkedFailed) {
+    CompleteThenFailTheFlush();
+    ExpectFailed();
+}
+
+TEST_F(EndingWithTheNextRequestUnderWay, AFailureAfterTheBotsCompletionLeavesTheNextRequest) {
+    CompleteThenFailTheFlush([this] { RequestTheNextPack(); });
+    ExpectFailed();
+    ExpectTheNextRequestUntouched();
 }
 
 TEST_F(EndingWithTheNextRequestUnderWay, CancelOfABrokenTransferLeavesTheNextRequest) {
