@@ -44,8 +44,9 @@ struct LinkedPack {
 
 // The packs of links, requested one at a time: it connects when no connection is up, joins the
 // link's channel, takes the bot for one, requests the pack as a double-click on its row would
-// (or by its number when the bot has not listed it), and follows the request through the queue
-// notices, the transfer and the checksum to its end, one state change at a time.
+// (or by its number when the bot has not listed it), and follows the request through the moves
+// of its request, its transfer's progress and outcome and its file's verdict to its end, one
+// state change at a time, as each owner tells what happened.
 class LinkRequests : public QObject {
     Q_OBJECT
 public:
