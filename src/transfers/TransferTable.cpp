@@ -54,6 +54,18 @@ qint64 TransferTable::OutstandingBytes() const {
     return total;
 }
 
+TransferTable::Range<Transfer, std::vector<std::unique_ptr<Transfer>>::iterator>
+TransferTable::Transfers() {
+    const auto from = static_cast<std::ptrdiff_t>(std::min<size_t>(kFirstSlot, slots_.size()));
+    return {slots_.begin() + from, slots_.end()};
+}
+
+TransferTable::Range<const Transfer, std::vector<std::unique_ptr<Transfer>>::const_iterator>
+TransferTable::Transfers() const {
+    const auto from = static_cast<std::ptrdiff_t>(std::min<size_t>(kFirstSlot, slots_.size()));
+    return {slots_.cbegin() + from, slots_.cend()};
+}
+
 int TransferTable::LiveCount(const QString& nick) const {
     int count = 0;
     for (const Transfer& transfer : Transfers()) {
@@ -65,15 +77,17 @@ int TransferTable::LiveCount(const QString& nick) const {
 }
 
 int TransferTable::TakingCount() const {
-    return static_cast<int>(std::ranges::count_if(
-        Transfers(), [](const Transfer& transfer) { return transfer.TakingData(); }));
+    const auto transfers = Transfers();
+    return static_cast<int>(std::count_if(transfers.begin(), transfers.end(),
+                                          [](const Transfer& t) { return t.TakingData(); }));
 }
 
 bool TransferTable::Writing(const QString& path) const {
     if (path.isEmpty()) {
         return false;
     }
-    return std::ranges::any_of(Transfers(), [&path](const Transfer& transfer) {
+    const auto transfers = Transfers();
+    return std::any_of(transfers.begin(), transfers.end(), [&path](const Transfer& transfer) {
         return transfer.Record().InUse && transfer.Record().LocalPath == path;
     });
 }

@@ -1,8 +1,9 @@
 #pragma once
 
 #include <QObject>
+#include <cstddef>
+#include <iterator>
 #include <memory>
-#include <ranges>
 #include <vector>
 
 #include "platform/TcpSocket.h"
@@ -19,6 +20,46 @@ struct Settings;
 class TransferTable : public QObject {
     Q_OBJECT
 public:
+    // The transfers of slots from a start on, as a range of transfers rather than of their
+    // owning pointers (a plain range type: the standard library's views do not build with every
+    // compiler the suite uses).
+    template <typename T, typename Slot>
+    class Range {
+    public:
+        class Iterator {
+        public:
+            using iterator_category = std::forward_iterator_tag;
+            using value_type = std::remove_const_t<T>;
+            using difference_type = std::ptrdiff_t;
+            using pointer = T*;
+            using reference = T&;
+            Iterator() = default;
+            explicit Iterator(Slot at) : at_(at) {}
+            T& operator*() const { return **at_; }
+            T* operator->() const { return at_->get(); }
+            Iterator& operator++() {
+                ++at_;
+                return *this;
+            }
+            Iterator operator++(int) {
+                Iterator before = *this;
+                ++at_;
+                return before;
+            }
+            bool operator==(const Iterator& other) const { return at_ == other.at_; }
+
+        private:
+            Slot at_{};
+        };
+        Range(Slot first, Slot last) : first_(first), last_(last) {}
+        Iterator begin() const { return Iterator(first_); }
+        Iterator end() const { return Iterator(last_); }
+
+    private:
+        Slot first_;
+        Slot last_;
+    };
+
     TransferTable(const Clock& clock, const Settings& settings, SocketFactory makeSocket,
                   DownloadRecord& downloads, WriteMode writes);
 
@@ -35,14 +76,8 @@ public:
     const Transfer& TransferAt(int i) const { return *slots_[static_cast<size_t>(i)]; }
     // The slots transfers are taken into, from 10 up in slot order, in use or not. The table must
     // not grow while they are visited.
-    auto Transfers() {
-        return slots_ | std::views::drop(kFirstSlot) |
-               std::views::transform([](const auto& slot) -> Transfer& { return *slot; });
-    }
-    auto Transfers() const {
-        return slots_ | std::views::drop(kFirstSlot) |
-               std::views::transform([](const auto& slot) -> const Transfer& { return *slot; });
-    }
+    Range<Transfer, std::vector<std::unique_ptr<Transfer>>::iterator> Transfers();
+    Range<const Transfer, std::vector<std::unique_ptr<Transfer>>::const_iterator> Transfers() const;
     // The transfer the ticket names, while it is still that one; null once it has ended.
     Transfer* Find(const TransferTicket& ticket);
     // What the live transfers still have to receive: FileSize - Position over the slots in use.
