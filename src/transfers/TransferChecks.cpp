@@ -55,8 +55,13 @@ std::optional<QString> NameCrc32(const QString& name) {
 }
 
 TransferChecks::TransferChecks(AppLog& log, OfferTables& tables, QueueTable& queueTable,
-                               TransferTable& transfers, const Clock& clock)
-    : log_(log), tables_(tables), queueTable_(queueTable), transfers_(transfers), clock_(clock) {}
+                               TransferTable& transfers, const Clock& clock, BackgroundPools& pools)
+    : log_(log),
+      tables_(tables),
+      queueTable_(queueTable),
+      transfers_(transfers),
+      clock_(clock),
+      pools_(pools) {}
 
 TransferChecks::~TransferChecks() = default;
 
@@ -132,7 +137,7 @@ void TransferChecks::Start(const TransferRecord& done, bool md5, bool crc32,
     auto pending = std::make_unique<Pending>();
     pending->done = done;
     pending->whole = std::move(whole);
-    pending->job = std::make_unique<FileChecksumJob>(done.LocalPath, md5, crc32);
+    pending->job = std::make_unique<FileChecksumJob>(done.LocalPath, md5, crc32, pools_);
     FileChecksumJob* job = pending->job.get();
     connect(job, &FileChecksumJob::Finished, this,
             [this, job](const FileChecksums& sums) { Finished(job, sums); });

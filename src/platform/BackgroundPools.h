@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QThreadPool>
+#include <atomic>
+#include <functional>
+
+// The threads that work beside the event loop, owned by the program's composition and handed to
+// those who give them work. Writes (downloaded blocks, the record's saves) and checks (whole
+// files hashed) have pools of their own: a transfer reads and acknowledges no more until its
+// block is written, so a write must never wait behind a hash. The checks pool is small, so that
+// hashing leaves the CPUs to the event loop and the writes.
+//
+// Going away (or shut down first), the pools cancel the checks, which stop at their next piece
+// and report nothing, and drain the writes: a block handed over is still written and its file
+// closed after it, as no write is ever dropped.
+class BackgroundPools {
+public:
+    // One hash at a time: a disk reads one file faster than two at once, and one thread can
+    // never take both CPUs of a small machine.
+    static constexpr int kCheckThreads = 1;
+    // Writes wait for the disk rather than for a CPU: one thread for each file written at once,
+    // up to a few.
+    static constexpr int kLeastWriteThreads = 4;
+    // How long the exit waits for the checks to stop and the writes to reach the disk before it
+    // says that it is still waiting.
+    static constexpr int kExitDeadlineMs = 10000;
+
+    BackgroundPools();
+    ~BackgroundPools();
+    BackgroundPools(const BackgroundPools&) = delete;
+    BackgroundPools& operator=(const BackgroundPools&) = delete;
+
+    void StartWrite(std::function<void()> job);
+    void StartCheck(std::function<void()> job);
+    // Set once the pools shut down: a check reads it between pieces and stops.
+    bool Stopping() const { return stopping_.load(); }
+
+    // Cancels the checks (those not begun are dropped) and waits, within the deadline, for the
+    // running ones to stop and for the writes handed over to be done. False when the deadline
+    // passed first; the writes still go on, and the destructor waits for them.
+    bool Shutdown(int deadlineMs);
+
+private:
+    std::atomic<bool> stopping_ = false;
+    QThreadPool writes_;
+    QThreadPool checks_;
+};
