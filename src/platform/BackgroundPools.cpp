@@ -7,7 +7,7 @@
 
 BackgroundPools::BackgroundPools() {
     writes_.setMaxThreadCount(std::max(kLeastWriteThreads, QThread::idealThreadCount()));
-    checks_.setMaxThreadCount(kCheckThreads);
+    checks_.setMaxThreadCount(std::clamp(QThread::idealThreadCount() / 2, 1, kMostCheckThreads));
 }
 
 BackgroundPools::~BackgroundPools() {

@@ -15,9 +15,9 @@
 // closed after it, as no write is ever dropped.
 class BackgroundPools {
 public:
-    // One hash at a time: a disk reads one file faster than two at once, and one thread can
-    // never take both CPUs of a small machine.
-    static constexpr int kCheckThreads = 1;
+    // Hashes at once: half the CPUs, one at least and two at most, so that hashing never takes
+    // the CPU that the event loop and the writes need, nor asks a disk for many files at once.
+    static constexpr int kMostCheckThreads = 2;
     // Writes wait for the disk rather than for a CPU: one thread for each file written at once,
     // up to a few.
     static constexpr int kLeastWriteThreads = 4;
@@ -32,6 +32,7 @@ public:
 
     void StartWrite(std::function<void()> job);
     void StartCheck(std::function<void()> job);
+    int CheckThreads() const { return checks_.maxThreadCount(); }
     // Set once the pools shut down: a check reads it between pieces and stops.
     bool Stopping() const { return stopping_.load(); }
 

@@ -79,7 +79,7 @@ protected:
 // Every checks thread held by a job that waits for the test: a write shares none of them.
 TEST_F(BackgroundPoolsTest, ABlockWriteIsReportedWhileChecksFillTheirPool) {
     Gate gate;
-    for (int i = 0; i < BackgroundPools::kCheckThreads; ++i) {
+    for (int i = 0; i < pools->CheckThreads(); ++i) {
         pools->StartCheck(gate.Job());
     }
     const QString small = dir.filePath("small");
@@ -118,13 +118,18 @@ TEST_F(BackgroundPoolsTest, ABlockWriteIsReportedLongBeforeTwoLargeChecksEnd) {
     ASSERT_TRUE(QTest::qWaitFor([this] { return !reports.empty(); }, kPromptMs));
     EXPECT_EQ(reports[0].WrittenTo, kBlockBytes);
     EXPECT_TRUE(checked.empty()) << "reported while both checks still run";
-    std::printf("A 1 MiB block write was reported after %lld ms\n",
+    std::printf("A 1 MiB block write was reported within %lld ms\n",
                 static_cast<long long>(reported.elapsed()));
 }
 
 // A check cancelled, or let go, stops at its next piece: it reports nothing, and the check
 // waiting behind it for a thread runs at once.
 TEST_F(BackgroundPoolsTest, ACancelledCheckReportsNothingAndGivesItsThreadUp) {
+    // Every thread but one held, so that the check behind waits for the one that is cancelled.
+    Gate gate;
+    for (int i = 1; i < pools->CheckThreads(); ++i) {
+        pools->StartCheck(gate.Job());
+    }
     for (const bool destroyed : {false, true}) {
         checked.clear();
         const QString large = LargeFile("large");
