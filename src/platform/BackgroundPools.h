@@ -4,8 +4,8 @@
 #include <atomic>
 #include <functional>
 
-// The threads that work beside the event loop, owned by the program's composition and handed to
-// those who give them work. Writes (downloaded blocks, the record's saves) and checks (whole
+// The threads that work beside the event loop, owned by the composition root and handed to those
+// who give them work. Writes (downloaded blocks, the record's saves) and checks (whole
 // files hashed) have pools of their own: a transfer reads and acknowledges no more until its
 // block is written, so a write must never wait behind a hash. The checks pool is small, so that
 // hashing leaves the CPUs to the event loop and the writes.
@@ -18,8 +18,8 @@ public:
     // Hashes at once: half the CPUs, one at least and two at most, so that hashing never takes
     // the CPU that the event loop and the writes need, nor asks a disk for many files at once.
     static constexpr int kMostCheckThreads = 2;
-    // Writes wait for the disk rather than for a CPU: one thread for each file written at once,
-    // up to a few.
+    // Writes wait for the disk rather than for a CPU: a thread for each file written at once, as
+    // many as the CPUs and four at least.
     static constexpr int kLeastWriteThreads = 4;
     // How long the exit waits for the checks to stop and the writes to reach the disk before it
     // says that it is still waiting.
