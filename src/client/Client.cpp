@@ -70,9 +70,9 @@ Client::Client(const ClientEnvironment& environment)
       ident(*serverConnection_, general.Settings, log, notifier, environment.identPort,
             environment.identAddress),
       offerParsing(tables, view, view, view, general, beepGate, environment.sounds),
-      downloads(DataFolderOf(environment), environment.transferWrites),
+      downloads(DataFolderOf(environment), environment.transferWrites, pools),
       transfers(clock, general.Settings, environment.makeSocket, downloads,
-                environment.transferWrites),
+                environment.transferWrites, pools),
       endings(log, general, tables, queueTable, environment.sounds, downloads, checks) {
     general.DataFolder = DataFolderOf(environment);
     if (!general.DataFolder.isEmpty()) {

@@ -13,6 +13,7 @@
 #include "offers/OfferParsing.h"
 #include "offers/OfferSearch.h"
 #include "offers/Tables.h"
+#include "platform/BackgroundPools.h"
 #include "platform/TcpSocket.h"
 #include "profiles/PreferencesController.h"
 #include "profiles/PreferencesWorkingCopy.h"
@@ -71,7 +72,7 @@ struct ClientEnvironment {
     // The maker's web host (kWebHost for the program), read by the QUIT line, the version check
     // and the help window. Without one the version check asks nobody.
     QString webHost = {};
-    // Downloaded files are written beside the event loop; tests may have it done at once.
+    // Downloaded files are written on the client's pools; tests may have it done at once.
     WriteMode transferWrites = WriteMode::Background;
 };
 
@@ -132,10 +133,13 @@ public:
     Removals removals{log, commands, tables, queueTable, view.msgQueues};
     AutoRequester autoRequester{log,    commands,   general.Settings,
                                 tables, queueTable, *serverConnection_};
+    // The threads beside the event loop: built before those who hand them work, and so gone after
+    // them, cancelling the checks and draining the writes on the way out.
+    BackgroundPools pools;
     DownloadRecord downloads;
     TransferTable transfers;
     DiskSpaceWarning diskSpace;
-    TransferChecks checks{log, tables, queueTable, transfers, clock};
+    TransferChecks checks{log, tables, queueTable, transfers, clock, pools};
     DccOffers dccOffers{log,       output,    general,   tables,
                         transfers, diskSpace, downloads, *serverConnection_};
     TransferEndings endings;

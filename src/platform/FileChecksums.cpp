@@ -4,8 +4,9 @@
 #include <QCryptographicHash>
 #include <QFile>
 #include <QPointer>
-#include <QThreadPool>
 #include <array>
+
+#include "platform/BackgroundPools.h"
 
 namespace {
 
@@ -33,25 +34,47 @@ std::uint32_t Crc32Update(std::uint32_t crc, const char* data, qsizetype size) {
     return ~c;
 }
 
-FileChecksumJob::FileChecksumJob(QString path, bool md5, bool crc32, QObject* parent)
-    : QObject(parent), path_(std::move(path)), md5_(md5), crc32_(crc32) {}
+FileChecksumJob::FileChecksumJob(QString path, bool md5, bool crc32, BackgroundPools& pools,
+                                 QObject* parent)
+    : QObject(parent), path_(std::move(path)), md5_(md5), crc32_(crc32), pools_(pools) {}
+
+FileChecksumJob::~FileChecksumJob() {
+    Cancel();
+}
+
+void FileChecksumJob::Cancel() {
+    *cancelled_ = true;
+}
 
 void FileChecksumJob::Start() {
     const QPointer<FileChecksumJob> self(this);
-    QThreadPool::globalInstance()->start([self, path = path_, md5 = md5_, crc32 = crc32_] {
-        const FileChecksums sums = Compute(path, md5, crc32);
-        QMetaObject::invokeMethod(
-            QCoreApplication::instance(),
-            [self, sums] {
-                if (self) {
-                    emit self->Finished(sums);
-                }
-            },
-            Qt::QueuedConnection);
-    });
+    pools_.StartCheck(
+        [self, path = path_, md5 = md5_, crc32 = crc32_, cancelled = cancelled_, pools = &pools_] {
+            // The pools wait for their checks before they go, so they outlive this.
+            const std::optional<FileChecksums> sums =
+                ComputeUntil(path, md5, crc32, [&] { return *cancelled || pools->Stopping(); });
+            if (!sums) {
+                return;
+            }
+            QMetaObject::invokeMethod(
+                QCoreApplication::instance(),
+                [self, cancelled, sums = *sums] {
+                    // Cancelled while the outcome was on its way: still nothing is heard.
+                    if (self && !*cancelled) {
+                        emit self->Finished(sums);
+                    }
+                },
+                Qt::QueuedConnection);
+        });
 }
 
 FileChecksums FileChecksumJob::Compute(const QString& path, bool md5, bool crc32) {
+    return *ComputeUntil(path, md5, crc32, [] { return false; });
+}
+
+std::optional<FileChecksums> FileChecksumJob::ComputeUntil(const QString& path, bool md5,
+                                                           bool crc32,
+                                                           const std::function<bool()>& stopped) {
     FileChecksums sums;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
@@ -62,6 +85,9 @@ FileChecksums FileChecksumJob::Compute(const QString& path, bool md5, bool crc32
     std::uint32_t crc = 0;
     QByteArray piece(kPieceBytes, Qt::Uninitialized);
     for (;;) {
+        if (stopped()) {
+            return std::nullopt;
+        }
         const qint64 read = file.read(piece.data(), piece.size());
         if (read < 0) {
             sums.Error = file.errorString();

@@ -3,11 +3,12 @@
 #include <unistd.h>
 
 #include <QFile>
-#include <QThreadPool>
 #include <condition_variable>
 #include <cstdio>
 #include <mutex>
 #include <optional>
+
+#include "platform/BackgroundPools.h"
 
 struct FileReplacer::Shared {
     QString path;
@@ -18,8 +19,8 @@ struct FileReplacer::Shared {
     QString error;
 };
 
-FileReplacer::FileReplacer(QString path, WriteMode mode)
-    : shared_(std::make_shared<Shared>()), mode_(mode) {
+FileReplacer::FileReplacer(QString path, WriteMode mode, BackgroundPools& pools)
+    : shared_(std::make_shared<Shared>()), mode_(mode), pools_(pools) {
     shared_->path = std::move(path);
 }
 
@@ -48,7 +49,7 @@ void FileReplacer::Replace(QByteArray content) {
         shared_->running = true;
     }
     if (start) {
-        QThreadPool::globalInstance()->start([shared = shared_] { Drain(shared); });
+        pools_.StartWrite([shared = shared_] { Drain(shared); });
     }
 }
 

@@ -6,14 +6,16 @@
 
 #include "platform/FileWriter.h"
 
+class BackgroundPools;
+
 // Replaces a small file's content whole: written beside it, renamed into its place and then
 // flushed to the disk, so that a reader (or a process killed meanwhile) finds the old content or
 // the new one, never half of one. A rename over a file may wait for the disk, so in the
-// background it is done beside the event loop; there the latest content wins and contents given
+// background it is done on the pools' writes; there the latest content wins and contents given
 // meanwhile are skipped. Going away, it waits for the last one.
 class FileReplacer {
 public:
-    FileReplacer(QString path, WriteMode mode);
+    FileReplacer(QString path, WriteMode mode, BackgroundPools& pools);
     ~FileReplacer();
     FileReplacer(const FileReplacer&) = delete;
     FileReplacer& operator=(const FileReplacer&) = delete;
@@ -29,4 +31,5 @@ private:
 
     std::shared_ptr<Shared> shared_;
     const WriteMode mode_;
+    BackgroundPools& pools_;
 };

@@ -1,10 +1,10 @@
 #include "platform/FileWriter.h"
 
 #include <QCoreApplication>
-#include <QThreadPool>
 #include <deque>
 #include <mutex>
 
+#include "platform/BackgroundPools.h"
 #include "platform/OutputFile.h"
 
 struct FileWriter::Shared {
@@ -19,8 +19,9 @@ struct FileWriter::Shared {
     Reporter report;
 };
 
-FileWriter::FileWriter(std::shared_ptr<OutputFile> file, WriteMode mode, Reporter report)
-    : shared_(std::make_shared<Shared>()), mode_(mode) {
+FileWriter::FileWriter(std::shared_ptr<OutputFile> file, WriteMode mode, BackgroundPools& pools,
+                       Reporter report)
+    : shared_(std::make_shared<Shared>()), mode_(mode), pools_(pools) {
     shared_->file = std::move(file);
     // Reports come on this thread, and stop when the writer goes: this is alive when called.
     shared_->report = [this, report = std::move(report)](WriteReport done) {
@@ -68,7 +69,7 @@ std::optional<WriteReport> FileWriter::Hand(Job job) {
         shared_->draining = true;
     }
     if (start) {
-        QThreadPool::globalInstance()->start([shared = shared_] { Drain(shared); });
+        pools_.StartWrite([shared = shared_] { Drain(shared); });
     }
     return std::nullopt;
 }

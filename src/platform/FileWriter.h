@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 
+class BackgroundPools;
 class OutputFile;
 
 // Where a file's blocks are written: on a thread beside the event loop (the program), or at once
@@ -26,14 +27,15 @@ struct WriteReport {
 
 // Writes one file's blocks in the order they are given, and flushes it at the end. In the
 // background a disk that holds a write back (a full page cache being written out) holds only the
-// writer up, never the window: the blocks go to the program's thread pool, one job at a time for
-// this file, and the reports come back, in order, as events on the thread that made the writer.
-// A writer that is destroyed hears nothing more; what it was given is still written, and the
-// file closed after it.
+// writer up, never the window: the blocks go to the pools' writes, one job at a time for this
+// file, and the reports come back, in order, as events on the thread that made the writer. A
+// writer that is destroyed hears nothing more; what it was given is still written, and the file
+// closed after it (the pools wait for that before they go).
 class FileWriter {
 public:
     using Reporter = std::function<void(WriteReport)>;
-    FileWriter(std::shared_ptr<OutputFile> file, WriteMode mode, Reporter report);
+    FileWriter(std::shared_ptr<OutputFile> file, WriteMode mode, BackgroundPools& pools,
+               Reporter report);
     ~FileWriter();
     FileWriter(const FileWriter&) = delete;
     FileWriter& operator=(const FileWriter&) = delete;
@@ -59,5 +61,6 @@ private:
 
     std::shared_ptr<Shared> shared_;
     const WriteMode mode_;
+    BackgroundPools& pools_;
     int inFlight_ = 0;
 };

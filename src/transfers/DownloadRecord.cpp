@@ -34,13 +34,14 @@ DownloadEntry FromJson(const QJsonObject& object) {
 
 }  // namespace
 
-DownloadRecord::DownloadRecord(const QString& dataFolder, WriteMode mode, int mostEntries)
+DownloadRecord::DownloadRecord(const QString& dataFolder, WriteMode mode, BackgroundPools& pools,
+                               int mostEntries)
     : file_(dataFolder.isEmpty() ? QString()
                                  : QDir(dataFolder).filePath(QStringLiteral("downloads.json"))),
       mostEntries_(std::max(1, mostEntries)) {
     Load();
     if (!file_.isEmpty()) {
-        replacer_ = std::make_unique<FileReplacer>(file_, mode);
+        replacer_ = std::make_unique<FileReplacer>(file_, mode, pools);
     }
 }
 

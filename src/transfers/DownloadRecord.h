@@ -6,6 +6,7 @@
 
 #include "platform/FileWriter.h"
 
+class BackgroundPools;
 class FileReplacer;
 
 // One download this client began: where it writes, what the bot offered, whether it finished.
@@ -20,14 +21,14 @@ struct DownloadEntry {
 // The downloads this client began, kept in the data folder across restarts ("downloads.json"),
 // so that a re-offer resumes the partial it wrote whatever it is called, and a file it finished
 // is never appended to. Every change is written at once (a client killed mid-file still finds
-// its partial), whole or not at all, in the background unless told otherwise (tests). Without a
-// data folder it is kept in memory only.
+// its partial), whole or not at all, on the pools' writes unless told to write at once (tests).
+// Without a data folder it is kept in memory only.
 class DownloadRecord {
 public:
     static constexpr int kMostEntries = 10000;
 
-    explicit DownloadRecord(const QString& dataFolder, WriteMode mode = WriteMode::Inline,
-                            int mostEntries = kMostEntries);
+    DownloadRecord(const QString& dataFolder, WriteMode mode, BackgroundPools& pools,
+                   int mostEntries = kMostEntries);
     ~DownloadRecord();
 
     // The unfinished download of that bot (any case), offered name and size; null when none.

@@ -38,7 +38,7 @@ std::pair<int, int> ListenPorts(const QString& setting) {
 
 Transfer::Transfer(int index, const Clock& clock, const Settings& settings,
                    const SocketFactory& makeSocket, DownloadRecord& downloads, WriteMode writes,
-                   TakingCounter takingTransfers)
+                   BackgroundPools& pools, TakingCounter takingTransfers)
     : Index(index),
       view_(index),
       clock_(clock),
@@ -46,6 +46,7 @@ Transfer::Transfer(int index, const Clock& clock, const Settings& settings,
       makeSocket_(makeSocket),
       downloads_(downloads),
       writes_(writes),
+      pools_(pools),
       takingTransfers_(std::move(takingTransfers)) {
     MakeTimer(receiveTimeoutTimer_, kTimeoutMs, &Transfer::ReceiveTimeoutTimerTick);
     MakeTimer(cpsTimer_, kCpsIntervalMs, &Transfer::CPSTimerTick);
@@ -221,7 +222,7 @@ bool Transfer::OpenFile() {
     writtenFile_ = file_->Identity();
     written_ = r.Position;
     writer_ = std::make_unique<FileWriter>(
-        file_, writes_, [this](WriteReport done) { OnWritten(std::move(done)); });
+        file_, writes_, pools_, [this](WriteReport done) { OnWritten(std::move(done)); });
     downloads_.Began({r.LocalPath, r.Nick, r.OfferedName, r.FileSize, false});
     return true;
 }

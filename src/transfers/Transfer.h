@@ -11,6 +11,7 @@
 #include "transfers/TransferRecord.h"
 #include "transfers/TransferView.h"
 
+class BackgroundPools;
 class Clock;
 class DownloadRecord;
 struct Settings;
@@ -72,7 +73,7 @@ public:
     using TakingCounter = std::function<int()>;
     Transfer(int index, const Clock& clock, const Settings& settings,
              const SocketFactory& makeSocket, DownloadRecord& downloads, WriteMode writes,
-             TakingCounter takingTransfers = {});
+             BackgroundPools& pools, TakingCounter takingTransfers = {});
 
     const int Index;
     // What the transfer holds and what its window shows; it alone writes them.
@@ -186,6 +187,7 @@ private:
     std::unique_ptr<TcpSocket> socket_;
     bool socketLoaded_ = false;
     const WriteMode writes_;
+    BackgroundPools& pools_;
     const TakingCounter takingTransfers_;
     std::shared_ptr<OutputFile> file_;
     // Writes the file beside the event loop; it owns the file with this transfer.

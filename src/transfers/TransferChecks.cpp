@@ -58,8 +58,13 @@ std::optional<QString> NameCrc32(const QString& name) {
 }
 
 TransferChecks::TransferChecks(AppLog& log, OfferTables& tables, QueueTable& queueTable,
-                               TransferTable& transfers, const Clock& clock)
-    : log_(log), tables_(tables), queueTable_(queueTable), transfers_(transfers), clock_(clock) {}
+                               TransferTable& transfers, const Clock& clock, BackgroundPools& pools)
+    : log_(log),
+      tables_(tables),
+      queueTable_(queueTable),
+      transfers_(transfers),
+      clock_(clock),
+      pools_(pools) {}
 
 TransferChecks::~TransferChecks() = default;
 
@@ -159,7 +164,8 @@ void TransferChecks::Start(const TransferRecord& done, const QString& botMd5, bo
     pending->done = done;
     pending->botMd5 = botMd5;
     pending->whole = std::move(whole);
-    pending->job = std::make_unique<FileChecksumJob>(done.LocalPath, !botMd5.isEmpty(), crc32);
+    pending->job =
+        std::make_unique<FileChecksumJob>(done.LocalPath, !botMd5.isEmpty(), crc32, pools_);
     FileChecksumJob* job = pending->job.get();
     connect(job, &FileChecksumJob::Finished, this,
             [this, job](const FileChecksums& sums) { Finished(job, sums); });

@@ -11,6 +11,7 @@
 #include "transfers/TransferRecord.h"
 
 class AppLog;
+class BackgroundPools;
 class Clock;
 class FileChecksumJob;
 class QueueTable;
@@ -39,7 +40,7 @@ class TransferChecks : public QObject {
     Q_OBJECT
 public:
     TransferChecks(AppLog& log, OfferTables& tables, QueueTable& queueTable,
-                   TransferTable& transfers, const Clock& clock);
+                   TransferTable& transfers, const Clock& clock, BackgroundPools& pools);
     ~TransferChecks() override;
 
     // How long a finished file waits for a notice that comes after the client's own end.
@@ -88,6 +89,7 @@ private:
     QueueTable& queueTable_;
     TransferTable& transfers_;
     const Clock& clock_;
+    BackgroundPools& pools_;
     std::vector<std::unique_ptr<Pending>> pending_;
     std::vector<Awaiting> awaiting_;
     // The bots' sums of files still waiting out their last seconds, by transfer serial.

@@ -3,12 +3,13 @@
 #include <algorithm>
 
 TransferTable::TransferTable(const Clock& clock, const Settings& settings, SocketFactory makeSocket,
-                             DownloadRecord& downloads, WriteMode writes)
+                             DownloadRecord& downloads, WriteMode writes, BackgroundPools& pools)
     : clock_(clock),
       settings_(settings),
       makeSocket_(std::move(makeSocket)),
       downloads_(downloads),
-      writes_(writes) {}
+      writes_(writes),
+      pools_(pools) {}
 
 void TransferTable::SizeAtStartUp() {
     GrowTo(kFirstSlot);
@@ -18,7 +19,7 @@ void TransferTable::GrowTo(int upperBound) {
     while (UpperBound() < upperBound) {
         const int index = UpperBound() + 1;
         slots_.push_back(std::make_unique<Transfer>(index, clock_, settings_, makeSocket_,
-                                                    downloads_, writes_,
+                                                    downloads_, writes_, pools_,
                                                     [this] { return TakingCount(); }));
         emit SlotCreated(*slots_.back());
     }

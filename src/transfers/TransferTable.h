@@ -9,6 +9,7 @@
 #include "platform/TcpSocket.h"
 #include "transfers/Transfer.h"
 
+class BackgroundPools;
 class Clock;
 class DownloadRecord;
 struct Settings;
@@ -61,7 +62,7 @@ public:
     };
 
     TransferTable(const Clock& clock, const Settings& settings, SocketFactory makeSocket,
-                  DownloadRecord& downloads, WriteMode writes);
+                  DownloadRecord& downloads, WriteMode writes, BackgroundPools& pools);
 
     static constexpr int kFirstSlot = 10;
 
@@ -107,6 +108,7 @@ private:
     const SocketFactory makeSocket_;
     DownloadRecord& downloads_;
     const WriteMode writes_;
+    BackgroundPools& pools_;
     std::vector<std::unique_ptr<Transfer>> slots_;
     quint64 lastSerial_ = 0;
 };

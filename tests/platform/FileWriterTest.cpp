@@ -5,8 +5,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QThreadPool>
 
+#include "platform/BackgroundPools.h"
 #include "platform/FileWriter.h"
 #include "platform/OutputFile.h"
 #include "support/QtPrinters.h"
@@ -25,7 +25,13 @@ protected:
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(bytes);
     }
+    // Waits for every write handed over.
+    void DrainWrites() {
+        ASSERT_TRUE(pools.Shutdown(10000));
+        QCoreApplication::processEvents();
+    }
     QTemporaryDir dir;
+    BackgroundPools pools;
 };
 
 // A new file only, and a partial only when it is still what was asked to be resumed.
@@ -86,7 +92,7 @@ TEST_F(FileWriterTest, BlocksAreWrittenAndReportedInOrder) {
     auto file = std::make_shared<OutputFile>();
     ASSERT_EQ(file->CreateNew(PathOf("f")), OutputFile::Created::Yes);
     std::vector<WriteReport> reports;
-    FileWriter writer(file, WriteMode::Background,
+    FileWriter writer(file, WriteMode::Background, pools,
                       [&reports](WriteReport report) { reports.push_back(report); });
     for (const auto& [block, offset] : {std::pair{QByteArray("abcd"), 0}, {"efgh", 4}, {"ij", 8}}) {
         EXPECT_FALSE(writer.Write(block, offset).has_value()) << "reported later";
@@ -111,7 +117,7 @@ TEST_F(FileWriterTest, AFailureIsReportedOnceAndNothingFollowsIt) {
     for (const WriteMode mode : {WriteMode::Inline, WriteMode::Background}) {
         auto file = std::make_shared<OutputFile>();  // never opened
         std::vector<WriteReport> reports;
-        FileWriter writer(file, mode,
+        FileWriter writer(file, mode, pools,
                           [&reports](WriteReport report) { reports.push_back(report); });
         const std::optional<WriteReport> first = writer.Write("abc", 0);
         writer.Write("def", 3);
@@ -119,8 +125,7 @@ TEST_F(FileWriterTest, AFailureIsReportedOnceAndNothingFollowsIt) {
             ASSERT_TRUE(first.has_value());
             reports.push_back(*first);
         }
-        QThreadPool::globalInstance()->waitForDone();
-        QCoreApplication::processEvents();
+        DrainWrites();
         ASSERT_EQ(reports.size(), 1u);
         EXPECT_EQ(reports[0].Failure, "the file is not open");
     }
@@ -132,13 +137,12 @@ TEST_F(FileWriterTest, AWriterLetGoTellsNobody) {
     ASSERT_EQ(file->CreateNew(PathOf("g")), OutputFile::Created::Yes);
     int heard = 0;
     {
-        FileWriter writer(std::move(file), WriteMode::Background,
+        FileWriter writer(std::move(file), WriteMode::Background, pools,
                           [&heard](WriteReport) { ++heard; });
         writer.Write(QByteArray(1 << 20, 'x'), 0);
         writer.Write("tail", 1 << 20);
     }
-    QThreadPool::globalInstance()->waitForDone();
-    QCoreApplication::processEvents();
+    DrainWrites();
     EXPECT_EQ(heard, 0);
     EXPECT_EQ(Read("g").size(), (1 << 20) + 4);
 }

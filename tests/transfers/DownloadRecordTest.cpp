@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include "platform/BackgroundPools.h"
 #include "support/QtPrinters.h"
 #include "transfers/DownloadRecord.h"
 
@@ -24,19 +25,20 @@ protected:
         return {path, "XDCC|Bot", "x", 1024, finished};
     }
     QTemporaryDir dir;
+    BackgroundPools pools;
 };
 
 // What cannot be read is never written over: it may be the only word on which files are ours.
 TEST_F(DownloadRecordTest, ADamagedRecordIsKeptAsideAndANewOneBegun) {
     for (const QByteArray& damaged : {QByteArray("[{\"path\": \"/a\""), QByteArray("{}")}) {
         Write(RecordPath(), damaged);
-        DownloadRecord record(dir.path());
+        DownloadRecord record(dir.path(), WriteMode::Inline, pools);
         EXPECT_EQ(record.Error(),
                   RecordPath() + " was damaged; it is kept as " + RecordPath() + ".damaged");
         EXPECT_TRUE(record.Entries().empty());
         record.Began(Entry("/downloads/x"));
         EXPECT_EQ(Read(RecordPath() + ".damaged"), damaged);
-        const DownloadRecord reread(dir.path());
+        const DownloadRecord reread(dir.path(), WriteMode::Inline, pools);
         EXPECT_TRUE(reread.Error().isEmpty());
         ASSERT_EQ(reread.Entries().size(), 1u);
         EXPECT_EQ(reread.Entries()[0].LocalPath, "/downloads/x");
@@ -46,7 +48,7 @@ TEST_F(DownloadRecordTest, ADamagedRecordIsKeptAsideAndANewOneBegun) {
 TEST_F(DownloadRecordTest, ARecordTooLargeToBeOursIsLeftAlone) {
     const QByteArray large(5 * 1024 * 1024, ' ');
     Write(RecordPath(), large);
-    DownloadRecord record(dir.path());
+    DownloadRecord record(dir.path(), WriteMode::Inline, pools);
     EXPECT_EQ(record.Error(), "cannot read " + RecordPath());
     record.Began(Entry("/downloads/x"));
     EXPECT_EQ(Read(RecordPath()), large);
@@ -57,7 +59,7 @@ TEST_F(DownloadRecordTest, ARecordTooLargeToBeOursIsLeftAlone) {
 // just begun.
 TEST_F(DownloadRecordTest, AFullRecordKeepsFinishedDownloadsAndTheNewest) {
     constexpr int kMost = 5;
-    DownloadRecord record{QString(), WriteMode::Inline, kMost};
+    DownloadRecord record{QString(), WriteMode::Inline, pools, kMost};
     record.Began(Entry("/finished-first", true));
     record.Began(Entry("/unfinished-first"));
     for (int i = 2; i < kMost; ++i) {

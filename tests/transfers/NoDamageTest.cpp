@@ -213,7 +213,7 @@ TEST_F(NoDamage, TheRecordOutlivesTheClient) {
     DataSocket().Receive(Pattern(10));
     Finish(11);
 
-    const DownloadRecord reread(client->general.DataFolder);
+    const DownloadRecord reread(client->general.DataFolder, WriteMode::Inline, client->pools);
     ASSERT_EQ(reread.Entries().size(), 2u);
     const DownloadEntry* unfinished = reread.FindUnfinished("xdcc|bot", "x", 1024);
     ASSERT_NE(unfinished, nullptr);
@@ -224,7 +224,7 @@ TEST_F(NoDamage, TheRecordOutlivesTheClient) {
 
     // As the client started again sees it, with no transfer of its own under way.
     client->windowActions.StopTransfer(Slot(10));
-    const DownloadRecord renamed(client->general.DataFolder);
+    const DownloadRecord renamed(client->general.DataFolder, WriteMode::Inline, client->pools);
     const auto resumable =
         FindResumable({Folder(), "x", "XDCC|Bot", "x", 1024}, renamed, client->transfers);
     ASSERT_TRUE(resumable.has_value());

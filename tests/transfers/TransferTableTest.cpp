@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "platform/BackgroundPools.h"
 #include "platform/Clock.h"
 #include "session/General.h"
 #include "transfers/DownloadRecord.h"
@@ -26,8 +27,9 @@ protected:
 
     ManualClock clock;
     Settings settings;
-    DownloadRecord downloads{QString()};
-    TransferTable table{clock, settings, nullptr, downloads, WriteMode::Inline};
+    BackgroundPools pools;
+    DownloadRecord downloads{QString(), WriteMode::Inline, pools};
+    TransferTable table{clock, settings, nullptr, downloads, WriteMode::Inline, pools};
 };
 
 TEST_F(TransferTableTest, SlotsAreTakenFromTenUpwardAndTheLowestFreeOneIsReused) {
