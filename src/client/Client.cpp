@@ -198,6 +198,7 @@ void Client::WireLinkRequests() {
     QObject::connect(serverConnection_.get(), &TcpSocket::Error, &linkRequests,
                      &LinkRequests::Wake);
     QObject::connect(&link, &ServerLink::DisconnectBranchTaken, &linkRequests, &LinkRequests::Wake);
+    QObject::connect(&link, &ServerLink::ClosedOnServerError, &linkRequests, &LinkRequests::Wake);
 }
 
 void Client::WireTransfer(Transfer& transfer) {

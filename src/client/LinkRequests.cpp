@@ -173,7 +173,6 @@ void LinkRequests::StepWaiting(Wanted& wanted) {
     if (!tables_.BotTable[b].Responded) {
         offerParsing_.NoteFirstResponse(b);
     }
-    wanted.RequestedMs = now;
     requests_.RequestPackNumber(b, wanted.State.Number);
     const PackEntry& pack = tables_.BotTable[b].Packs[wanted.State.Number];
     if (!pack.Request.Queued && pack.Request.QueueStatus != QueueStatuses::LocallyQueued) {
@@ -204,6 +203,13 @@ LinkRequests::Wanted* LinkRequests::Following(const QString& nick) {
 LinkRequests::Wanted* LinkRequests::Following(const TransferRecord& record) {
     Wanted* wanted = Following(record.Nick);
     return wanted && record.PackIndex == wanted->State.Number ? wanted : nullptr;
+}
+
+// The transfer whose end counts is the one the pack last saw taking its file: an earlier
+// transfer of the same pack, or its late check, is not this request's.
+LinkRequests::Wanted* LinkRequests::Receiving(const TransferRecord& record) {
+    Wanted* wanted = Following(record);
+    return wanted && wanted->Serial == record.Serial ? wanted : nullptr;
 }
 
 void LinkRequests::OnRequestMoved(int b, int p) {
@@ -241,6 +247,7 @@ void LinkRequests::OnTransferProgress(const Transfer& transfer) {
     LinkedPack& state = wanted->State;
     const bool moved = state.Stage != LinkedPack::Phase::Receiving ||
                        state.Position != record.Position || state.FileName != record.FileName;
+    wanted->Serial = record.Serial;
     TakeProgress(*wanted, record);
     if (moved) {
         Change(*wanted, LinkedPack::Phase::Receiving);
@@ -254,7 +261,7 @@ void LinkRequests::TakeProgress(Wanted& wanted, const TransferRecord& record) {
 }
 
 void LinkRequests::OnTransferEnded(const TransferOutcome& outcome) {
-    Wanted* wanted = Following(outcome.Record);
+    Wanted* wanted = Receiving(outcome.Record);
     if (!wanted || wanted->DownloadedMs >= 0) {
         return;
     }
@@ -269,8 +276,8 @@ void LinkRequests::OnTransferEnded(const TransferOutcome& outcome) {
 }
 
 void LinkRequests::OnFileChecked(const FileVerdict& verdict) {
-    Wanted* wanted = Following(verdict.Record);
-    if (!wanted || wanted->State.FileName != verdict.Record.FileName) {
+    Wanted* wanted = Receiving(verdict.Record);
+    if (!wanted) {
         return;
     }
     if (verdict.What != FileVerdict::Kind::Verified) {
@@ -287,7 +294,7 @@ void LinkRequests::OnFileChecked(const FileVerdict& verdict) {
 // the bot's next pack is not held behind it.
 void LinkRequests::OnOfferRefused(const RefusedOffer& refused) {
     Wanted* wanted = Following(refused.Nick);
-    if (!wanted || !wanted->State.FileName.isEmpty()) {
+    if (!wanted) {
         return;
     }
     const int b = FindBot(tables_.BotTable, wanted->State.Bot);

@@ -100,7 +100,8 @@ private:
     struct Wanted {
         QString Channel;
         LinkedPack State;
-        qint64 RequestedMs = 0;
+        // The transfer last seen taking the pack's file; 0 before one was.
+        quint64 Serial = 0;
         // When its file was downloaded; -1 before.
         qint64 DownloadedMs = -1;
     };
@@ -113,6 +114,7 @@ private:
     // The first pack, when it has been requested and the transfer named is its own.
     Wanted* Following(const TransferRecord& record);
     Wanted* Following(const QString& nick);
+    Wanted* Receiving(const TransferRecord& record);
     void TakeProgress(Wanted& wanted, const TransferRecord& record);
     void Change(Wanted& wanted, LinkedPack::Phase stage);
     void Fail(Wanted& wanted, const QString& reason);

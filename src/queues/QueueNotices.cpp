@@ -116,6 +116,9 @@ const QRegularExpression& QueuedForm() {
 struct QueueNotices::NoticeRow {
     std::function<bool(const QString&)> found;
     void (QueueNotices::*effect)(int, int, const QString&);
+    // Carried out whatever the tracking setting: a refused request that stayed under way would
+    // hold the bot's every later request.
+    bool evenUntracked = false;
 };
 
 const std::vector<QueueNotices::NoticeRow>& QueueNotices::NoticeTable() {
@@ -200,7 +203,7 @@ const std::vector<QueueNotices::NoticeRow>& QueueNotices::NoticeTable() {
          &QueueNotices::MustBeOnAKnownChannel},
         // "Invalid Pack Number, Try Again", "XDCC SEND denied, this pack is locked", and the
         // denial for too many queued items, of the request just sent.
-        {RefusesPack, &QueueNotices::RefusedPack},
+        {RefusesPack, &QueueNotices::RefusedPack, true},
     };
     return rows;
 }
@@ -215,13 +218,11 @@ void QueueNotices::HandleQueueNotice(int botIndex, const QString& text) {
     if (bot.Requested) {
         log_.AddToLog(bot.Nick + QStringLiteral(": ") + text);
     }
-    if (settings_.trackqueues == 0) {
-        return;
-    }
+    const bool tracked = settings_.trackqueues != 0;
     // Every row whose text is found is carried out, in the table's order, each on the bot's
     // request under way as it is at that moment.
     for (const NoticeRow& row : NoticeTable()) {
-        if (!row.found(text)) {
+        if ((!tracked && !row.evenUntracked) || !row.found(text)) {
             continue;
         }
         const int p = FindQueuedPack(tables_.BotTable[botIndex]);

@@ -24,7 +24,8 @@ public:
 private:
     struct NoticeRow;
     // The notice table: each row's test and what it does to the bot's request under way, in
-    // order; the denial for too many queued items reads no pack, and refuses the pack asked for.
+    // order. The denial for too many queued items has a row that reads no pack; the refusal row
+    // after it ends the request just sent.
     static const std::vector<NoticeRow>& NoticeTable();
 
     // The rows' effects on pack p of bot b.

@@ -127,7 +127,7 @@ RequestMove ConnectionLost() {
 }
 
 RequestMove UnderMinSpeed(const QString& speed) {
-    return EndedByBot(QStringLiteral("< ") + speed);
+    return EndedByBot(QueueStatuses::BelowSpeedPrefix + speed);
 }
 
 RequestMove TimedOut() {

@@ -11,10 +11,6 @@ bool RequestEndedWithoutFile(const QString& status) {
     static const QStringList ending = {ConnectionLost, Timeout,    Removed,
                                        Misconfigured,  Cancelled,  NonStarter,
                                        Failed,         CorruptMd5, CorruptCrc32};
-    return ending.contains(status) || status.startsWith(QLatin1String("< ")) ||
+    return ending.contains(status) || status.startsWith(BelowSpeedPrefix) ||
            status.startsWith(RefusedPrefix);
-}
-
-bool RequestEnded(const QString& status) {
-    return status == QueueStatuses::TransferCompleted || RequestEndedWithoutFile(status);
 }

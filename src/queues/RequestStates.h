@@ -26,6 +26,8 @@ inline const QString Failed = QStringLiteral("Failed");
 // The received file is whole but its sum is not the one the bot or the name gave.
 inline const QString CorruptMd5 = QStringLiteral("Corrupt (MD5 mismatch)");
 inline const QString CorruptCrc32 = QStringLiteral("Corrupt (CRC32 mismatch)");
+// The bot ended the request for a speed below its least: the speed follows.
+inline const QString BelowSpeedPrefix = QStringLiteral("< ");
 // The bot refused the request: its own words follow.
 inline const QString RefusedPrefix = QStringLiteral("Refused: ");
 QString Refused(const QString& said);
@@ -35,6 +37,3 @@ QString Refused(const QString& said);
 // or dropped below the bot's minimum speed, or its file arrived with the wrong sum. Nothing more
 // comes of it unless it is asked again.
 bool RequestEndedWithoutFile(const QString& status);
-
-// The request is over, with its file or without one.
-bool RequestEnded(const QString& status);

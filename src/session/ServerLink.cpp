@@ -99,6 +99,7 @@ void ServerLink::HandleServerError(const QString& line) {
     if (line.contains(settings.version)) {
         log_.AddToLog(QStringLiteral("Successfully disconnected from ") + settings.server);
         serverConnection_.Close();
+        emit ClosedOnServerError();
         return;
     }
     const qsizetype paren = line.indexOf(QLatin1Char('('));
@@ -108,10 +109,11 @@ void ServerLink::HandleServerError(const QString& line) {
         reason.chop(1);
     }
     log_.AddToLog(QStringLiteral("Disconnected: ") + reason);
-    if (CloseAfterServerError()) {
-        return;
+    const bool reconnecting = CloseAfterServerError();
+    if (!reconnecting) {
+        window_.ConnectButtonCaption.SetText(QStringLiteral("Connect"));
     }
-    window_.ConnectButtonCaption.SetText(QStringLiteral("Connect"));
+    emit ClosedOnServerError();
 }
 
 bool ServerLink::CloseAfterServerError() {

@@ -49,6 +49,9 @@ signals:
     void ConnectStarting();
     // The disconnect branch closed the connection: the automatic requester stops.
     void DisconnectBranchTaken();
+    // The server's ERROR line closed the connection; a closed socket tells nothing of a close it
+    // was asked to make.
+    void ClosedOnServerError();
 
 private:
     void DisconnectBranch();

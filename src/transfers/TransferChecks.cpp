@@ -109,14 +109,18 @@ void TransferChecks::NoteSum(quint64 serial, const QString& md5) {
     }
 }
 
+std::vector<TransferChecks::NotedSum>::const_iterator TransferChecks::FindNoted(
+    quint64 serial) const {
+    return std::find_if(noted_.begin(), noted_.end(),
+                        [serial](const NotedSum& n) { return n.serial == serial; });
+}
+
 bool TransferChecks::Noted(quint64 serial) const {
-    return std::any_of(noted_.begin(), noted_.end(),
-                       [serial](const NotedSum& n) { return n.serial == serial; });
+    return FindNoted(serial) != noted_.end();
 }
 
 QString TransferChecks::TakeNotedSum(quint64 serial) {
-    const auto found = std::find_if(noted_.begin(), noted_.end(),
-                                    [serial](const NotedSum& n) { return n.serial == serial; });
+    const auto found = FindNoted(serial);
     if (found == noted_.end()) {
         return {};
     }

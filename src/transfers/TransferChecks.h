@@ -74,6 +74,7 @@ private:
     void Start(const TransferRecord& done, const QString& botMd5, bool crc32,
                std::function<void()> whole);
     void NoteSum(quint64 serial, const QString& md5);
+    std::vector<NotedSum>::const_iterator FindNoted(quint64 serial) const;
     bool Noted(quint64 serial) const;
     QString TakeNotedSum(quint64 serial);
     void Finished(FileChecksumJob* job, const FileChecksums& sums);

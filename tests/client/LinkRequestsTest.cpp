@@ -126,6 +126,44 @@ TEST_F(LinkRequestsTest, AnOfferNotTakenOrALostConnectionEndsThePack) {
     ASSERT_EQ(ended.size(), 1);
 }
 
+// Nothing polls: the first step waits for nothing once taken, the request goes out when the
+// channel's join and the bot are seen, and a wait is armed only where time is what ends it.
+TEST_F(LinkRequestsTest, EachStepComesWithTheEventThatAllowsIt) {
+    Record();
+    links().Take(Link(QStringLiteral("xdcc://irc.test/#other/Fileserv/#7")));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !links().LinkTimer().isActive(); }, 5000));
+    EXPECT_TRUE(SentRequests().isEmpty());
+    EXPECT_FALSE(links().LinkTimer().isActive()) << "nothing to wait for before the join";
+
+    client.Feed(QStringLiteral(":irc.test 366 Tester #other :End of NAMES list"));
+    ASSERT_TRUE(links().LinkTimer().isActive());
+    EXPECT_EQ(links().LinkTimer().remainingTime(), 0) << "the step is due at once";
+    // The step finds the bot missing and waits for it.
+    ASSERT_TRUE(QTest::qWaitFor(
+        [this] { return links().LinkTimer().remainingTime() > LinkRequests::kBotWaitMs - 5000; },
+        5000));
+
+    client.Feed(QStringLiteral(":Fileserv!~f@127.0.0.1 JOIN :#other"));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !changes.empty(); }, 5000));
+    EXPECT_EQ(changes.back().Stage, LinkedPack::Phase::Requested);
+    EXPECT_EQ(SentRequests(), QStringList{"privmsg Fileserv :xdcc send #7"});
+    EXPECT_FALSE(links().LinkTimer().isActive()) << "the bot's answers are events of their own";
+}
+
+// The server's ERROR line closes the connection without a socket event: with no reconnect to
+// come, the pack ends on it.
+TEST_F(LinkRequestsTest, AServerThatClosesTheLinkEndsThePack) {
+    Record();
+    client->general.Settings.reconnect = false;
+    links().Take(Link(QStringLiteral("xdcc://irc.test/#lab/XDCC|Bot/#2")));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !links().LinkTimer().isActive(); }, 5000));
+    ASSERT_EQ(changes.size(), 1u);
+    client.Feed(QStringLiteral("ERROR :Closing Link: Tester[host] (Ping timeout)"));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return changes.size() == 2; }, 5000));
+    EXPECT_EQ(changes.back().Stage, LinkedPack::Phase::Failed);
+    EXPECT_EQ(changes.back().Reason, "No connection to irc.test");
+}
+
 TEST_F(LinkRequestsTest, ABadLinkFromElsewhereIsLoggedAndDropped) {
     links().TakeText(QStringLiteral("xdcc://irc.test/#lab/XDCC|Bot/#0"));
     EXPECT_EQ(LastLog(), "Not a pack link: not a pack number or range (1 to 32767): 0");
@@ -291,6 +329,18 @@ TEST(LinkRequestOutcomes, EachEndReachesThePackWithItsReason) {
          Phase::Failed,
          "Refused DCC offer of one.bin from XDCC|Bot: the address 127.0.0.1 is a local one, and "
          "the bot is not"},
+        {"the bot's next offer is not taken once the file began",
+         [](LinkOutcomes& f) {
+             f.Offer();
+             f.DataSocket().Open();
+             f.DataSocket().Receive("half");
+             f.client.Feed(
+                 QStringLiteral(":XDCC|Bot!~bot@far.example PRIVMSG Tester :\x01"
+                                "DCC SEND one.bin 2130706433 5001 1024\x01"));
+         },
+         Phase::Failed,
+         "Refused DCC offer of one.bin from XDCC|Bot: the address 127.0.0.1 is a local one, and "
+         "the bot is not"},
     };
     for (const OutcomeCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -310,4 +360,29 @@ TEST(LinkRequestOutcomes, EachEndReachesThePackWithItsReason) {
             EXPECT_EQ(last.FileName, "one.bin");
         }
     }
+}
+
+// An outcome or verdict of another transfer of the same pack (one the window began before, a
+// late check of an earlier file) is not this request's end.
+TEST(LinkRequestOutcomes, OnlyTheTransferTakingThePacksFileEndsIt) {
+    LinkOutcomes f;
+    f.Offer();
+    f.DataSocket().Open();
+    f.DataSocket().Receive(f.data.left(100));
+    TransferRecord earlier = f.Slot().Record();
+    earlier.Serial += 1000;
+    f.client->linkRequests.OnTransferEnded(
+        {.What = TransferOutcome::Kind::Failed, .Record = earlier, .Reason = QStringLiteral("x")});
+    f.client->linkRequests.OnFileChecked({.What = FileVerdict::Kind::Mismatch,
+                                          .Record = earlier,
+                                          .Sum = QStringLiteral("MD5"),
+                                          .Expected = QStringLiteral("a"),
+                                          .Received = QStringLiteral("b"),
+                                          .Error = {}});
+    EXPECT_EQ(f.changes.back().Stage, LinkedPack::Phase::Receiving);
+    f.DataSocket().Receive(f.data.mid(100));
+    f.Finish();
+    f.client.clock.AdvanceMs(LinkRequests::kLateChecksumMs);
+    f.client->linkRequests.LinkTimerTick();
+    EXPECT_EQ(f.changes.back().Stage, LinkedPack::Phase::Done);
 }

@@ -260,6 +260,21 @@ TEST_F(QueueNoticesTest, ADenialMarksABotWithoutARequestAsRequested) {
     EXPECT_EQ(StateOf(Pack(2)), before) << "a request the bot has answered is not the one denied";
 }
 
+// Untracked queues keep no rows, yet a refused request must not hold the bot's later ones.
+TEST_F(QueueNoticesTest, ARefusalEndsTheRequestWhateverTheTracking) {
+    client->general.Settings.trackqueues = 0;
+    Request(1);
+    ASSERT_TRUE(Pack(1).Request.Queued);
+    FromBot(QStringLiteral("** Invalid Pack Number, Try Again"));
+    EXPECT_FALSE(Pack(1).Request.Queued);
+    client.TakeSent();
+    Request(2);
+    EXPECT_EQ(client.TakeSentOnceTheBucketEmpties().filter("xdcc send"),
+              QStringList{"privmsg XDCC|Bot :xdcc send #2"});
+    FromBot(QStringLiteral("** Closing Connection: Connection Lost"));
+    EXPECT_TRUE(Pack(2).Request.Queued) << "the other notices move nothing untracked";
+}
+
 TEST_F(QueueNoticesTest, MessagesOfRequestedBotsAreLoggedButNotTheirDccOffers) {
     FromBot(QStringLiteral("hello before any request"));
     EXPECT_NE(LastLog(), "XDCC|Bot: hello before any request");

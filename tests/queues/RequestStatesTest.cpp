@@ -8,7 +8,6 @@ namespace {
 
 struct StateCase {
     const char* status;
-    bool ended;
     bool endedWithoutFile;
 };
 
@@ -17,40 +16,39 @@ struct StateCase {
 // Every state a row can show, and texts that only look like one.
 TEST(RequestStates, EachStateIsUnderWayOrEndedWithOrWithoutItsFile) {
     const StateCase cases[] = {
-        {"Unknown", false, false},
-        {"Locally Queued", false, false},
-        {"Queued on Bot", false, false},
-        {"Already Queued", false, false},
-        {"Queue Full", false, false},
-        {"Receiving File", false, false},
-        {"Remove Requested", false, false},
-        {"Auto-Resuming", false, false},
-        {"Transfer Completed", true, false},
-        {"Connection Lost", true, true},
-        {"Timeout", true, true},
-        {"Removed", true, true},
-        {"Misconfigured", true, true},
-        {"Cancelled", true, true},
-        {"Non-Starter", true, true},
-        {"Failed", true, true},
-        {"Corrupt (MD5 mismatch)", true, true},
-        {"Corrupt (CRC32 mismatch)", true, true},
-        {"< 5.0KB/s", true, true},
-        {"< ", true, true},
-        {"Refused: Invalid Pack Number, Try Again", true, true},
+        {"Unknown", false},
+        {"Locally Queued", false},
+        {"Queued on Bot", false},
+        {"Already Queued", false},
+        {"Queue Full", false},
+        {"Receiving File", false},
+        {"Remove Requested", false},
+        {"Auto-Resuming", false},
+        {"Transfer Completed", false},
+        {"Connection Lost", true},
+        {"Timeout", true},
+        {"Removed", true},
+        {"Misconfigured", true},
+        {"Cancelled", true},
+        {"Non-Starter", true},
+        {"Failed", true},
+        {"Corrupt (MD5 mismatch)", true},
+        {"Corrupt (CRC32 mismatch)", true},
+        {"< 5.0KB/s", true},
+        {"< ", true},
+        {"Refused: Invalid Pack Number, Try Again", true},
         // Not the texts themselves: a state is matched whole and in its own case.
-        {"", false, false},
-        {"cancelled", false, false},
-        {"Transfer Completed ", false, false},
-        {"Timeout!", false, false},
-        {"<5.0KB/s", false, false},
-        {" < 5.0KB/s", false, false},
-        {"Refused:Invalid Pack Number", false, false},
+        {"", false},
+        {"cancelled", false},
+        {"Transfer Completed ", false},
+        {"Timeout!", false},
+        {"<5.0KB/s", false},
+        {" < 5.0KB/s", false},
+        {"Refused:Invalid Pack Number", false},
     };
     for (const StateCase& c : cases) {
         SCOPED_TRACE(c.status);
         const QString status = QString::fromUtf8(c.status);
-        EXPECT_EQ(RequestEnded(status), c.ended);
         EXPECT_EQ(RequestEndedWithoutFile(status), c.endedWithoutFile);
     }
 }
@@ -62,34 +60,32 @@ TEST(RequestStates, TheMovesThatEndARequestLeaveAnEndedState) {
     struct MoveCase {
         const char* name;
         RequestMove move;
-        bool ended;
         bool endedWithoutFile;
     };
     const MoveCase cases[] = {
-        {"sent", Sent(1), false, false},
-        {"queued locally", QueuedLocally(), false, false},
-        {"auto-resuming", AutoResuming(0), false, false},
-        {"queued on the bot", QueuedOnBot(3), false, false},
-        {"already queued", AlreadyQueued(), false, false},
-        {"queue full", QueueFull(20), false, false},
-        {"receiving", Receiving(), false, false},
-        {"removal asked for", RemoveRequested(), false, false},
-        {"completed", Completed(), true, false},
-        {"connection lost", ConnectionLost(), true, true},
-        {"under the bot's least speed", UnderMinSpeed(QStringLiteral("5.0KB/s")), true, true},
-        {"timed out", TimedOut(), true, true},
-        {"not in a queue", NotInAQueue(), true, true},
-        {"removed by the bot", RemovedByBot(), true, true},
-        {"misconfigured", Misconfigured(), true, true},
-        {"refused by the bot", RefusedByBot(QStringLiteral("Invalid Pack Number")), true, true},
-        {"offer not taken", OfferNotTaken(), true, true},
-        {"cancelled before sending", CancelledBeforeSending(true), true, true},
-        {"transfer cancelled", TransferCancelled(), true, true},
+        {"sent", Sent(1), false},
+        {"queued locally", QueuedLocally(), false},
+        {"auto-resuming", AutoResuming(0), false},
+        {"queued on the bot", QueuedOnBot(3), false},
+        {"already queued", AlreadyQueued(), false},
+        {"queue full", QueueFull(20), false},
+        {"receiving", Receiving(), false},
+        {"removal asked for", RemoveRequested(), false},
+        {"completed", Completed(), false},
+        {"connection lost", ConnectionLost(), true},
+        {"under the bot's least speed", UnderMinSpeed(QStringLiteral("5.0KB/s")), true},
+        {"timed out", TimedOut(), true},
+        {"not in a queue", NotInAQueue(), true},
+        {"removed by the bot", RemovedByBot(), true},
+        {"misconfigured", Misconfigured(), true},
+        {"refused by the bot", RefusedByBot(QStringLiteral("Invalid Pack Number")), true},
+        {"offer not taken", OfferNotTaken(), true},
+        {"cancelled before sending", CancelledBeforeSending(true), true},
+        {"transfer cancelled", TransferCancelled(), true},
     };
     for (const MoveCase& c : cases) {
         SCOPED_TRACE(c.name);
         ASSERT_TRUE(c.move.QueueStatus.has_value());
-        EXPECT_EQ(RequestEnded(*c.move.QueueStatus), c.ended);
         EXPECT_EQ(RequestEndedWithoutFile(*c.move.QueueStatus), c.endedWithoutFile);
     }
 }
