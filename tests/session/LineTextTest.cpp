@@ -290,8 +290,11 @@ TEST_F(LineIntakeTest, PingsAmongLinesAreAnsweredOnceAndShownInTheirTurn) {
                                "PING :4",
                                "* PONG :4",
                                ":s 372 Tester :- three"};
+    // The window keeps its newest lines last.
+    ASSERT_GE(window.size(), shown.size());
+    const qsizetype first = window.size() - shown.size();
     for (int i = 0; i < shown.size(); ++i) {
-        EXPECT_EQ(window[25 + i], shown[i]) << i;
+        EXPECT_EQ(window[first + i], shown[i]) << i;
     }
     const QStringList noted = client.LogMessages().mid(logged);
     EXPECT_EQ(noted.size(), 4);
