@@ -162,7 +162,7 @@ public:
     VersionCheck versionCheck{general, log, web};
     // Pack links: requested and followed, and taken over from a second start of the program.
     LinkRequests linkRequests{{log, general, tables, requests, queueTable, botDetection, channels,
-                               offerParsing, link, *serverConnection_, clock}};
+                               offerParsing, link, *serverConnection_, notifier, clock}};
     LinkHandoff linkHandoff;
 
 private:

@@ -2,6 +2,7 @@
 
 #include <QDir>
 
+#include "client/LinkTarget.h"
 #include "platform/FileProbes.h"
 #include "profiles/PreferencesWorkingCopy.h"
 #include "profiles/Profiles.h"
@@ -9,9 +10,12 @@
 
 void ApplyLinkProfile(PreferencesWorkingCopy& prefs, General& general, Profiles& profiles,
                       const LinkProfile& profile) {
-    prefs.ServerName = profile.server;
-    prefs.ServerPort = QString::number(profile.port);
-    prefs.chkTls = profile.tls ? 1 : 0;
+    const LinkTarget target =
+        TargetOf({profile.server, profile.port, profile.tls},
+                 {prefs.ServerName, prefs.ServerPort.toInt(), prefs.chkTls != 0});
+    prefs.ServerName = target.Server.Host;
+    prefs.ServerPort = QString::number(target.Server.Port);
+    prefs.chkTls = target.Server.Tls ? 1 : 0;
     if (!profile.nick.isEmpty()) {
         prefs.Nickname = profile.nick;
     }
@@ -29,4 +33,5 @@ void ApplyLinkProfile(PreferencesWorkingCopy& prefs, General& general, Profiles&
     prefs.chkTrackQueues = 1;
     prefs.chkCheckForNewVersion = 0;
     profiles.ApplyPreferences();
+    general.Settings.withoutLogin = !target.WithLogin;
 }

@@ -1,12 +1,15 @@
 #include "client/LinkRequests.h"
 
+#include <QStringList>
 #include <algorithm>
+#include <utility>
 
 #include "offers/BotDetection.h"
 #include "offers/Channels.h"
 #include "offers/OfferParsing.h"
 #include "offers/Tables.h"
 #include "platform/Clock.h"
+#include "platform/Notifier.h"
 #include "platform/TcpSocket.h"
 #include "queues/QueueTable.h"
 #include "queues/RequestMoves.h"
@@ -44,6 +47,7 @@ LinkRequests::LinkRequests(const Parts& parts)
       offerParsing_(parts.offerParsing),
       link_(parts.link),
       serverConnection_(parts.serverConnection),
+      notifier_(parts.notifier),
       clock_(parts.clock) {
     linkTimer_.setSingleShot(true);
     connect(&linkTimer_, &QTimer::timeout, this, &LinkRequests::LinkTimerTick);
@@ -55,7 +59,29 @@ void LinkRequests::TakeText(const QString& text) {
         log_.AddToLog(QStringLiteral("Not a pack link: ") + parsed.Error);
         return;
     }
-    Take(*parsed.Link);
+    // A page or another program wrote this link: nothing connects, joins or downloads before
+    // the user says so.
+    const XdccLink link = *parsed.Link;
+    notifier_.AskYesNo(LinkQuestion(link), MessageIcon::Exclamation, QStringLiteral("Pack link"),
+                       [this, link](bool yes) {
+                           if (yes) {
+                               Take(link);
+                           }
+                       });
+}
+
+QString LinkQuestion(const XdccLink& link) {
+    QStringList packs;
+    for (const int number : link.Packs) {
+        packs << QStringLiteral("#") + QString::number(number);
+    }
+    return QStringLiteral("A link asks for ") +
+           (link.Packs.size() == 1 ? QStringLiteral("pack ") : QStringLiteral("packs ")) +
+           packs.join(QStringLiteral(", ")) + QStringLiteral(" of ") + link.Bot +
+           QStringLiteral(" on ") + link.Channel + QStringLiteral(" at ") + link.Host +
+           QLatin1Char(':') + QString::number(link.Port) +
+           (link.Tls ? QStringLiteral(" (TLS)") : QString()) +
+           QStringLiteral(". Connect, join and download?");
 }
 
 void LinkRequests::Take(const XdccLink& link) {
@@ -88,10 +114,32 @@ void LinkRequests::ConnectWhenNeeded(const XdccLink& link) {
         }
         return;
     }
-    settings.server = link.Host;
-    settings.port = link.Port;
-    settings.tls = link.Tls;
+    if (!profileServer_) {
+        profileServer_ = ServerAddress{settings.server, settings.port, settings.tls};
+    }
+    const LinkTarget target = TargetOf({link.Host, link.Port, link.Tls}, *profileServer_);
+    linkServer_ = target.Server;
+    settings.server = target.Server.Host;
+    settings.port = target.Server.Port;
+    settings.tls = target.Server.Tls;
+    settings.withoutLogin = !target.WithLogin;
     link_.ConnectButtonClick();
+}
+
+// The next Connect or reconnect goes to the profile's server again, with its login; settings
+// the user applied meanwhile are theirs and stay.
+void LinkRequests::RestoreProfileServer() {
+    Settings& settings = general_.Settings;
+    const std::optional<ServerAddress> profile = std::exchange(profileServer_, std::nullopt);
+    const bool stillTheLinks = settings.server == linkServer_.Host &&
+                               settings.port == linkServer_.Port && settings.tls == linkServer_.Tls;
+    if (!profile || !stillTheLinks) {
+        return;
+    }
+    settings.server = profile->Host;
+    settings.port = profile->Port;
+    settings.tls = profile->Tls;
+    settings.withoutLogin = false;
 }
 
 void LinkRequests::JoinWhenNeeded(const QString& channel) {
@@ -330,6 +378,7 @@ void LinkRequests::Finish(Wanted& wanted) {
         return;
     }
     linkTimer_.stop();
+    RestoreProfileServer();
     const bool allArrived = allArrived_;
     allArrived_ = true;
     emit AllEnded(allArrived);

@@ -5,7 +5,9 @@
 #include <QString>
 #include <QTimer>
 #include <deque>
+#include <optional>
 
+#include "client/LinkTarget.h"
 #include "queues/XdccLink.h"
 
 class AppLog;
@@ -15,6 +17,7 @@ class Clock;
 class OfferParsing;
 class QueueTable;
 class Requests;
+class Notifier;
 class ServerLink;
 class TcpSocket;
 class Transfer;
@@ -47,6 +50,9 @@ struct LinkedPack {
 // (or by its number when the bot has not listed it), and follows the request through the moves
 // of its request, its transfer's progress and outcome and its file's verdict to its end, one
 // state change at a time, as each owner tells what happened.
+// The question a link from outside the program asks before anything is done for it.
+QString LinkQuestion(const XdccLink& link);
+
 class LinkRequests : public QObject {
     Q_OBJECT
 public:
@@ -61,6 +67,7 @@ public:
         OfferParsing& offerParsing;
         ServerLink& link;
         TcpSocket& serverConnection;
+        Notifier& notifier;
         const Clock& clock;
     };
     explicit LinkRequests(const Parts& parts);
@@ -70,8 +77,10 @@ public:
     // A bot sends its checksum a little after the last byte.
     static constexpr qint64 kLateChecksumMs = 5000;
 
+    // A link the user gave this program (gleaner-get's own, or one answered yes to).
     void Take(const XdccLink& link);
-    // A link as text (handed over by another instance); a bad one is logged and dropped.
+    // A link as text from outside (another start, the desktop): taken once the user says yes to
+    // the question naming its server, channel, bot and packs; a bad one is logged and dropped.
     void TakeText(const QString& text);
     // The next step of the first pack: its request once its bot is there, or the end of a wait
     // (for a bot that does not show, for a checksum that comes late). Due at once after what the
@@ -107,6 +116,7 @@ private:
     };
     void JoinWhenNeeded(const QString& channel);
     void ConnectWhenNeeded(const XdccLink& link);
+    void RestoreProfileServer();
     void WakeIn(qint64 ms);
     void Step(Wanted& wanted);
     void StepWaiting(Wanted& wanted);
@@ -130,7 +140,11 @@ private:
     OfferParsing& offerParsing_;
     ServerLink& link_;
     TcpSocket& serverConnection_;
+    Notifier& notifier_;
     const Clock& clock_;
+    // The profile's server while a link points the settings at its own; the link's target.
+    std::optional<ServerAddress> profileServer_;
+    ServerAddress linkServer_;
     QTimer linkTimer_;
     std::deque<Wanted> wanted_;
     bool welcomed_ = false;

@@ -253,5 +253,7 @@ void Profiles::ApplyPreferences() {
         ApplySetting(row, prefs_, settings);
     }
     settings.ChannelNames = prefs_.ChannelList;
+    // The profile's own server again: its login goes there.
+    settings.withoutLogin = false;
     commands_.SetFullPause();
 }

@@ -31,11 +31,11 @@ CapNegotiation::CapNegotiation(AppLog& log, CommandRoads& commands, const Settin
 
 // The client certificate goes only over TLS: without it there is none to log in with.
 bool CapNegotiation::CertificateLogin() const {
-    return settings_.tls && !settings_.tlscertfile.isEmpty();
+    return !settings_.withoutLogin && settings_.tls && !settings_.tlscertfile.isEmpty();
 }
 
 bool CapNegotiation::LoginWanted() const {
-    return !settings_.saslaccount.isEmpty() || CertificateLogin();
+    return !settings_.withoutLogin && (!settings_.saslaccount.isEmpty() || CertificateLogin());
 }
 
 QString CapNegotiation::Mechanism() const {

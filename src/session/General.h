@@ -44,6 +44,9 @@ struct Settings {
     QString saslaccount;
     QString saslpassword;
     bool saslrequired = false;
+    // Server, port and tls point at a link's host, not the profile's: the login above is the
+    // profile's server's alone and is not offered there. Never read from or written to a file.
+    bool withoutLogin = false;
     QStringList ChannelNames;
 };
 

@@ -51,7 +51,8 @@ void ServerTls::PrepareConnection() {
         TrustedDigestFor(settings_.tlsfingerprint,
                          ServerKey(settings_.server, static_cast<quint16>(settings_.port)));
     tls.clientCertificate.reset();
-    if (settings_.tls && !settings_.tlscertfile.isEmpty()) {
+    // The certificate is a login: it goes only to the profile's own server.
+    if (settings_.tls && !settings_.tlscertfile.isEmpty() && !settings_.withoutLogin) {
         LoadClientCertificate();
     }
 }

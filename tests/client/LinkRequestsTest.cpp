@@ -9,6 +9,8 @@
 #include <QTest>
 #include <functional>
 
+#include "client/LinkProfile.h"
+#include "client/LinkTarget.h"
 #include "queues/QueueFixture.h"
 #include "transfers/TransferOutcomes.h"
 
@@ -170,8 +172,8 @@ TEST_F(LinkRequestsTest, ABadLinkFromElsewhereIsLoggedAndDropped) {
     EXPECT_TRUE(links().Idle());
 }
 
-// A client not connected connects to the link's server, over TLS for an xdccs:// link and plain
-// for an xdcc:// one, whatever the profile said.
+// A client not connected connects to another server of a link over TLS for an xdccs:// link and
+// plain for an xdcc:// one, whatever the profile said of its own server.
 TEST(LinkRequests, TheLinkSaysWhetherTheConnectionIsEncrypted) {
     for (const bool tls : {true, false}) {
         TestClient client;
@@ -179,6 +181,8 @@ TEST(LinkRequests, TheLinkSaysWhetherTheConnectionIsEncrypted) {
         client->general.Settings.tls = !tls;
         client->linkRequests.TakeText(
             QStringLiteral("%1://irc.other:6697/#lab/XDCC|Bot/#1").arg(tls ? "xdccs" : "xdcc"));
+        ASSERT_EQ(client.notifier.pendingAnswers.size(), 1u);
+        client.notifier.pendingAnswers.back()(true);
         EXPECT_EQ(client->general.Settings.tls, tls);
         EXPECT_EQ(client->general.Settings.server, "irc.other");
         EXPECT_EQ(client.socket->RemotePort, 6697);
@@ -385,4 +389,166 @@ TEST(LinkRequestOutcomes, OnlyTheTransferTakingThePacksFileEndsIt) {
     f.client.clock.AdvanceMs(LinkRequests::kLateChecksumMs);
     f.client->linkRequests.LinkTimerTick();
     EXPECT_EQ(f.changes.back().Stage, LinkedPack::Phase::Done);
+}
+
+// Where a link's packs are fetched, and whether the profile's login goes along.
+TEST(LinkTargets, TheLoginGoesOnlyToTheProfilesOwnServer) {
+    struct Case {
+        const char* name;
+        ServerAddress link;
+        ServerAddress profile;
+        ServerAddress server;
+        bool withLogin;
+    };
+    const ServerAddress tlsProfile{"irc.home.net", 6697, true};
+    const ServerAddress plainProfile{"irc.home.net", 6667, false};
+    const Case cases[] = {
+        {"another host",
+         {"irc.other.net", 6667, false},
+         tlsProfile,
+         {"irc.other.net", 6667, false},
+         false},
+        {"another host over TLS",
+         {"irc.other.net", 6697, true},
+         tlsProfile,
+         {"irc.other.net", 6697, true},
+         false},
+        {"the profile's TLS host by a plain link",
+         {"IRC.home.net", 6667, false},
+         tlsProfile,
+         tlsProfile,
+         true},
+        {"the profile's TLS host on another port",
+         {"irc.home.net", 7000, true},
+         tlsProfile,
+         tlsProfile,
+         true},
+        {"the profile's plain server",
+         {"irc.home.net", 6667, false},
+         plainProfile,
+         plainProfile,
+         true},
+        {"the profile's plain server, raised to TLS",
+         {"irc.home.net", 6667, true},
+         plainProfile,
+         {"irc.home.net", 6667, true},
+         true},
+        {"the profile's plain host on another port",
+         {"irc.home.net", 6697, true},
+         plainProfile,
+         {"irc.home.net", 6697, true},
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const LinkTarget target = TargetOf(c.link, c.profile);
+        EXPECT_EQ(target.Server.Host, c.server.Host);
+        EXPECT_EQ(target.Server.Port, c.server.Port);
+        EXPECT_EQ(target.Server.Tls, c.server.Tls);
+        EXPECT_EQ(target.WithLogin, c.withLogin);
+    }
+}
+
+namespace {
+
+// A profile with a SASL login on its own TLS server, irc.test:6697.
+void WithLogin(TestClient& client) {
+    client.ApplyTestSettings();
+    Settings& settings = client->general.Settings;
+    settings.port = 6697;
+    settings.tls = true;
+    settings.saslaccount = QStringLiteral("victim");
+    settings.saslpassword = QStringLiteral("hunter2");
+    settings.saslrequired = true;
+}
+
+// The scripted server's side of a connection that offers a SASL login.
+QStringList RegisterOfferingSasl(TestClient& client) {
+    client.socket->Open();
+    client.Feed(QStringLiteral(":evil CAP * LS :multi-prefix sasl"));
+    client.Feed(QStringLiteral(":evil CAP Tester ACK :multi-prefix"));
+    return client.TakeSent();
+}
+
+}  // namespace
+
+// A link from outside names a server of its own: nothing happens before the user's yes, the
+// connection carries no login and no certificate, and the profile's server is back afterwards.
+TEST(LinkRequests, ALinkToAnotherServerGetsNoLoginAndAsksFirst) {
+    TestClient client;
+    WithLogin(client);
+    client->linkRequests.TakeText(QStringLiteral("xdcc://evil.test/#lab/XDCC|Bot/#1-2"));
+    ASSERT_EQ(client.notifier.shown.size(), 1u);
+    EXPECT_EQ(client.notifier.shown[0].text,
+              "A link asks for packs #1, #2 of XDCC|Bot on #lab at evil.test:6667. Connect, join "
+              "and download?");
+    EXPECT_EQ(client.socket->State(), TcpSocket::sckClosed) << "nothing before the answer";
+    EXPECT_TRUE(client.TakeSent().isEmpty());
+
+    client.notifier.pendingAnswers.back()(true);
+    EXPECT_EQ(client.socket->RemoteHost, "evil.test");
+    EXPECT_FALSE(client.socket->Tls.enabled);
+    EXPECT_FALSE(client.socket->Tls.clientCertificate.has_value());
+    const QStringList sent = RegisterOfferingSasl(client);
+    EXPECT_TRUE(sent.filter(QStringLiteral("sasl"), Qt::CaseInsensitive).isEmpty())
+        << sent.join(" | ").toStdString();
+    EXPECT_TRUE(sent.filter(QStringLiteral("AUTHENTICATE")).isEmpty())
+        << sent.join(" | ").toStdString();
+    EXPECT_TRUE(sent.filter(QStringLiteral("hunter2")).isEmpty()) << sent.join(" | ").toStdString();
+    EXPECT_FALSE(sent.filter(QStringLiteral("CAP END")).isEmpty()) << "registration goes on";
+
+    client.socket->PeerClose();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return client->linkRequests.Idle(); }, 5000));
+    const Settings& settings = client->general.Settings;
+    EXPECT_EQ(settings.server, "irc.test");
+    EXPECT_EQ(settings.port, 6697);
+    EXPECT_TRUE(settings.tls);
+    EXPECT_FALSE(settings.withoutLogin) << "the next Connect logs in at the profile's server";
+}
+
+// A plain link to the profile's TLS server keeps TLS and the profile's port, and logs in there;
+// a link the user says no to does nothing.
+TEST(LinkRequests, ALinkNeverLowersTheProfilesTls) {
+    TestClient client;
+    WithLogin(client);
+    client->linkRequests.TakeText(QStringLiteral("xdcc://evil.test/#lab/XDCC|Bot/#1"));
+    client.notifier.pendingAnswers.back()(false);
+    EXPECT_EQ(client.socket->State(), TcpSocket::sckClosed);
+    EXPECT_TRUE(client->linkRequests.Idle());
+
+    client->linkRequests.TakeText(QStringLiteral("xdcc://IRC.TEST/#lab/XDCC|Bot/#1"));
+    client.notifier.pendingAnswers.back()(true);
+    EXPECT_EQ(client.socket->RemotePort, 6697);
+    EXPECT_TRUE(client.socket->Tls.enabled);
+    const QStringList sent = RegisterOfferingSasl(client);
+    EXPECT_FALSE(sent.filter(QStringLiteral("CAP REQ :sasl")).isEmpty())
+        << sent.join(" | ").toStdString();
+}
+
+// gleaner-get's run for a link: the same rule as the window's links.
+TEST(LinkProfiles, ARunForAnotherServerCarriesNoLoginAndKeepsTheProfilesTls) {
+    TestClient client;
+    client.ApplyTestSettings();
+    PreferencesWorkingCopy& prefs = client->prefs;
+    const auto run = [&](const QString& host) {
+        prefs.ServerName = QStringLiteral("irc.test");
+        prefs.ServerPort = QStringLiteral("6697");
+        prefs.chkTls = 1;
+        ApplyLinkProfile(prefs, client->general, client->profiles,
+                         {.server = host,
+                          .port = 6667,
+                          .tls = false,
+                          .channel = QStringLiteral("#lab"),
+                          .nick = {},
+                          .folder = {}});
+        return client->general.Settings;
+    };
+    const Settings other = run(QStringLiteral("evil.test"));
+    EXPECT_EQ(other.server, "evil.test");
+    EXPECT_FALSE(other.tls);
+    EXPECT_TRUE(other.withoutLogin);
+    const Settings own = run(QStringLiteral("irc.test"));
+    EXPECT_EQ(own.port, 6697);
+    EXPECT_TRUE(own.tls);
+    EXPECT_FALSE(own.withoutLogin);
 }

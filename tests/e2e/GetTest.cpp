@@ -146,6 +146,9 @@ TEST(GleanerGet, ALinkHandedToTheRunningClientIsRequestedOnce) {
     second.start();
     ASSERT_TRUE(WaitUntil([&] { return second.state() == QProcess::NotRunning; }, kRunMs));
     EXPECT_EQ(second.exitCode(), 0) << second.readAllStandardError().toStdString();
+    // A link from outside is taken once the user says yes.
+    ASSERT_TRUE(WaitUntil([&] { return !gleaner.notifier.pendingAnswers.empty(); }, kWaitMs));
+    gleaner.notifier.pendingAnswers.back()(true);
 
     const QString name = LabPeers::kFiles[0].first;
     ASSERT_TRUE(WaitUntil([&] { return gleaner.LogHas("MD5 verified: " + name); }, kWaitMs))
