@@ -112,6 +112,10 @@ void BotDetection::HandleJoin(const QString& line) {
     if (SearchTextIsInBot(nick, channel)) {
         AddPossibleBot(nick, channel);
     }
+    // Its join is the first the client hears of a bot that joins after the client did.
+    if (const int b = FindBot(tables_.BotTable, nick); b != 0) {
+        FromTheBot(tables_.BotTable[b], SenderUserHost(line));
+    }
 }
 
 void BotDetection::AddPossibleBot(const QString& nick, const QString& channel) {

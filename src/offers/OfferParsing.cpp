@@ -90,20 +90,21 @@ OfferParsing::OfferParsing(OfferTables& tables, DebugViews& debug, GridViews& gr
       beepGate_(beepGate),
       sounds_(sounds) {}
 
-int OfferParsing::SendingBot(const QString& line) const {
+int OfferParsing::SendingBot(const QString& line) {
     const QString sender =
         line.contains(QLatin1Char('!')) ? SenderNick(line) : QStringLiteral("%IRCAdmn%");
     if (sender.isEmpty()) {
         return 0;
     }
-    const BotTableType& bots = tables_.BotTable;
+    BotTableType& bots = tables_.BotTable;
     int b = 0;
     for (int i = 0; i <= bots.UpperBound(); ++i) {
         if (bots[i].Nick == sender) {
             b = i;
         }
     }
-    return b;
+    // Another holder of the nick is not the bot: neither its lists nor its notices count.
+    return b != 0 && FromTheBot(bots[b], SenderUserHost(line)) ? b : 0;
 }
 
 void OfferParsing::NoteBotResponse(const QString& line) {

@@ -33,8 +33,9 @@ signals:
     void QueueNoticeReceived(int botIndex, const QString& text);
 
 private:
-    // The BotTable index of the line's sender, 0 when it is no known bot.
-    int SendingBot(const QString& line) const;
+    // The BotTable index of the line's sender, 0 when it is no known bot or another user@host
+    // holds its nick.
+    int SendingBot(const QString& line);
     void HandlePackLine(int b, double number, const QString& text);
     void HandleSlotsLine(int b, const QString& text);
     void HandleRequestSyntaxLine(int b, const QString& text);

@@ -19,6 +19,14 @@ int FindBot(const BotTableType& bots, const QString& nick) {
     return FindLast(bots, nick, [](const BotEntry& bot) -> const QString& { return bot.Nick; });
 }
 
+bool FromTheBot(BotEntry& bot, const QString& userHost) {
+    if (bot.UserHost.isEmpty()) {
+        bot.UserHost = userHost;
+        return true;
+    }
+    return bot.UserHost.compare(userHost, Qt::CaseInsensitive) == 0;
+}
+
 int FindChannel(const ChannelTableType& channels, const QString& name) {
     return FindLast(channels, name,
                     [](const ChannelEntry& channel) -> const QString& { return channel.Name; });

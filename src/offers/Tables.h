@@ -26,6 +26,9 @@ struct BotEntry {
     bool Responded = false;
     bool Requested = false;
     bool Present = false;
+    // The user and host it had when first heard from: lines and offers from another are not the
+    // bot's (an impostor took the nick after it left). Empty until then.
+    QString UserHost;
     PackTable Packs;
 
     int PacksUpperBound() const { return Packs.UpperBound(); }
@@ -78,3 +81,6 @@ struct OfferTables {
 int FindBot(const BotTableType& bots, const QString& nick);
 // Index of the channel whose name equals the given one ignoring case (the last match), or 0.
 int FindChannel(const ChannelTableType& channels, const QString& name);
+// The sender (its user@host) is the bot as it was first heard from; the first one heard gives
+// the bot its user@host.
+bool FromTheBot(BotEntry& bot, const QString& userHost);

@@ -31,6 +31,15 @@ QString SenderNick(const QString& line) {
     return line.mid(1, bang - 1);
 }
 
+QString SenderUserHost(const QString& line) {
+    const qsizetype bang = line.indexOf(QLatin1Char('!'));
+    const qsizetype end = line.indexOf(QLatin1Char(' '));
+    if (bang < 1 || !line.startsWith(QLatin1Char(':')) || (end >= 0 && bang > end)) {
+        return {};
+    }
+    return line.mid(bang + 1, end < 0 ? -1 : end - bang - 1);
+}
+
 QString TrailingText(const QString& line) {
     // The command starts after the prefix, when the line has one.
     const qsizetype command =

@@ -17,6 +17,9 @@ inline constexpr QChar kCtcpDelimiter{char16_t(1)};
 
 // The sender's nick of a line: from its second character up to, not including, the first "!".
 QString SenderNick(const QString& line);
+// The sender's user and host ("~bot@host.example"): what follows the nick's "!" in the prefix;
+// empty when the line names none.
+QString SenderUserHost(const QString& line);
 // The line's trailing text: everything after the first " :" that follows the sender's prefix,
 // so that a ":" inside the prefix (an IPv6 address) does not count. Without one, the last
 // parameter after the command ("JOIN #lab" gives "#lab"); empty when there is none.

@@ -55,12 +55,17 @@ void DccOffers::RequestSend(const QString& line) {
         log_.AddToLog(QStringLiteral("Error in RequestSend - () \"the line names no sender\""));
     }
     const QString nick = SenderNick(line);
-    const int b = nick.isEmpty() ? 0 : FindBot(tables_.BotTable, nick);
+    const int b = OfferingBot(line, nick);
+    const DccLine dcc = ParseDccLine(TrailingText(line));
+    if (b == 0 && !nick.isEmpty() && dcc.Type == QLatin1String("SEND") && dcc.Refusal.isEmpty()) {
+        log_.AddToLog(QStringLiteral("Unrequested DCC offer of ") +
+                      SanitisedFileName(dcc.FileName) + QStringLiteral(" from ") + nick);
+        return;
+    }
     if (b == 0) {
         log_.AddToLog(QStringLiteral("Unauthorised DCC send detected from ") + nick);
         return;
     }
-    const DccLine dcc = ParseDccLine(TrailingText(line));
     if (dcc.Type == QLatin1String("SEND")) {
         Offer(line, b, nick, dcc);
     } else if (dcc.Type == QLatin1String("ACCEPT")) {
@@ -70,6 +75,12 @@ void DccOffers::RequestSend(const QString& line) {
     } else {
         log_.AddToLog(QStringLiteral("DCC Error from ") + nick);
     }
+}
+
+// A known bot, as it was when first heard from; 0 for anyone else, an impostor of its nick too.
+int DccOffers::OfferingBot(const QString& line, const QString& nick) {
+    const int b = nick.isEmpty() ? 0 : FindBot(tables_.BotTable, nick);
+    return b != 0 && FromTheBot(tables_.BotTable[b], SenderUserHost(line)) ? b : 0;
 }
 
 void DccOffers::Offer(const QString& line, int b, const QString& nick, const DccLine& dcc) {

@@ -17,10 +17,11 @@ struct TransferStart;
 struct General;
 struct OfferTables;
 
-// DCC offers from bots, and the policy of taking them: only known offer bots may offer, only to
-// us and not to a channel, only so many at a time, never to a local address from afar. A SEND
-// is relayed, or taken into a transfer that resumes a partial (through RESUME and ACCEPT) or
-// writes a new file; an ACCEPT lets the transfer that asked for it connect; a CHAT is refused.
+// DCC offers from bots, and the policy of taking them: only known offer bots may offer, from the
+// user@host they were first heard from; only to us and not to a channel, only so many at a time,
+// never to a local address from afar. A SEND is relayed, or taken into a transfer that resumes a
+// partial (through RESUME and ACCEPT) or writes a new file; an ACCEPT lets the transfer that
+// asked for it connect; a CHAT is refused.
 class DccOffers : public QObject {
     Q_OBJECT
 public:
@@ -40,6 +41,7 @@ signals:
 
 private:
     void Refuse(const RefusedOffer& refused);
+    int OfferingBot(const QString& line, const QString& nick);
     // b is the BotTable index of the offering bot, found once as the line came in.
     void Offer(const QString& line, int b, const QString& nick, const DccLine& dcc);
     void Take(int b, const QString& nick, const DccLine& dcc, const QString& fileName);

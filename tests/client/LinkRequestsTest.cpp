@@ -326,6 +326,7 @@ TEST(LinkRequestOutcomes, EachEndReachesThePackWithItsReason) {
          Phase::Failed, "Connection Lost"},
         {"the offer is not taken",
          [](LinkOutcomes& f) {
+             f.Bot().UserHost = QStringLiteral("~bot@far.example");
              f.client.Feed(
                  QStringLiteral(":XDCC|Bot!~bot@far.example PRIVMSG Tester :\x01"
                                 "DCC SEND one.bin 2130706433 5000 1024\x01"));
@@ -338,6 +339,7 @@ TEST(LinkRequestOutcomes, EachEndReachesThePackWithItsReason) {
              f.Offer();
              f.DataSocket().Open();
              f.DataSocket().Receive("half");
+             f.Bot().UserHost = QStringLiteral("~bot@far.example");
              f.client.Feed(
                  QStringLiteral(":XDCC|Bot!~bot@far.example PRIVMSG Tester :\x01"
                                 "DCC SEND one.bin 2130706433 5001 1024\x01"));

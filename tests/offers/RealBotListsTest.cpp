@@ -178,7 +178,7 @@ TEST(RealBotLists, DinoexChannelListFillsTheGridWithoutAsking) {
 // trailing text still finds it.
 TEST_F(RealBotListsTest, SendersWithIPv6AddressesAreReadByEveryHandler) {
     const QString bot = QStringLiteral(":XDCC|Bot!~b@2001:db8::1 ");
-    FromBot(QStringLiteral("** To request a file, type \"/MSG XDCC|Bot XDCC SEND x\" **"));
+    client.Feed(bot + "NOTICE Tester :** To request a file, type \"/MSG XDCC|Bot XDCC SEND x\" **");
     client.Feed(bot + "NOTICE Tester :#1 0x [1K] notice.bin");
     client.Feed(bot + "PRIVMSG #lab :#2 0x [2K] channel.bin");
     client.Feed(bot + "NOTICE Tester :Total Offered: 3 KB");

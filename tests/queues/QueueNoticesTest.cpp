@@ -324,7 +324,14 @@ TEST(QueueNoticesFromRealBots, ARequestFollowsTheBotsNotices) {
         queueB->general.Settings.trackqueues = 1;
         queueB.ConnectAndRegister();
         queueB.Feed(QStringLiteral(":irc.test 353 QueueB = #lab :") + c.bot);
-        const QString from = ":" + c.bot + "!~bot@127.0.0.1 NOTICE QueueB :";
+        // The list comes from the bot as the transcript names it: another user@host is not the
+        // bot.
+        const QStringList lines = ServerLinesOf(c.transcript, QStringLiteral("B"));
+        const auto first = std::find_if(lines.begin(), lines.end(), [&c](const QString& line) {
+            return line.startsWith(":" + c.bot + "!");
+        });
+        ASSERT_NE(first, lines.end());
+        const QString from = first->section(QLatin1Char(' '), 0, 0) + " NOTICE QueueB :";
         for (const QString& text :
              {QStringLiteral("** 5 packs **  0 of 1 slot open"),
               QStringLiteral("** To request a file, type \"/msg x\" **"),
@@ -335,7 +342,7 @@ TEST(QueueNoticesFromRealBots, ARequestFollowsTheBotsNotices) {
         const int b = FindBot(queueB->tables.BotTable, c.bot);
         ASSERT_NE(b, 0);
         QStringList states;
-        for (const QString& line : ServerLinesOf(c.transcript, QStringLiteral("B"))) {
+        for (const QString& line : lines) {
             if (!line.startsWith(":" + c.bot + "!") || !line.contains(" NOTICE QueueB :")) {
                 continue;
             }

@@ -45,16 +45,23 @@ TEST_F(DccOffers, SendersOtherThanKnownBotsAndChatsAreRefused) {
     } cases[] = {
         {":Stranger!~u@h PRIVMSG Tester :\x01"
          "DCC SEND file.zip 2130706433 5000 1024\x01",
-         "Unauthorised DCC send detected from Stranger"},
+         "Unrequested DCC offer of file.zip from Stranger"},
         {":Stranger!~u@h PRIVMSG Tester :\x01"
          "DCC CHAT chat 2130706433 5000\x01",
          "Unauthorised DCC send detected from Stranger"},
-        {":XDCC|Bot!~b@h PRIVMSG Tester :\x01"
+        {":XDCC|Bot!~bot@127.0.0.1 PRIVMSG Tester :\x01"
          "DCC CHAT chat 2130706433 5000\x01",
          "Unauthorised DCC chat detected from XDCC|Bot"},
-        {":xdcc|bot!~b@h PRIVMSG Tester :\x01"
+        {":xdcc|bot!~bot@127.0.0.1 PRIVMSG Tester :\x01"
          "DCC TSEND file.zip 2130706433 5000 1\x01",
          "DCC Error from xdcc|bot"},
+        // Another holder of the bot's nick, after the bot left.
+        {":XDCC|Bot!~evil@203.0.113.66 PRIVMSG Tester :\x01"
+         "DCC SEND file.zip 2130706433 5000 1024\x01",
+         "Unrequested DCC offer of file.zip from XDCC|Bot"},
+        {":XDCC|Bot!~evil@203.0.113.66 PRIVMSG Tester :\x01"
+         "DCC SEND file.zip 0 5000 1024 7\x01",
+         "Unrequested DCC offer of file.zip from XDCC|Bot"},
         {"XDCC|Bot PRIVMSG Tester :\x01"
          "DCC SEND file.zip 2130706433 5000 1024\x01",
          "Unauthorised DCC send detected from "},
@@ -64,7 +71,7 @@ TEST_F(DccOffers, SendersOtherThanKnownBotsAndChatsAreRefused) {
         EXPECT_EQ(LastLog(), c.log) << c.line;
         EXPECT_FALSE(Slot().Record().InUse) << c.line;
     }
-    client.Feed(cases[4].line);
+    client.Feed(cases[6].line);
     const QStringList log = client.LogMessages();
     EXPECT_EQ(log.at(log.size() - 2), "Error in RequestSend - () \"the line names no sender\"");
     EXPECT_TRUE(client.transferSockets.empty());
@@ -374,6 +381,7 @@ TEST_F(DccOffers, ABotAfarMayNotOfferTheUsersOwnMachine) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE((c.host + " " + c.address).toStdString());
+        Bot().UserHost = "~bot@" + c.host;  // the bot as it was first heard from
         offerFrom(c.host, c.address);
         EXPECT_EQ(Taken(), c.taken) << LastLog().toStdString();
         if (!c.taken) {

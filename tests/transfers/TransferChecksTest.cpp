@@ -115,6 +115,21 @@ TEST_F(TransferChecking, TheBotsSumInTheLastSecondsIsCheckedBeforeSuccess) {
     EXPECT_EQ(Status(), "Transfer Completed");
 }
 
+// Another holder of the bot's nick cannot pass a sum for the bot's file, nor end its request.
+TEST_F(TransferChecking, ANoticeFromAnotherHostChangesNoVerdict) {
+    Receive("file.bin", data);
+    client.Feed(
+        ":XDCC|Bot!~evil@203.0.113.66 NOTICE Tester :** Transfer Completed (1 kB, 0.001 "
+        "sec, 1000.0 kB/sec, md5sum: " +
+        Md5Of("something else") + ")");
+    EXPECT_EQ(Status(), "Receiving File") << "not the bot's notice";
+    Finish();
+    RunChecks();
+    EXPECT_FALSE(Logged("MD5 mismatch"));
+    EXPECT_TRUE(LastLog().startsWith("Successfully downloaded file.bin at "));
+    EXPECT_EQ(Status(), "Transfer Completed");
+}
+
 TEST_F(TransferChecking, AMismatchMarksTheRowAndKeepsTheFile) {
     Receive("file.bin", data);
     Completed(Md5Of("something else"));
