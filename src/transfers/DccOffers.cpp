@@ -132,7 +132,11 @@ void DccOffers::Take(int b, const QString& nick, const DccLine& dcc, const QStri
     const std::optional<ResumableFile> partial =
         settings.dccresume == 1 ? FindResumable(offered, downloads_, transfers_) : std::nullopt;
     TransferStart start = StartOf(b, nick, dcc, fileName);
-    start.BotAddress = botAddress;
+    // A bot its host shows by an address of the other family than ours reaches us by one we
+    // cannot know.
+    if (botAddress.protocol() == start.ListenAddress.protocol()) {
+        start.BotAddress = botAddress;
+    }
     if (partial) {
         start.FileName = partial->Name;
         start.ResumePath = partial->Path;

@@ -43,7 +43,7 @@ private:
     void Refuse(const RefusedOffer& refused);
     // b is the BotTable index of the offering bot, found once as the line came in.
     void Offer(const QString& line, int b, const QString& nick, const DccLine& dcc);
-    // botAddress: the bot's, from the host of the offer's sender; null when hidden.
+    // botAddress: the bot's, from the host of the offer's sender; null when its host hides it.
     void Take(int b, const QString& nick, const DccLine& dcc, const QString& fileName,
               const QHostAddress& botAddress);
     TransferStart StartOf(int b, const QString& nick, const DccLine& dcc,

@@ -61,7 +61,7 @@ struct TransferStart {
     QString PackName{};
     int QueueRow = 0;
     // Passive DCC: the address announced to the bot, and the bot's own when its host names it
-    // (null when hidden).
+    // (null when unknown).
     QHostAddress ListenAddress{};
     QHostAddress BotAddress{};
 };
@@ -165,7 +165,7 @@ private:
     bool Listen();
     void OnConnect();
     void OnConnectionRequest();
-    // A connection to the listener comes from the bot, or from anyone when its address is hidden.
+    // A connection to the listener comes from the bot, or from anyone when its address is unknown.
     bool FromTheBot(const QHostAddress& peer) const;
     void OnDataArrival(qint64 bytes);
     // Takes what has come while the writer keeps up; all of it when the sender has closed.

@@ -52,7 +52,7 @@ struct TransferRecord {
     // ends in this order.
     qint64 CompleteMs = 0;
     // Passive DCC: the address the transfer listens on, and the bot's, from which alone a
-    // connection is taken; empty when the bot's host is hidden (any connection is then taken).
+    // connection is taken; empty when the bot's address is unknown (any connection is then taken).
     QString ListenAddress;
     QString BotAddress;
 };

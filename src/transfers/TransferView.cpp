@@ -32,10 +32,11 @@ void TransferView::ShowStart(const QString& fileName, qint64 size, qint64 positi
     emit ShowRequested();
 }
 
-void TransferView::ShowListening(bool botHidden) {
-    StatusBar1.SetText(botHidden ? QStringLiteral("Waiting for the bot (its address is hidden: the "
-                                                  "first connection is taken)")
-                                 : QStringLiteral("Waiting for the bot to connect..."));
+void TransferView::ShowListening(bool botUnknown) {
+    StatusBar1.SetText(botUnknown
+                           ? QStringLiteral("Waiting for the bot (its address is unknown: the "
+                                            "first connection is taken)")
+                           : QStringLiteral("Waiting for the bot to connect..."));
 }
 
 void TransferView::ShowRefusedPeer(const QString& address) {

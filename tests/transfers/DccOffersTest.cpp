@@ -242,33 +242,31 @@ TEST_F(DccOffers, APassiveBotIsToldWhereToConnect) {
 
 // Whoever finds the open port could connect first and have its bytes saved as the bot's file:
 // only the address in the bot's host is taken, from an IPv4 peer however the system writes it;
-// a connection from elsewhere is closed and the transfer listens on. When the host hides the
-// address (a cloak, a name), any connection is taken, and the window says so.
+// a connection from elsewhere is closed and the transfer listens on. When the address is
+// unknown (a cloak, a name, or an address of the other family than the one listened on), any
+// connection is taken, and the window says so.
 TEST_F(DccOffers, APassiveTransferTakesOnlyTheBotsAddress) {
+    const QString known = QStringLiteral("Waiting for the bot to connect...");
+    const QString unknown = QStringLiteral(
+        "Waiting for the bot (its address is unknown: the first connection is taken)");
     const struct {
         QString host;
+        QString setting;
         QString listeningText;
         QHostAddress stranger;  // null: none is turned away
         QHostAddress bot;
     } cases[] = {
-        {"127.0.0.1", "Waiting for the bot to connect...", QHostAddress("127.0.0.2"),
-         QHostAddress("127.0.0.1")},
-        {"192.0.2.5", "Waiting for the bot to connect...", QHostAddress("192.0.2.6"),
-         QHostAddress("::ffff:192.0.2.5")},
-        {"2001:db8::5", "Waiting for the bot to connect...", QHostAddress("2001:db8::6"),
-         QHostAddress("2001:db8::5")},
-        {"user/bot/cloaked",
-         "Waiting for the bot (its address is hidden: the first connection is taken)",
-         {},
-         QHostAddress("127.0.0.2")},
-        {"bots.example.net",
-         "Waiting for the bot (its address is hidden: the first connection is taken)",
-         {},
-         QHostAddress("192.0.2.9")},
+        {"127.0.0.1", "", known, QHostAddress("127.0.0.2"), QHostAddress("127.0.0.1")},
+        {"192.0.2.5", "", known, QHostAddress("192.0.2.6"), QHostAddress("::ffff:192.0.2.5")},
+        {"2001:db8::5", "::1", known, QHostAddress("2001:db8::6"), QHostAddress("2001:db8::5")},
+        {"2001:db8::5", "", unknown, {}, QHostAddress("127.0.0.2")},
+        {"user/bot/cloaked", "", unknown, {}, QHostAddress("127.0.0.2")},
+        {"bots.example.net", "", unknown, {}, QHostAddress("192.0.2.9")},
     };
     int token = 80;
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.host.toStdString());
+        SCOPED_TRACE((c.host + ' ' + c.setting).toStdString());
+        client->general.Settings.dccaddress = c.setting;
         const QString name = QStringLiteral("p%1.bin").arg(++token);
         client.Feed(QStringLiteral(":XDCC|Bot!~bot@%1 PRIVMSG Tester :\x01"
                                    "DCC SEND %2 2130706433 0 1024 %3\x01")
