@@ -1,6 +1,7 @@
 #include "transfers/DccOffers.h"
 
 #include <QHostAddress>
+#include <QNetworkInterface>
 #include <optional>
 
 #include "offers/Tables.h"
@@ -34,6 +35,17 @@ QString SenderHost(const QString& line) {
     const QString prefix = GetWord(line, 1);
     const qsizetype at = prefix.lastIndexOf(QLatin1Char('@'));
     return at < 0 ? QString() : prefix.mid(at + 1);
+}
+
+// The sender's host when it is an address, as servers show users without a cloak; null when it is
+// a name or a cloak.
+QHostAddress SenderAddress(const QString& line) {
+    return QHostAddress(SenderHost(line));
+}
+
+// An address of one of this machine's interfaces, which a listener can bind to.
+bool OnThisMachine(const QHostAddress& address) {
+    return address.isLoopback() || QNetworkInterface::allAddresses().contains(address);
 }
 
 }  // namespace
@@ -100,6 +112,7 @@ void DccOffers::Offer(const QString& line, int b, const QString& nick, const Dcc
         Relay(nick, dcc, fileName);
         return;
     }
+
     // A bot repeats an offer that was not taken at once; the transfer for it is under way.
     if (transfers_.SameOfferLive(nick, dcc.FileName, dcc.Port, dcc.Size)) {
         return;
@@ -113,7 +126,7 @@ void DccOffers::Offer(const QString& line, int b, const QString& nick, const Dcc
         Refuse({nick, fileName, QStringLiteral("the download folder cannot be used: ") + problem});
         return;
     }
-    Take(b, nick, dcc, fileName);
+    Take(b, nick, dcc, fileName, SenderAddress(line));
 }
 
 void DccOffers::Refuse(const RefusedOffer& refused) {
@@ -122,13 +135,19 @@ void DccOffers::Refuse(const RefusedOffer& refused) {
 }
 
 // The offer passed every check: a transfer begins, resuming a partial file when there is one.
-void DccOffers::Take(int b, const QString& nick, const DccLine& dcc, const QString& fileName) {
+void DccOffers::Take(int b, const QString& nick, const DccLine& dcc, const QString& fileName,
+                     const QHostAddress& botAddress) {
     const Settings& settings = general_.Settings;
     GiveWayToTheBot(nick, dcc.FileName);
     const OfferedFile offered{settings.path, fileName, nick, dcc.FileName, dcc.Size};
     const std::optional<ResumableFile> partial =
         settings.dccresume == 1 ? FindResumable(offered, downloads_, transfers_) : std::nullopt;
     TransferStart start = StartOf(b, nick, dcc, fileName);
+    // A bot its host shows by an address of the other family than ours reaches us by one we
+    // cannot know.
+    if (botAddress.protocol() == start.ListenAddress.protocol()) {
+        start.BotAddress = botAddress;
+    }
     if (partial) {
         start.FileName = partial->Name;
         start.ResumePath = partial->Path;
@@ -161,7 +180,8 @@ TransferStart DccOffers::StartOf(int b, const QString& nick, const DccLine& dcc,
                          .BotIndex = b,
                          .PackIndex = p,
                          .PackName = pack.Description,
-                         .QueueRow = pack.QueueRow};
+                         .QueueRow = pack.QueueRow,
+                         .ListenAddress = ListenAddress()};
 }
 
 // The bot offers again what a broken transfer was receiving: that transfer, which writes nothing
@@ -235,15 +255,25 @@ void DccOffers::AnswerPassive(const Transfer& transfer) {
 }
 
 // The address a passive bot is to connect to, as DCC writes it: IPv4 as one number, IPv6 as
-// text. The setting names it; else it is our end of the server connection.
+// text.
 QString DccOffers::OurAddress() const {
-    QHostAddress address(general_.Settings.dccaddress.trimmed());
-    if (address.isNull()) {
-        address = serverConnection_.LocalAddress();
-    }
+    const QHostAddress address = AnnouncedAddress();
     bool isIpv4 = false;
     const quint32 number = address.toIPv4Address(&isIpv4);
     return isIpv4 ? QString::number(number) : address.toString();
+}
+
+// The setting names it; else it is our end of the server connection.
+QHostAddress DccOffers::AnnouncedAddress() const {
+    const QHostAddress address(general_.Settings.dccaddress.trimmed());
+    return address.isNull() ? serverConnection_.LocalAddress() : address;
+}
+
+// The announced address, when this machine has it; an address the setting names that it does
+// not have is a router's, which forwards to our end of the server connection.
+QHostAddress DccOffers::ListenAddress() const {
+    const QHostAddress announced = AnnouncedAddress();
+    return OnThisMachine(announced) ? announced : serverConnection_.LocalAddress();
 }
 
 void DccOffers::Accept(const QString& nick, const DccLine& dcc) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHostAddress>
 #include <QObject>
 #include <QString>
 
@@ -44,7 +45,9 @@ private:
     int OfferingBot(const QString& line, const QString& nick);
     // b is the BotTable index of the offering bot, found once as the line came in.
     void Offer(const QString& line, int b, const QString& nick, const DccLine& dcc);
-    void Take(int b, const QString& nick, const DccLine& dcc, const QString& fileName);
+    // botAddress: the bot's, from the host of the offer's sender; null when its host hides it.
+    void Take(int b, const QString& nick, const DccLine& dcc, const QString& fileName,
+              const QHostAddress& botAddress);
     TransferStart StartOf(int b, const QString& nick, const DccLine& dcc,
                           const QString& fileName) const;
     QString Refusal(const QString& line, const QString& nick, const DccLine& dcc) const;
@@ -54,6 +57,8 @@ private:
     void AskResume(const Transfer& transfer);
     void AnswerPassive(const Transfer& transfer);
     QString OurAddress() const;
+    QHostAddress AnnouncedAddress() const;
+    QHostAddress ListenAddress() const;
     void WarnOfDiskSpace();
     void SendCtcp(const QString& nick, const QString& text);
 

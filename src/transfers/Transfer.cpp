@@ -118,6 +118,8 @@ void Transfer::Begin(const TransferStart& start) {
     r.PackIndex = static_cast<std::int16_t>(start.PackIndex);
     r.PackName = start.PackName;
     r.QueueRow = start.QueueRow;
+    r.ListenAddress = start.ListenAddress.toString();
+    r.BotAddress = start.BotAddress.toString();
     r.Resuming = !start.ResumePath.isEmpty();
     r.LocalPath = start.ResumePath;
     r.ResumePosition = start.ResumePosition;
@@ -166,27 +168,49 @@ void Transfer::StartConnection() {
     socket.Connect();
 }
 
+// Only the announced address is listened on: a listener on every address would take
+// connections from networks the bot is not on.
 bool Transfer::Listen() {
     phase_ = TransferPhase::Listening;
+    const QHostAddress address(record_.ListenAddress);
     const auto [first, last] = ListenPorts(settings_.dccports);
-    TcpSocket& socket = Socket();
-    socket.ListenAddress = QHostAddress::Any;
-    for (int port = first, attempt = 0; port <= last && attempt < kMostListenAttempts;
-         ++port, ++attempt) {
-        socket.SetLocalPort(static_cast<quint16>(port));
-        if (socket.Listen() == 0) {
-            socketLoaded_ = true;
-            return true;
+    if (!address.isNull()) {
+        TcpSocket& socket = Socket();
+        socket.ListenAddress = address;
+        for (int port = first, attempt = 0; port <= last && attempt < kMostListenAttempts;
+             ++port, ++attempt) {
+            socket.SetLocalPort(static_cast<quint16>(port));
+            if (socket.Listen() == 0) {
+                socketLoaded_ = true;
+                view_.ShowListening(record_.BotAddress.isEmpty());
+                return true;
+            }
         }
     }
     view_.ShowBadDetails();
     return false;
 }
 
+// Anyone may connect to an open port, and the first to do so would write the bot's file:
+// another source is turned away and the listener waits on for the bot.
 void Transfer::OnConnectionRequest() {
-    if (phase_ == TransferPhase::Listening && socket_->Accept()) {
+    if (phase_ != TransferPhase::Listening) {
+        return;
+    }
+    const QHostAddress peer = socket_->PeerAddress();
+    if (!FromTheBot(peer)) {
+        socket_->RefusePending();
+        view_.ShowRefusedPeer(peer.toString());
+        return;
+    }
+    if (socket_->Accept()) {
         OnConnect();
     }
+}
+
+bool Transfer::FromTheBot(const QHostAddress& peer) const {
+    return record_.BotAddress.isEmpty() ||
+           peer.isEqual(QHostAddress(record_.BotAddress), QHostAddress::ConvertV4MappedToIPv4);
 }
 
 void Transfer::OnConnect() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHostAddress>
 #include <QObject>
 #include <QTimer>
 #include <functional>
@@ -59,6 +60,10 @@ struct TransferStart {
     int PackIndex = 0;
     QString PackName{};
     int QueueRow = 0;
+    // Passive DCC: the address announced to the bot, and the bot's own when its host names it
+    // (null when unknown).
+    QHostAddress ListenAddress{};
+    QHostAddress BotAddress{};
 };
 
 // One DCC receive, the object that runs its own life: it fills its record and window from the
@@ -160,6 +165,8 @@ private:
     bool Listen();
     void OnConnect();
     void OnConnectionRequest();
+    // A connection to the listener comes from the bot, or from anyone when its address is unknown.
+    bool FromTheBot(const QHostAddress& peer) const;
     void OnDataArrival(qint64 bytes);
     // Takes what has come while the writer keeps up; all of it when the sender has closed.
     void ReadWaiting(bool all = false);

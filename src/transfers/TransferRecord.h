@@ -51,4 +51,8 @@ struct TransferRecord {
     // When every byte was written, in milliseconds of the monotonic clock: a bot reports its sends'
     // ends in this order.
     qint64 CompleteMs = 0;
+    // Passive DCC: the address the transfer listens on, and the bot's, from which alone a
+    // connection is taken; empty when the bot's address is unknown (any connection is then taken).
+    QString ListenAddress;
+    QString BotAddress;
 };

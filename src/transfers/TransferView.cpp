@@ -32,6 +32,18 @@ void TransferView::ShowStart(const QString& fileName, qint64 size, qint64 positi
     emit ShowRequested();
 }
 
+void TransferView::ShowListening(bool botUnknown) {
+    StatusBar1.SetText(botUnknown
+                           ? QStringLiteral("Waiting for the bot (its address is unknown: the "
+                                            "first connection is taken)")
+                           : QStringLiteral("Waiting for the bot to connect..."));
+}
+
+void TransferView::ShowRefusedPeer(const QString& address) {
+    StatusBar1.SetText(QStringLiteral("Refused a connection from ") + address +
+                       QStringLiteral(", not the bot's address; waiting for the bot..."));
+}
+
 void TransferView::ShowBadDetails() {
     for (ViewText* label : {&InfoTimeRemaining, &InfoReceivedBytes, &InfoCPS}) {
         label->SetText(QStringLiteral("Bad Details!"));

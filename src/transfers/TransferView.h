@@ -34,6 +34,12 @@ public:
     // An offer is taken: the window shows, with the file from where it starts, and waits for the
     // connection.
     void ShowStart(const QString& fileName, qint64 size, qint64 position);
+    // Passive DCC: the transfer listens for the bot; when the bot's address is unknown (hidden by
+    // its host, or of another family than ours), the first connection is taken whoever makes it,
+    // and the window says so.
+    void ShowListening(bool botUnknown);
+    // A connection from another address than the bot's was closed; the listener waits on.
+    void ShowRefusedPeer(const QString& address);
     // The address, the port or every port to listen on is unusable.
     void ShowBadDetails();
     // The connection is made and the file, under the name given, is open.

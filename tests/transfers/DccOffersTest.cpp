@@ -196,20 +196,28 @@ TEST_F(DccOffers, ANameInQuotesKeepsItsBlanksAndIsResumedQuoted) {
 }
 
 // A passive bot (port 0 and a token) connects to us: the client listens and says where, with
-// the address the setting names or else its end of the server connection.
+// the address the setting names or else its end of the server connection. It listens on that
+// address alone; one this machine does not have (a router's) is forwarded to our end of the
+// server connection, which is listened on instead.
 TEST_F(DccOffers, APassiveBotIsToldWhereToConnect) {
-    const std::pair<QString, QString> addresses[] = {
-        {"", "2130706433"},
-        {"192.0.2.7", "3221225991"},
-        {"2001:db8::7", "2001:db8::7"},
-        {"not an address", "2130706433"},
+    const struct {
+        QString setting;
+        QString announced;
+        QHostAddress listened;
+    } addresses[] = {
+        {"", "2130706433", QHostAddress("127.0.0.1")},
+        {"192.0.2.7", "3221225991", QHostAddress("127.0.0.1")},
+        {"2001:db8::7", "2001:db8::7", QHostAddress("127.0.0.1")},
+        {"127.0.0.2", "2130706434", QHostAddress("127.0.0.2")},
+        {"not an address", "2130706433", QHostAddress("127.0.0.1")},
     };
     int port = 6000;
-    for (const auto& [setting, announced] : addresses) {
+    for (const auto& [setting, announced, listened] : addresses) {
         SCOPED_TRACE(setting.toStdString());
         client->general.Settings.dccaddress = setting;
         Ctcp(QStringLiteral("DCC SEND \"a b.bin\" 2130706433 0 1024 %1").arg(++port));
         EXPECT_EQ(DataSocket().State(), TcpSocket::sckListening);
+        EXPECT_EQ(DataSocket().ListenAddress, listened);
         EXPECT_EQ(client.TakeSentOnceTheBucketEmpties(),
                   QStringList{QStringLiteral("PRIVMSG XDCC|Bot :\x01"
                                              "DCC SEND \"a b.bin\" %1 1025 1024 %2\x01")
@@ -237,6 +245,59 @@ TEST_F(DccOffers, APassiveBotIsToldWhereToConnect) {
     DataSocket().PeerConnects();
     DataSocket().Receive(Pattern(1024).mid(600));
     EXPECT_EQ(ReadFile("r.bin"), Pattern(1024));
+}
+
+// Whoever finds the open port could connect first and have its bytes saved as the bot's file:
+// only the address in the bot's host is taken, from an IPv4 peer however the system writes it;
+// a connection from elsewhere is closed and the transfer listens on. When the address is
+// unknown (a cloak, a name, or an address of the other family than the one listened on), any
+// connection is taken, and the window says so.
+TEST_F(DccOffers, APassiveTransferTakesOnlyTheBotsAddress) {
+    const QString known = QStringLiteral("Waiting for the bot to connect...");
+    const QString unknown = QStringLiteral(
+        "Waiting for the bot (its address is unknown: the first connection is taken)");
+    const struct {
+        QString host;
+        QString setting;
+        QString listeningText;
+        QHostAddress stranger;  // null: none is turned away
+        QHostAddress bot;
+    } cases[] = {
+        {"127.0.0.1", "", known, QHostAddress("127.0.0.2"), QHostAddress("127.0.0.1")},
+        {"192.0.2.5", "", known, QHostAddress("192.0.2.6"), QHostAddress("::ffff:192.0.2.5")},
+        {"2001:db8::5", "::1", known, QHostAddress("2001:db8::6"), QHostAddress("2001:db8::5")},
+        {"2001:db8::5", "", unknown, {}, QHostAddress("127.0.0.2")},
+        {"user/bot/cloaked", "", unknown, {}, QHostAddress("127.0.0.2")},
+        {"bots.example.net", "", unknown, {}, QHostAddress("192.0.2.9")},
+    };
+    int token = 80;
+    for (const auto& c : cases) {
+        SCOPED_TRACE((c.host + ' ' + c.setting).toStdString());
+        client->general.Settings.dccaddress = c.setting;
+        const QString name = QStringLiteral("p%1.bin").arg(++token);
+        client.Feed(QStringLiteral(":XDCC|Bot!~bot@%1 PRIVMSG Tester :\x01"
+                                   "DCC SEND %2 2130706433 0 1024 %3\x01")
+                        .arg(c.host, name)
+                        .arg(token));
+        ASSERT_EQ(Slot().Phase(), TransferPhase::Listening);
+        EXPECT_EQ(Slot().View().StatusBar1.Text(), c.listeningText);
+        if (!c.stranger.isNull()) {
+            DataSocket().peerAddress = c.stranger;
+            DataSocket().PeerConnects();
+            EXPECT_EQ(Slot().Phase(), TransferPhase::Listening);
+            EXPECT_EQ(DataSocket().State(), TcpSocket::sckListening) << "the stranger is closed";
+            EXPECT_EQ(Slot().View().StatusBar1.Text(),
+                      "Refused a connection from " + c.stranger.toString() +
+                          ", not the bot's address; waiting for the bot...");
+            EXPECT_EQ(ReadFile(name), "(missing)") << "nothing is created for the stranger";
+        }
+        DataSocket().peerAddress = c.bot;
+        DataSocket().PeerConnects();
+        ASSERT_EQ(Slot().Phase(), TransferPhase::Receiving);
+        DataSocket().Receive(Pattern(1024));
+        EXPECT_EQ(ReadFile(name), Pattern(1024));
+        client->windowActions.StopTransfer(Slot());
+    }
 }
 
 TEST_F(DccOffers, APassiveTransferWithNowhereToListenEndsAsANonStarter) {

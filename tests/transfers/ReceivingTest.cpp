@@ -161,4 +161,59 @@ TEST_F(Receiving, APassiveBotConnectsToUs) {
     EXPECT_EQ(Slot().Phase(), TransferPhase::Complete);
 }
 
+// A third party that finds the passive port connects first, from another address, and writes
+// its own bytes: it is closed unanswered, nothing of it reaches the disk, and the bot, whose
+// host shows its address, then connects and its file arrives byte for byte. The listener is
+// on the announced address alone: the port on another address of this machine is closed.
+TEST_F(Receiving, AThirdPartyOnThePassivePortIsRefusedAndTheBotsFileArrives) {
+    WriteFile("other.txt", "the user's own file");
+    client.Feed(
+        QStringLiteral(":XDCC|Bot!~bot@127.0.0.1 PRIVMSG Tester :\x01"
+                       "DCC SEND passive.bin 2130706433 0 1024 42\x01"));
+    const QStringList sent = client.TakeSent();
+    ASSERT_EQ(sent.size(), 1);
+    const quint16 port = sent[0].split(' ').value(6).toUShort();
+    ASSERT_NE(port, 0) << sent[0].toStdString();
+
+    QTcpSocket elsewhere;
+    elsewhere.connectToHost(QHostAddress("127.0.0.2"), port);
+    EXPECT_FALSE(elsewhere.waitForConnected(InTestSender::kWaitMs))
+        << "nothing listens on the addresses not announced";
+
+    QTcpSocket stranger;
+    ASSERT_TRUE(stranger.bind(QHostAddress("127.0.0.2"), 0));
+    stranger.connectToHost(QHostAddress::LocalHost, port);
+    ASSERT_TRUE(stranger.waitForConnected(InTestSender::kWaitMs));
+    stranger.write(QByteArray(1024, 'X'));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return stranger.state() == QAbstractSocket::UnconnectedState; },
+                        InTestSender::kWaitMs))
+        << "the stranger is closed";
+    EXPECT_EQ(stranger.readAll(), "") << "no acknowledgement goes to the stranger";
+    EXPECT_EQ(Slot().Phase(), TransferPhase::Listening);
+    EXPECT_EQ(Slot().View().StatusBar1.Text(),
+              "Refused a connection from 127.0.0.2, not the bot's address; waiting for the bot...");
+    EXPECT_EQ(FolderEntries(), QStringList{"other.txt"});
+
+    QTcpSocket bot;
+    ASSERT_TRUE(bot.bind(QHostAddress::LocalHost, 0));
+    bot.connectToHost(QHostAddress::LocalHost, port);
+    ASSERT_TRUE(bot.waitForConnected(InTestSender::kWaitMs));
+    ASSERT_TRUE(WaitForConnection());
+    const QByteArray data = Pattern(1024);
+    bot.write(data);
+    QByteArray acks;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            acks += bot.readAll();
+            return acks.size() >= 4 && acks.right(4).toHex() == "00000400";
+        },
+        InTestSender::kWaitMs));
+    Finish();
+    EXPECT_TRUE(LastLog().startsWith("Successfully downloaded passive.bin at "));
+    EXPECT_EQ(ReadFile("passive.bin"), data);
+    EXPECT_EQ(ReadFile("other.txt"), "the user's own file");
+    EXPECT_EQ(FolderEntries(), (QStringList{"other.txt", "passive.bin"}));
+}
+
 }  // namespace
