@@ -274,6 +274,7 @@ TEST_F(DccOffers, APassiveTransferTakesOnlyTheBotsAddress) {
     for (const auto& c : cases) {
         SCOPED_TRACE((c.host + ' ' + c.setting).toStdString());
         client->general.Settings.dccaddress = c.setting;
+        Bot().UserHost = "~bot@" + c.host;  // the bot as it was first heard from
         const QString name = QStringLiteral("p%1.bin").arg(++token);
         client.Feed(QStringLiteral(":XDCC|Bot!~bot@%1 PRIVMSG Tester :\x01"
                                    "DCC SEND %2 2130706433 0 1024 %3\x01")
