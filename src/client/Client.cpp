@@ -4,6 +4,7 @@
 
 #include "offers/ResetTables.h"
 #include "platform/FileProbes.h"
+#include "platform/LocalTrust.h"
 #include "session/ProductNames.h"
 
 namespace {
@@ -76,7 +77,8 @@ Client::Client(const ClientEnvironment& environment)
       endings(log, general, tables, queueTable, environment.sounds, downloads, checks) {
     general.DataFolder = DataFolderOf(environment);
     if (!general.DataFolder.isEmpty()) {
-        dataFolderReady_ = QDir().mkpath(general.DataFolder);
+        // It holds passwords and what the user downloaded: others may not look in.
+        dataFolderReady_ = MakePrivateFolder(general.DataFolder);
     }
     prefs.DownloadPath = profiles.DefaultDownloadFolder();
     // Windows built before start-up show the names too.

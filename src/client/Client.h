@@ -117,7 +117,7 @@ public:
     ServerTls tls{*serverConnection_, general.Settings, log, notifier, link};
     ServerReplies replies{log, commands, general.Settings};
     Registration registration{log, commands, general, random, *serverConnection_};
-    CapNegotiation cap{log, commands, general.Settings};
+    CapNegotiation cap{log, commands, general.Settings, *serverConnection_};
     CtcpReplies ctcp{output, general, random, clock};
     IdentResponder ident;
     BeepGate beepGate{tables};

@@ -2,19 +2,50 @@
 
 #include <QCryptographicHash>
 #include <QDir>
+#include <QFileInfo>
 #include <QLocalSocket>
 
-QString LinkHandoff::ServerName(const QString& dataFolder) {
+namespace {
+
+QString FolderHash(const QString& dataFolder) {
     const QByteArray folder = QDir::cleanPath(QDir(dataFolder).absolutePath()).toUtf8();
-    return QStringLiteral("gleaner-links-") +
-           QString::fromLatin1(
-               QCryptographicHash::hash(folder, QCryptographicHash::Sha256).toHex().left(24));
+    return QString::fromLatin1(
+        QCryptographicHash::hash(folder, QCryptographicHash::Sha256).toHex().left(24));
+}
+
+}  // namespace
+
+LinkHandoff::LinkHandoff(PeerUidSource peerUid) : peerUid_(std::move(peerUid)) {}
+
+QString LinkHandoff::ServerName(const QString& dataFolder) {
+    return ServerName(dataFolder, qEnvironmentVariable("XDG_RUNTIME_DIR"));
+}
+
+QString LinkHandoff::ServerName(const QString& dataFolder, const QString& runtimeFolder) {
+    // A shared folder such as /tmp lets another user take the name first and read every link.
+    if (!runtimeFolder.isEmpty() && IsPrivateFolder(runtimeFolder)) {
+        return QDir(runtimeFolder)
+            .filePath(QStringLiteral("gleaner-links-") + FolderHash(dataFolder));
+    }
+    return QDir(dataFolder).filePath(QStringLiteral("run/links"));
 }
 
 bool LinkHandoff::Hand(const QString& dataFolder, const QStringList& links, int timeoutMs) {
+    return HandTo(ServerName(dataFolder), links, timeoutMs);
+}
+
+bool LinkHandoff::HandTo(const QString& socketPath, const QStringList& links, int timeoutMs,
+                         const PeerUidSource& peerUid) {
+    if (!IsPrivateFolder(QFileInfo(socketPath).path())) {
+        return false;
+    }
     QLocalSocket socket;
-    socket.connectToServer(ServerName(dataFolder));
+    socket.connectToServer(socketPath);
     if (!socket.waitForConnected(timeoutMs)) {
+        return false;
+    }
+    if (!PeerIsThisUser(socket.socketDescriptor(), peerUid)) {
+        socket.abort();
         return false;
     }
     for (const QString& link : links) {
@@ -31,18 +62,26 @@ bool LinkHandoff::Hand(const QString& dataFolder, const QStringList& links, int 
 }
 
 bool LinkHandoff::Listen(const QString& dataFolder, QString* error) {
-    const QString name = ServerName(dataFolder);
+    return ListenAt(ServerName(dataFolder), error);
+}
+
+bool LinkHandoff::ListenAt(const QString& socketPath, QString* error) {
+    const QString folder = QFileInfo(socketPath).path();
+    if (!MakePrivateFolder(folder) || !IsPrivateFolder(folder)) {
+        *error = folder + QStringLiteral(" is not a folder only this user can enter");
+        return false;
+    }
     server_.setSocketOptions(QLocalServer::UserAccessOption);
-    if (!server_.listen(name)) {
+    if (!server_.listen(socketPath)) {
         // A socket left by a program that ended without closing it answers nobody.
         QLocalSocket probe;
-        probe.connectToServer(name);
+        probe.connectToServer(socketPath);
         if (probe.waitForConnected(500)) {
             *error = QStringLiteral("another instance takes the links");
             return false;
         }
-        QLocalServer::removeServer(name);
-        if (!server_.listen(name)) {
+        QLocalServer::removeServer(socketPath);
+        if (!server_.listen(socketPath)) {
             *error = server_.errorString();
             return false;
         }
@@ -55,16 +94,24 @@ bool LinkHandoff::Listen(const QString& dataFolder, QString* error) {
 void LinkHandoff::Accept() {
     while (QLocalSocket* socket = server_.nextPendingConnection()) {
         connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-        connect(socket, &QLocalSocket::readyRead, this, [this, socket] {
-            while (socket->canReadLine()) {
-                const QString line = QString::fromUtf8(socket->readLine()).trimmed();
-                socket->write("ok\n");
-                emit LinkReceived(line);
-            }
-            // A line longer than any link is no link: the sender is cut off.
-            if (socket->bytesAvailable() > kLongestLine) {
-                socket->abort();
-            }
-        });
+        // Another user's program is not told whether it reached us.
+        if (!PeerIsThisUser(socket->socketDescriptor(), peerUid_)) {
+            socket->abort();
+            socket->deleteLater();
+            continue;
+        }
+        connect(socket, &QLocalSocket::readyRead, this, [this, socket] { Read(socket); });
+    }
+}
+
+void LinkHandoff::Read(QLocalSocket* socket) {
+    while (socket->canReadLine()) {
+        const QString line = QString::fromUtf8(socket->readLine()).trimmed();
+        socket->write("ok\n");
+        emit LinkReceived(line);
+    }
+    // A line longer than any link is no link: the sender is cut off.
+    if (socket->bytesAvailable() > kLongestLine) {
+        socket->abort();
     }
 }

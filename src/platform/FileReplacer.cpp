@@ -9,6 +9,7 @@
 #include <optional>
 
 #include "platform/BackgroundPools.h"
+#include "platform/LocalTrust.h"
 
 struct FileReplacer::Shared {
     QString path;
@@ -75,7 +76,9 @@ void FileReplacer::Drain(const std::shared_ptr<Shared>& shared) {
 QString FileReplacer::Write(const QString& path, const QByteArray& content) {
     const QString written = path + QStringLiteral(".new");
     QFile file(written);
-    const bool saved = file.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
+    // Made anew, so that it is the user's alone from its first byte whatever a leftover had.
+    QFile::remove(written);
+    const bool saved = file.open(QIODevice::WriteOnly | QIODevice::NewOnly, kPrivateFile) &&
                        file.write(content) == content.size() && file.flush();
     if (!saved || std::rename(QFile::encodeName(written).constData(),
                               QFile::encodeName(path).constData()) != 0) {

@@ -1,9 +1,12 @@
 #include "profiles/TextLineFiles.h"
 
+#include <unistd.h>
+
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
+#include <cstdio>
 
+#include "platform/LocalTrust.h"
 #include "platform/TextCodec.h"
 
 bool WriteTextLines(const QString& path, const QStringList& lines) {
@@ -17,15 +20,21 @@ bool WriteTextLines(const QString& path, const QStringList& lines) {
         line.remove(QLatin1Char('\n'));
         bytes += line.toUtf8() + "\r\n";
     }
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
+    // Written beside it, for the user alone from its first byte (profiles hold passwords), then
+    // renamed over it, so that a reader finds the old lines or the new ones.
+    const QString written = path + QStringLiteral(".new");
+    QFile::remove(written);
+    QFile file(written);
+    const bool saved = file.open(QIODevice::WriteOnly | QIODevice::NewOnly, kPrivateFile) &&
+                       file.write(bytes) == bytes.size() && file.flush() &&
+                       ::fsync(file.handle()) == 0;
+    file.close();
+    if (!saved || std::rename(QFile::encodeName(written).constData(),
+                              QFile::encodeName(path).constData()) != 0) {
+        QFile::remove(written);
         return false;
     }
-    if (file.write(bytes) != bytes.size()) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
+    return true;
 }
 
 std::optional<QStringList> ReadTextLines(const QString& path) {

@@ -1,5 +1,6 @@
 #include "session/CapNegotiation.h"
 
+#include "platform/TcpSocket.h"
 #include "session/AppLog.h"
 #include "session/CommandRoads.h"
 #include "session/General.h"
@@ -22,8 +23,9 @@ QString Parameter(const QString& word) {
 
 }  // namespace
 
-CapNegotiation::CapNegotiation(AppLog& log, CommandRoads& commands, const Settings& settings)
-    : log_(log), commands_(commands), settings_(settings) {
+CapNegotiation::CapNegotiation(AppLog& log, CommandRoads& commands, const Settings& settings,
+                               const TcpSocket& serverConnection)
+    : log_(log), commands_(commands), settings_(settings), serverConnection_(serverConnection) {
     answerTimer_.setSingleShot(true);
     answerTimer_.setInterval(kAnswerTimeoutMs);
     connect(&answerTimer_, &QTimer::timeout, this, &CapNegotiation::AnswerTimerTick);
@@ -32,6 +34,10 @@ CapNegotiation::CapNegotiation(AppLog& log, CommandRoads& commands, const Settin
 // The client certificate goes only over TLS: without it there is none to log in with.
 bool CapNegotiation::CertificateLogin() const {
     return !settings_.withoutLogin && settings_.tls && !settings_.tlscertfile.isEmpty();
+}
+
+bool CapNegotiation::CredentialsMayGo() const {
+    return !settings_.tls || !serverConnection_.EncryptionText().isEmpty();
 }
 
 bool CapNegotiation::LoginWanted() const {
@@ -49,6 +55,11 @@ void CapNegotiation::Start() {
     acknowledged_.clear();
     payloadSent_ = false;
     step_ = Step::Listing;
+    if (LoginWanted() && !settings_.tls) {
+        log_.AddToLog(
+            QStringLiteral("The SASL password travels in clear text: the profile does "
+                           "not use TLS"));
+    }
     commands_.SendServerCommand(QStringLiteral("CAP LS 302"));
     Wait();
 }
@@ -132,6 +143,11 @@ void CapNegotiation::AfterRequests() {
 }
 
 void CapNegotiation::StartLogin() {
+    // Whatever changed the connection on the way, a login meant for TLS never goes in clear.
+    if (!CredentialsMayGo()) {
+        LoginFailed(QStringLiteral("the profile says TLS and the connection is not encrypted"));
+        return;
+    }
     const QString mechanisms = offered_.value(kSasl);
     if (!mechanisms.isEmpty() && !mechanisms.split(QLatin1Char(',')).contains(Mechanism())) {
         LoginFailed(QStringLiteral("the server offers ") + mechanisms + QStringLiteral(", not ") +

@@ -8,16 +8,20 @@
 
 class AppLog;
 class CommandRoads;
+class TcpSocket;
 struct Settings;
 
 // The capability negotiation that comes before the NICK and USER lines are taken: which of the
 // capabilities Gleaner uses the server offers, and the SASL login with the profile's account
 // (PLAIN) or client certificate (EXTERNAL). A server that knows no CAP, or does not answer, is
 // registered with as before; a failed login goes on without it unless the profile requires it.
+// A profile that says TLS sends no login over a connection that is not encrypted; one without
+// TLS logs in as before, and each connection notes once that the password travels in clear.
 class CapNegotiation : public QObject {
     Q_OBJECT
 public:
-    CapNegotiation(AppLog& log, CommandRoads& commands, const Settings& settings);
+    CapNegotiation(AppLog& log, CommandRoads& commands, const Settings& settings,
+                   const TcpSocket& serverConnection);
 
     // How long each step may wait for the server's answer before it goes on without.
     static constexpr int kAnswerTimeoutMs = 15000;
@@ -51,6 +55,8 @@ private:
     bool LoginWanted() const;
     QString Mechanism() const;
     bool CertificateLogin() const;
+    // False when the profile says TLS and the connection is plain after all.
+    bool CredentialsMayGo() const;
     void TakeOffers(const QString& line);
     void RequestWanted();
     void TakeAnswers(const QString& line, bool granted);
@@ -67,6 +73,7 @@ private:
     AppLog& log_;
     CommandRoads& commands_;
     const Settings& settings_;
+    const TcpSocket& serverConnection_;
     QTimer answerTimer_;
     Step step_ = Step::Idle;
     // Each offered capability with its value ("sasl" -> "PLAIN,EXTERNAL"; empty when none).

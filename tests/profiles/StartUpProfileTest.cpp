@@ -11,6 +11,7 @@
 #include "client/Client.h"
 #include "platform/Clock.h"
 #include "platform/FileProbes.h"
+#include "profiles/TextLineFiles.h"
 #include "support/QtPrinters.h"
 #include "support/RecordingNotifier.h"
 #include "support/RecordingSoundPlayer.h"
@@ -207,4 +208,48 @@ TEST_F(StartUpProfileTest, OnlyANewcomersLogBeginsWithWhatToDo) {
             started.view.LogList.Count() > 0 ? started.view.LogList.Item(0).mid(6) : QString();
         EXPECT_EQ(first == hint, c.hinted) << c.profile.constData();
     }
+}
+
+// The data folder holds passwords and what the user downloaded: a fresh one and the files the
+// client writes in it are the user's alone, whatever the umask; a folder the user made keeps its
+// modes, and a profile rewritten there becomes the user's alone.
+TEST_F(StartUpProfileTest, AFreshDataFolderAndTheFilesWrittenInItAreTheUsersAlone) {
+    const mode_t previousMask = ::umask(022);
+    home = home + "/fresh/gleaner";
+    Client& c = Start();
+    c.downloads.Began({home + "/x", "XDCC|Bot", "x", 10, false});
+    EXPECT_TRUE(c.profiles.SaveProfile(c.general.CurrentIniFile));
+    const QString profile = c.general.CurrentIniFile;
+    client.reset();  // the record's last write is waited for
+    ::umask(previousMask);
+    const struct {
+        QString path;
+        mode_t mode;
+    } cases[] = {
+        {home, 0700},
+        {home + "/" + profile, 0600},
+        {home + "/lastini.txt", 0600},
+        {home + "/downloads.json", 0600},
+    };
+    for (const auto& e : cases) {
+        struct stat status {};
+        ASSERT_EQ(::stat(QFile::encodeName(e.path).constData(), &status), 0) << e.path;
+        EXPECT_EQ(status.st_mode & 0777, e.mode) << e.path;
+    }
+    EXPECT_EQ(QDir(home).entryList({"*.new"}, QDir::Files), QStringList()) << "nothing left beside";
+}
+
+TEST_F(StartUpProfileTest, AProfileRewrittenInAnOpenFolderBecomesTheUsersAlone) {
+    ::chmod(QFile::encodeName(home).constData(), 0755);
+    Put("Mine.ini", "nick=Mine\r\n");
+    Put("lastini.txt", "Mine.ini\r\n");
+    ::chmod(QFile::encodeName(home + "/Mine.ini").constData(), 0644);
+    Client& c = Start();
+    ASSERT_TRUE(c.profiles.SaveProfile("Mine.ini"));
+    struct stat status {};
+    ASSERT_EQ(::stat(QFile::encodeName(home).constData(), &status), 0);
+    EXPECT_EQ(status.st_mode & 0777, 0755u) << "a folder the user made keeps its modes";
+    ASSERT_EQ(::stat(QFile::encodeName(home + "/Mine.ini").constData(), &status), 0);
+    EXPECT_EQ(status.st_mode & 0777, 0600u);
+    EXPECT_TRUE(ReadTextLines(home + "/Mine.ini").value_or(QStringList()).contains("nick=Mine"));
 }

@@ -12,6 +12,9 @@ struct Login {
     QString password;
     QString certFile;
     bool required = false;
+    bool tls = false;
+    // The profile says TLS, yet the connection came up plain.
+    bool plainConnection = false;
 };
 
 // A client connected to a scripted server with this login: the first lines are taken.
@@ -22,8 +25,10 @@ public:
         client->prefs.SaslAccountText = login.account;
         client->prefs.SaslPasswordText = login.password;
         client->prefs.TlsCertFileText = login.certFile;
-        // A client certificate goes over TLS only.
-        client->prefs.chkTls = login.certFile.isEmpty() ? 0 : 1;
+        client->prefs.chkTls = login.tls ? 1 : 0;
+        if (login.tls && !login.plainConnection) {
+            client.socket->encryption = QStringLiteral("TLS 1.3, TLS_AES_256_GCM_SHA384");
+        }
         client->prefs.chkSaslRequired = login.required ? 1 : 0;
         // On, so that a connection that ends here would be tried again if it were let.
         client->prefs.chkReconnect = 1;
@@ -55,7 +60,11 @@ public:
 const Login kNoLogin;
 const Login kAccount{QStringLiteral("labuser"), QStringLiteral("s3cret"), {}, false};
 const Login kRequired{QStringLiteral("labuser"), QStringLiteral("s3cret"), {}, true};
-const Login kCertificate{{}, {}, QStringLiteral("/home/user/client.pem"), false};
+// A client certificate goes over TLS only.
+const Login kCertificate{{}, {}, QStringLiteral("/home/user/client.pem"), false, true};
+const Login kTlsAccount{QStringLiteral("labuser"), QStringLiteral("s3cret"), {}, false, true};
+const QString kClearText =
+    QStringLiteral("The SASL password travels in clear text: the profile does not use TLS");
 
 const QString kLoginPayload =
     QString::fromLatin1(QByteArray("labuser\0labuser\0s3cret", 22).toBase64());
@@ -245,6 +254,72 @@ TEST(CapNegotiation, TheSaslLoginEndsAsTheServerSays) {
     };
     for (const Case& c : cases) {
         Check(c);
+    }
+}
+
+// A profile that says TLS sends neither its account and password nor a certificate login over a
+// connection that came up plain, whatever the server offers; over TLS it logs in.
+TEST(CapNegotiation, ALoginMeantForTlsNeverGoesOverAPlainConnection) {
+    const QStringList granted{":irc.test CAP * LS :sasl=PLAIN,EXTERNAL multi-prefix",
+                              ":irc.test CAP Tester ACK :multi-prefix",
+                              ":irc.test CAP Tester ACK :sasl", "AUTHENTICATE +"};
+    const QStringList requested{"CAP REQ :multi-prefix", "CAP REQ :sasl"};
+    const QString refused = QStringLiteral(
+        "SASL login failed: the profile says TLS and the connection is not encrypted");
+    Login overPlain = kTlsAccount;
+    overPlain.plainConnection = true;
+    Login requiredOverPlain = overPlain;
+    requiredOverPlain.required = true;
+    Login certificateOverPlain = kCertificate;
+    certificateOverPlain.plainConnection = true;
+    const Case cases[] = {
+        {"an account over TLS",
+         kTlsAccount,
+         granted + QStringList{":irc.test 903 Tester :SASL authentication successful"},
+         requested + QStringList{"AUTHENTICATE PLAIN", "AUTHENTICATE " + kLoginPayload, "CAP END"},
+         {"SASL login successful"},
+         true},
+        {"an account over a plain connection",
+         overPlain,
+         granted + QStringList{":irc.test 903 Tester :SASL authentication successful"},
+         requested + QStringList{"CAP END"},
+         {refused},
+         true},
+        {"a required login over a plain connection",
+         requiredOverPlain,
+         granted,
+         requested,
+         {refused, kDisconnecting},
+         false},
+        {"a certificate over a plain connection",
+         certificateOverPlain,
+         granted,
+         requested + QStringList{"CAP END"},
+         {refused},
+         true},
+    };
+    for (const Case& c : cases) {
+        Check(c);
+    }
+}
+
+// Without TLS the login goes as before, and each connection says once, before anything is
+// sent, that the password travels in clear; a profile with TLS or without a login says nothing.
+TEST(CapNegotiation, APasswordInClearTextIsNotedOnceAConnection) {
+    const QStringList granted{":irc.test CAP * LS :sasl=PLAIN", ":irc.test CAP Tester ACK :sasl",
+                              "AUTHENTICATE +",
+                              ":irc.test 903 Tester :SASL authentication successful"};
+    const struct {
+        Login login;
+        qsizetype notes;
+    } cases[] = {{kAccount, 1}, {kRequired, 1}, {kTlsAccount, 0}, {kNoLogin, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.login.account.toStdString() + (c.login.tls ? " tls" : " plain"));
+        Negotiation n(c.login);
+        const QStringList sent = n.Answer(granted);
+        EXPECT_EQ(sent.contains("AUTHENTICATE " + kLoginPayload), !c.login.account.isEmpty());
+        EXPECT_EQ(n.client.LogMessages().count(kClearText), c.notes);
+        EXPECT_EQ(n.Logged().count(kClearText), 0) << "noted before the first line went";
     }
 }
 

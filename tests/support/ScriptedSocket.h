@@ -17,6 +17,7 @@ public:
     QString LocalHostName() const override { return QStringLiteral("testhost"); }
     QHostAddress LocalAddress() const override { return QHostAddress(QHostAddress::LocalHost); }
     QHostAddress PeerAddress() const override { return peerAddress; }
+    QString EncryptionText() const override { return encryption; }
     void RefusePending() override {
         if (state == sckConnectionPending) {
             state = sckListening;
@@ -119,6 +120,8 @@ public:
     bool refuseListen = false;
     // The server's address, as the connection to it reports it.
     QHostAddress peerAddress = QHostAddress(QHostAddress::LocalHost);
+    // The protocol and cipher the connection reports; empty: a plain connection.
+    QString encryption;
     QByteArray sent;
     QByteArray incoming;
 };

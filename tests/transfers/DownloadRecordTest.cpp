@@ -79,3 +79,20 @@ TEST_F(DownloadRecordTest, AFullRecordKeepsFinishedDownloadsAndTheNewest) {
 }
 
 }  // namespace
+
+// The record says which files are the user's downloads: others may not read it, even where a
+// leftover of an interrupted write was open to them.
+TEST_F(DownloadRecordTest, TheRecordIsWrittenForTheUserAlone) {
+    Write(RecordPath() + ".new", "left over");
+    ASSERT_TRUE(QFile::setPermissions(RecordPath() + ".new",
+                                      QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                          QFileDevice::ReadGroup | QFileDevice::ReadOther));
+    DownloadRecord record(dir.path(), WriteMode::Inline, pools);
+    record.Began(Entry("/downloads/x"));
+    ASSERT_TRUE(record.Error().isEmpty()) << record.Error();
+    const QFileDevice::Permissions others = QFileDevice::ReadGroup | QFileDevice::WriteGroup |
+                                            QFileDevice::ReadOther | QFileDevice::WriteOther;
+    EXPECT_EQ(QFile::permissions(RecordPath()) & others, QFileDevice::Permissions());
+    EXPECT_TRUE(QFile::permissions(RecordPath()) & QFileDevice::ReadOwner);
+    EXPECT_FALSE(QFile::exists(RecordPath() + ".new"));
+}
