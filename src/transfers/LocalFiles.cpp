@@ -27,19 +27,14 @@ std::optional<ResumableFile> Continuable(const OfferedFile& offer, const QString
 std::optional<ResumableFile> FindResumable(const OfferedFile& offer,
                                            const DownloadRecord& downloads,
                                            const TransferTable& transfers) {
-    if (const DownloadEntry* own =
-            downloads.FindUnfinished(offer.Nick, offer.OfferedName, offer.Size)) {
-        const QString name = QFileInfo(own->LocalPath).fileName();
-        // Only where it would be written today: never outside the download folder.
-        if (PathInsideFolder(offer.Folder, name) == own->LocalPath) {
-            if (auto resumable = Continuable(offer, name, transfers)) {
-                return resumable;
-            }
-        }
-    }
-    const QString path = PathInsideFolder(offer.Folder, offer.FileName);
-    if (path.isEmpty() || downloads.FindByPath(path) != nullptr) {
+    const DownloadEntry* own = downloads.FindUnfinished(offer.Nick, offer.OfferedName, offer.Size);
+    if (own == nullptr) {
         return std::nullopt;
     }
-    return Continuable(offer, offer.FileName, transfers);
+    const QString name = QFileInfo(own->LocalPath).fileName();
+    // Only where it would be written today: never outside the download folder.
+    if (PathInsideFolder(offer.Folder, name) != own->LocalPath) {
+        return std::nullopt;
+    }
+    return Continuable(offer, name, transfers);
 }
