@@ -11,6 +11,7 @@
 #include "session/General.h"
 #include "session/LineParts.h"
 #include "session/OutputBucket.h"
+#include "transfers/ChosenPartials.h"
 #include "transfers/DccLine.h"
 #include "transfers/DiskSpace.h"
 #include "transfers/FileNames.h"
@@ -40,7 +41,8 @@ QString SenderHost(const QString& line) {
 
 DccOffers::DccOffers(AppLog& log, OutputBucket& output, const General& general, OfferTables& tables,
                      TransferTable& transfers, DiskSpaceWarning& diskSpace,
-                     const DownloadRecord& downloads, const TcpSocket& serverConnection)
+                     const DownloadRecord& downloads, ChosenPartials& chosen,
+                     const TcpSocket& serverConnection)
     : log_(log),
       output_(output),
       general_(general),
@@ -48,6 +50,7 @@ DccOffers::DccOffers(AppLog& log, OutputBucket& output, const General& general, 
       transfers_(transfers),
       diskSpace_(diskSpace),
       downloads_(downloads),
+      chosen_(chosen),
       serverConnection_(serverConnection) {}
 
 void DccOffers::RequestSend(const QString& line) {
@@ -110,14 +113,19 @@ void DccOffers::Refuse(const RefusedOffer& refused) {
     emit OfferRefused(refused);
 }
 
-// The offer passed every check: a transfer begins, resuming a partial file when there is one.
+// The offer passed every check: a transfer begins, resuming a partial file when there is one:
+// the file the user chose for the pack, else (when the setting says so) the record's partial.
 void DccOffers::Take(int b, const QString& nick, const DccLine& dcc, const QString& fileName) {
     const Settings& settings = general_.Settings;
     GiveWayToTheBot(nick, dcc.FileName);
-    const OfferedFile offered{settings.path, fileName, nick, dcc.FileName, dcc.Size};
-    const std::optional<ResumableFile> partial =
-        settings.dccresume == 1 ? FindResumable(offered, downloads_, transfers_) : std::nullopt;
     TransferStart start = StartOf(b, nick, dcc, fileName);
+    std::optional<ResumableFile> partial =
+        start.PackIndex == 0 ? std::nullopt : chosen_.Take(nick, start.PackIndex, dcc.Size);
+    start.ChosenPartial = partial.has_value();
+    if (!partial && settings.dccresume == 1) {
+        const OfferedFile offered{settings.path, fileName, nick, dcc.FileName, dcc.Size};
+        partial = FindResumable(offered, downloads_, transfers_);
+    }
     if (partial) {
         start.FileName = partial->Name;
         start.ResumePath = partial->Path;

@@ -32,3 +32,15 @@ struct ResumableFile {
 std::optional<ResumableFile> FindResumable(const OfferedFile& offer,
                                            const DownloadRecord& downloads,
                                            const TransferTable& transfers);
+
+// The path of a file the user chose, as the record and the transfers name files: its folder's
+// canonical path and its own name (a link there stays a link, to be refused).
+QString ChosenFilePath(const QString& path);
+
+// Why the file the user chose ("Resume from a file...") cannot be continued as the partial of that
+// bot's download; empty when it can. The same checks as for the record's partials: a regular
+// file with one name, not a link, that no live transfer writes, and that the record holds
+// neither as finished nor as another bot's download; once the offer is known (size above 0),
+// shorter than the offer.
+QString ChosenPartialProblem(const QString& path, const QString& bot, qint64 size,
+                             const DownloadRecord& downloads, const TransferTable& transfers);
