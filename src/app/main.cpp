@@ -17,6 +17,7 @@
 #include "ui/MainFormWiring.h"
 #include "ui/MessageBoxNotifier.h"
 #include "ui/PrefsForm.h"
+#include "ui/QueuesMenu.h"
 #include "ui/ReceiveWindows.h"
 
 namespace {
@@ -32,6 +33,7 @@ void WireWindows(Client& client, MainForm& mainForm) {
     ConnectMainForm(mainForm, client.link, client.prefsWindow, client.exitSequence);
     ConnectFindAndBotInfo(mainForm, client.offerSearch, client.botInfo);
     ConnectHelp(mainForm, *new HelpForm(client.general, client.web.WebPage(), &mainForm));
+    new QueuesMenu(*mainForm.msgQueues, client.chosenPartials, client.general.Settings);
     QObject::connect(&client.exitSequence, &ExitSequence::ProgramEnded, qApp,
                      [] { QApplication::exit(0); });
 }

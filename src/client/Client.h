@@ -42,6 +42,7 @@
 #include "session/ServerReplies.h"
 #include "session/ServerTls.h"
 #include "transfers/AutoResume.h"
+#include "transfers/ChosenPartials.h"
 #include "transfers/DccOffers.h"
 #include "transfers/DiskSpace.h"
 #include "transfers/DownloadRecord.h"
@@ -140,8 +141,9 @@ public:
     TransferTable transfers;
     DiskSpaceWarning diskSpace;
     TransferChecks checks{log, tables, queueTable, transfers, clock, pools};
-    DccOffers dccOffers{log,       output,    general,   tables,
-                        transfers, diskSpace, downloads, *serverConnection_};
+    ChosenPartials chosenPartials{log, tables, view.msgQueues, downloads, transfers};
+    DccOffers dccOffers{log,       output,         general,           tables, transfers, diskSpace,
+                        downloads, chosenPartials, *serverConnection_};
     TransferEndings endings;
     TransferWindowActions windowActions{log,       general.Settings, tables,   queueTable,
                                         transfers, notifier,         downloads};

@@ -12,6 +12,7 @@
 #include "session/General.h"
 #include "session/LineParts.h"
 #include "session/OutputBucket.h"
+#include "transfers/ChosenPartials.h"
 #include "transfers/DccLine.h"
 #include "transfers/DiskSpace.h"
 #include "transfers/FileNames.h"
@@ -52,7 +53,8 @@ bool OnThisMachine(const QHostAddress& address) {
 
 DccOffers::DccOffers(AppLog& log, OutputBucket& output, const General& general, OfferTables& tables,
                      TransferTable& transfers, DiskSpaceWarning& diskSpace,
-                     const DownloadRecord& downloads, const TcpSocket& serverConnection)
+                     const DownloadRecord& downloads, ChosenPartials& chosen,
+                     const TcpSocket& serverConnection)
     : log_(log),
       output_(output),
       general_(general),
@@ -60,6 +62,7 @@ DccOffers::DccOffers(AppLog& log, OutputBucket& output, const General& general, 
       transfers_(transfers),
       diskSpace_(diskSpace),
       downloads_(downloads),
+      chosen_(chosen),
       serverConnection_(serverConnection) {}
 
 void DccOffers::RequestSend(const QString& line) {
@@ -134,19 +137,24 @@ void DccOffers::Refuse(const RefusedOffer& refused) {
     emit OfferRefused(refused);
 }
 
-// The offer passed every check: a transfer begins, resuming a partial file when there is one.
+// The offer passed every check: a transfer begins, resuming a partial file when there is one:
+// the file the user chose for the pack, else (when the setting says so) the record's partial.
 void DccOffers::Take(int b, const QString& nick, const DccLine& dcc, const QString& fileName,
                      const QHostAddress& botAddress) {
     const Settings& settings = general_.Settings;
     GiveWayToTheBot(nick, dcc.FileName);
-    const OfferedFile offered{settings.path, fileName, nick, dcc.FileName, dcc.Size};
-    const std::optional<ResumableFile> partial =
-        settings.dccresume == 1 ? FindResumable(offered, downloads_, transfers_) : std::nullopt;
     TransferStart start = StartOf(b, nick, dcc, fileName);
     // A bot its host shows by an address of the other family than ours reaches us by one we
     // cannot know.
     if (botAddress.protocol() == start.ListenAddress.protocol()) {
         start.BotAddress = botAddress;
+    }
+    std::optional<ResumableFile> partial =
+        start.PackIndex == 0 ? std::nullopt : chosen_.Take(nick, start.PackIndex, dcc.Size);
+    start.ChosenPartial = partial.has_value();
+    if (!partial && settings.dccresume == 1) {
+        const OfferedFile offered{settings.path, fileName, nick, dcc.FileName, dcc.Size};
+        partial = FindResumable(offered, downloads_, transfers_);
     }
     if (partial) {
         start.FileName = partial->Name;

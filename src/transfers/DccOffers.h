@@ -7,6 +7,7 @@
 #include "transfers/TransferOutcomes.h"
 
 class AppLog;
+class ChosenPartials;
 class DiskSpaceWarning;
 class DownloadRecord;
 class OutputBucket;
@@ -28,7 +29,8 @@ class DccOffers : public QObject {
 public:
     DccOffers(AppLog& log, OutputBucket& output, const General& general, OfferTables& tables,
               TransferTable& transfers, DiskSpaceWarning& diskSpace,
-              const DownloadRecord& downloads, const TcpSocket& serverConnection);
+              const DownloadRecord& downloads, ChosenPartials& chosen,
+              const TcpSocket& serverConnection);
 
     // Transfers of one bot that may connect, wait for ACCEPT or receive at once, and of all.
     static constexpr int kMostPerBot = 4;
@@ -70,5 +72,6 @@ private:
     TransferTable& transfers_;
     DiskSpaceWarning& diskSpace_;
     const DownloadRecord& downloads_;
+    ChosenPartials& chosen_;
     const TcpSocket& serverConnection_;
 };

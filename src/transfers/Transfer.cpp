@@ -129,6 +129,7 @@ void Transfer::Begin(const TransferStart& start) {
     writer_.reset();
     file_.reset();
     writtenFile_ = {};
+    chosenPartial_ = start.ChosenPartial;
 
     view_.ShowStart(r.FileName, r.FileSize, r.Position);
     emit Progressed(*this);

@@ -56,6 +56,8 @@ struct TransferStart {
     // The partial to resume and its length; empty for a fresh file.
     QString ResumePath{};
     qint64 ResumePosition = 0;
+    // The partial is a file the user brought from elsewhere, not one this client wrote.
+    bool ChosenPartial = false;
     int BotIndex = 0;
     int PackIndex = 0;
     QString PackName{};
@@ -137,6 +139,8 @@ public:
     quint16 ListeningPort() const;
     // The file this transfer created or reopened; unknown before it did.
     FileIdentity WrittenFile() const;
+    // It continues a file the user brought from elsewhere: that file is the user's to delete.
+    bool ContinuesAChosenFile() const { return chosenPartial_; }
     const QTimer& CPSTimer() const { return cpsTimer_; }
     const QTimer& KickstartTimer() const { return kickstartTimer_; }
     const QTimer& ReceiveTimeoutTimer() const { return receiveTimeoutTimer_; }
@@ -200,6 +204,7 @@ private:
     // Writes the file beside the event loop; it owns the file with this transfer.
     std::unique_ptr<FileWriter> writer_;
     FileIdentity writtenFile_;
+    bool chosenPartial_ = false;
     // Where the written data ends: what is acknowledged.
     qint64 written_ = 0;
     // Blocks the writer is done with, to be read into again.

@@ -63,8 +63,8 @@ void TransferWindowActions::CancelAndDeleteButtonClick(const TransferTicket& tic
                        });
 }
 
-// Deletes only the file this transfer created or resumed, where it wrote it: never a file that
-// merely bears the offered name.
+// Deletes only the file this transfer created, or the partial of the record it resumed, where
+// it wrote it: never a file that merely bears the offered name, nor one the user brought.
 void TransferWindowActions::CancelAndDelete(const TransferTicket& ticket) {
     // The answer may come after the transfer ended another way: then there is nothing to stop
     // or delete.
@@ -78,6 +78,11 @@ void TransferWindowActions::CancelAndDelete(const TransferTicket& ticket) {
     StopTransfer(*transfer);
     if (!written.Known) {
         log_.AddToLog(QStringLiteral("Cancelled ") + name);
+        return;
+    }
+    if (transfer->ContinuesAChosenFile()) {
+        log_.AddToLog(QStringLiteral("Cancelled ") + name +
+                      QStringLiteral("; the file you chose to resume is kept"));
         return;
     }
     QString error;

@@ -159,6 +159,12 @@ public:
 
     QString Received(const QString& fileName) { return client().general.Settings.path + fileName; }
     QString Original(const QString& fileName) { return target_.bot.FilePath(fileName); }
+    // The received file counts as this client's unfinished download of the bot's pack, as the
+    // record says after a transfer broke: only such a partial is resumed by itself.
+    void RecordUnfinished(const QString& fileName) {
+        client().downloads.Began(
+            {Received(fileName), target_.nick, fileName, SizeOf(fileName), false});
+    }
     qint64 SizeOf(const QString& fileName) {
         for (const auto& [name, size] : target_.files) {
             if (name == fileName) {

@@ -66,6 +66,7 @@ TEST(LargeFiles, DinoexSendsAFileAbove4GiBFreshAndResumed) {
     d.UseFolder(QStringLiteral("resumed"));
     const qint64 partial = 4 * kGiB + 1000;
     ASSERT_TRUE(WriteSparseHead(d.Original(kHuge), d.Received(kHuge), partial));
+    d.RecordUnfinished(kHuge);
     d.Request(p);
     ASSERT_TRUE(
         WaitUntil([&] { return !d.gleaner().wire.SentLinesWith("DCC RESUME").isEmpty(); }, kWaitMs))

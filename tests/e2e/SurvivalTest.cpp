@@ -234,6 +234,7 @@ void TakesDinoexQuotedAndPassiveOffers(Downloader& d, XdccBot& dino) {
 
     ASSERT_TRUE(dino.Console(QStringLiteral("CONFIG spaces_in_filenames yes")));
     WriteBytes(folder + spaced, OriginalHead(d, spaced, 100000));
+    d.RecordUnfinished(spaced);
     ReceivesChecked(d, spaced);
     EXPECT_FALSE(wire.ReceivedLinesWith("DCC SEND \"" + spaced + "\" ").isEmpty());
     const QStringList resumes = wire.SentLinesWith("DCC RESUME \"" + spaced + "\" ");
@@ -246,6 +247,7 @@ void TakesDinoexQuotedAndPassiveOffers(Downloader& d, XdccBot& dino) {
     const QStringList answers = wire.SentLinesWith("DCC SEND " + kSmall + " 2130706433 ");
     ASSERT_EQ(answers.size(), 1) << "told where to connect";
     WriteBytes(folder + kMedium, OriginalHead(d, kMedium, 200000));
+    d.RecordUnfinished(kMedium);
     ReceivesChecked(d, kMedium);
     EXPECT_EQ(wire.SentLinesWith("DCC RESUME " + kMedium + " 0 200000 ").size(), 1)
         << d.Diagnostics();

@@ -115,7 +115,7 @@ TEST_F(DccOffers, RelayForwardsTheOfferAndTakesNoSlot) {
 
 TEST_F(DccOffers, APartialFileIsResumedOnlyWhenTheBotAcceptsExactly) {
     client->general.Settings.dccresume = 1;
-    WriteFile("file.zip", Pattern(600));
+    UnfinishedEarlier("file.zip", Pattern(600), 1024);
     Offer("file.zip", 1024);
     EXPECT_EQ(LastLog(), "Requesting resume of file.zip");
     EXPECT_EQ(client.TakeSentOnceTheBucketEmpties(),
@@ -151,7 +151,7 @@ TEST_F(DccOffers, TheResumeRequestNamesTheFileAsOffered) {
     client->general.Settings.dccresume = 1;
     for (const QString name : {"x%2Cy.zip", "%1%2%3.bin", "50%_done.bin"}) {
         SCOPED_TRACE(name.toStdString());
-        WriteFile(name, Pattern(600));
+        UnfinishedEarlier(name, Pattern(600), 1024);
         Ctcp("DCC SEND " + name + " 2130706433 5000 1024");
         EXPECT_EQ(client.TakeSentOnceTheBucketEmpties(), QStringList{"PRIVMSG XDCC|Bot :\x01"
                                                                      "DCC RESUME " +
@@ -164,7 +164,7 @@ TEST_F(DccOffers, TheResumeRequestNamesTheFileAsOffered) {
 
 TEST_F(DccOffers, AResumeTheBotNeverAcceptsTimesOut) {
     client->general.Settings.dccresume = 1;
-    WriteFile("file.zip", Pattern(600));
+    UnfinishedEarlier("file.zip", Pattern(600), 1024);
     Offer("file.zip", 1024);
     ASSERT_EQ(Slot().Phase(), TransferPhase::AwaitingAccept);
     Slot().ReceiveTimeoutTimerTick();
@@ -179,7 +179,7 @@ TEST_F(DccOffers, AResumeTheBotNeverAcceptsTimesOut) {
 TEST_F(DccOffers, ANameInQuotesKeepsItsBlanksAndIsResumedQuoted) {
     client->general.Settings.dccresume = 1;
     const QString name = "lab file with spaces.bin";
-    WriteFile(name, Pattern(600));
+    UnfinishedEarlier(name, Pattern(600), 307200);
     Ctcp("DCC SEND \"lab file with spaces.bin\" 2130706433 43008 307200");
     EXPECT_EQ(client.TakeSentOnceTheBucketEmpties(),
               QStringList{"PRIVMSG XDCC|Bot :\x01"
@@ -233,7 +233,7 @@ TEST_F(DccOffers, APassiveBotIsToldWhereToConnect) {
     EXPECT_EQ(ReadFile("p.bin"), Pattern(1024));
 
     client->general.Settings.dccresume = 1;
-    WriteFile("r.bin", Pattern(600));
+    UnfinishedEarlier("r.bin", Pattern(600), 1024);
     Ctcp("DCC SEND r.bin 2130706433 0 1024 78");
     EXPECT_EQ(client.TakeSentOnceTheBucketEmpties().last(),
               "PRIVMSG XDCC|Bot :\x01"

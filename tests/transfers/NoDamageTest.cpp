@@ -105,9 +105,55 @@ const DamageCase kDamageCases[] = {
          EXPECT_EQ(t.Slot(11).Record().FileName, "duplicate_1_of_x");
          return UsersFile{t.PathOf("x")};
      }},
-    {"AnAcceptAtAnotherPosition",
+    {"AFileOfTheOfferedNameTheRecordDoesNotKnow",
      [](Damage& t) {
          t.WriteFile("x", kUsers);
+         t.Offer("x", 1024);
+         EXPECT_TRUE(t.client.TakeSentOnceTheBucketEmpties().filter("RESUME").isEmpty())
+             << "the bot learns nothing of the user's file";
+         EXPECT_FALSE(t.Slot().Record().Resuming);
+         t.Ctcp("DCC ACCEPT x 5000 12");
+         t.DataSocket().Open();
+         t.DataSocket().Receive("new data");
+         EXPECT_EQ(t.Slot().Record().FileName, "duplicate_1_of_x");
+         EXPECT_EQ(t.ReadFile("duplicate_1_of_x"), "new data");
+         return UsersFile{t.PathOf("x")};
+     }},
+    {"APartialTheRecordHoldsAsAnotherBots",
+     [](Damage& t) {
+         t.UnfinishedEarlier("x", kUsers, 1024, "Other|Bot");
+         t.Offer("x", 1024);
+         EXPECT_TRUE(t.client.TakeSentOnceTheBucketEmpties().filter("RESUME").isEmpty());
+         t.DataSocket().Open();
+         t.DataSocket().Receive("new data");
+         EXPECT_EQ(t.ReadFile("duplicate_1_of_x"), "new data");
+         return UsersFile{t.PathOf("x")};
+     }},
+    {"APartialOfTheSameBotForAnotherSize",
+     [](Damage& t) {
+         t.UnfinishedEarlier("x", kUsers, 2048);
+         t.Offer("x", 1024);
+         EXPECT_TRUE(t.client.TakeSentOnceTheBucketEmpties().filter("RESUME").isEmpty());
+         t.DataSocket().Open();
+         t.DataSocket().Receive("new data");
+         EXPECT_EQ(t.ReadFile("duplicate_1_of_x"), "new data");
+         return UsersFile{t.PathOf("x")};
+     }},
+    {"CancelAndDeleteOfTheDuplicateOfAnUnknownFile",
+     [](Damage& t) {
+         t.WriteFile("thesis.odt", kUsers);
+         t.Offer("thesis.odt", 1024);
+         t.DataSocket().Open();
+         t.DataSocket().Receive("new data");
+         t.client->windowActions.CancelAndDeleteButtonClick(t.Slot().Ticket());
+         t.Answer(true);
+         EXPECT_EQ(t.LastLog(), "Cancelled and Deleted duplicate_1_of_thesis.odt");
+         EXPECT_EQ(t.FolderEntries(), QStringList{"thesis.odt"}) << "only the file it made";
+         return UsersFile{t.PathOf("thesis.odt")};
+     }},
+    {"AnAcceptAtAnotherPosition",
+     [](Damage& t) {
+         t.UnfinishedEarlier("x", kUsers, 1024);
          t.Offer("x", 1024);
          t.Ctcp("DCC ACCEPT x 5000 0");
          EXPECT_EQ(t.LastLog(), "Resume of x refused: XDCC|Bot accepted it at 0, not at 12");
@@ -119,7 +165,7 @@ const DamageCase kDamageCases[] = {
      }},
     {"APartialThatShrankBeforeTheAccept",
      [](Damage& t) {
-         t.WriteFile("x", kUsers);
+         t.UnfinishedEarlier("x", kUsers, 1024);
          t.Offer("x", 1024);
          QFile::remove(t.PathOf("x"));
          t.WriteFile("x", "shorter");

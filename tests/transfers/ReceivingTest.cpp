@@ -82,7 +82,7 @@ TEST_F(Receiving, BlocksAreWrittenAndAcknowledgedWithTheFilesLength) {
 TEST_F(Receiving, AResumedFileContinuesAtItsEnd) {
     client->general.Settings.dccresume = 1;
     const QByteArray data = Pattern(1024);
-    WriteFile("file.bin", data.left(600));
+    UnfinishedEarlier("file.bin", data.left(600), 1024);
     ASSERT_TRUE(sender.listening);
     Offer("file.bin", 1024, sender.Port());
     Ctcp(QStringLiteral("DCC ACCEPT file.bin %1 600").arg(sender.Port()));
@@ -94,6 +94,25 @@ TEST_F(Receiving, AResumedFileContinuesAtItsEnd) {
     EXPECT_TRUE(Slot().FinishWait().isActive());
     EXPECT_EQ(ReadFile("file.bin"), data);
     EXPECT_EQ(FolderEntries(), QStringList{"file.bin"});
+}
+
+// A bot offering the name of a shorter file of the user's, which this client never wrote: it
+// learns nothing of that file, no byte is written behind the user's, and the pack arrives whole
+// under a name of its own.
+TEST_F(Receiving, AFileTheRecordDoesNotKnowIsNeverResumed) {
+    client->general.Settings.dccresume = 1;
+    const QByteArray users = "user's bytes";
+    const QByteArray data = Pattern(1024);
+    WriteFile("notes.txt", users);
+    OfferAndConnect("notes.txt", data.size());
+    EXPECT_TRUE(client.TakeSentOnceTheBucketEmpties().filter("RESUME").isEmpty());
+    ASSERT_TRUE(sender.Send(data, 1));
+    EXPECT_EQ(sender.acks.right(4).toHex(' '), "00 00 04 00") << "the whole pack, from its start";
+    Finish();
+    EXPECT_TRUE(LastLog().startsWith("Successfully downloaded duplicate_1_of_notes.txt at "));
+    EXPECT_EQ(ReadFile("duplicate_1_of_notes.txt"), data);
+    EXPECT_EQ(ReadFile("notes.txt"), users);
+    EXPECT_EQ(FolderEntries(), (QStringList{"duplicate_1_of_notes.txt", "notes.txt"}));
 }
 
 // A bot that sends more than it offered sends something else: nothing past the offered size is

@@ -214,7 +214,7 @@ TEST_F(TransferChecking, ALateNoticeGoesToTheFileOfItsSize) {
 
 TEST_F(TransferChecking, AResumedFileIsCheckedWhole) {
     client->general.Settings.dccresume = 1;
-    WriteFile("file.bin", data.left(600));
+    UnfinishedEarlier("file.bin", data.left(600), 1024);
     Offer("file.bin", 1024);
     Ctcp("DCC ACCEPT file.bin 5000 600");
     DataSocket().Open();

@@ -5,6 +5,7 @@
 #include <QTest>
 
 #include "queues/QueueFixture.h"
+#include "transfers/DownloadRecord.h"
 #include "transfers/Transfer.h"
 
 // The queue fixture's client with pack 1 of XDCC|Bot requested, so that an offer from the bot
@@ -42,6 +43,13 @@ public:
         QFile file(Folder() + name);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(bytes);
+    }
+    // A partial of the bot's offer that this client began earlier and did not finish, as the
+    // record of downloads holds it: the one kind of file an offer resumes by itself.
+    void UnfinishedEarlier(const QString& name, const QByteArray& bytes, qint64 size,
+                           const QString& bot = QStringLiteral("XDCC|Bot")) {
+        WriteFile(name, bytes);
+        client->downloads.Began({Folder() + name, bot, name, size, false});
     }
     QByteArray ReadFile(const QString& name) {
         QFile file(Folder() + name);
