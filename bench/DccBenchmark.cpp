@@ -48,6 +48,7 @@
 #include "support/RecordingNotifier.h"
 #include "support/RecordingSoundPlayer.h"
 #include "support/ScriptedSocket.h"
+#include "support/TestClient.h"
 #include "support/TestEnvironment.h"
 #include "support/TestProfile.h"
 #include "ui/MainForm.h"
@@ -252,6 +253,10 @@ int RunGleaner(int argc, char** argv, qint64 size, const QString& folder,
     client.dispatcher.DispatchServerLine(QStringLiteral(":irc.test 001 Tester :Welcome"));
     client.dispatcher.DispatchServerLine(QStringLiteral(":irc.test 353 Tester = #lab :") +
                                          bots.join(QLatin1Char(' ')));
+    // Each bot answers a request, as a real one does.
+    for (const QString& bot : bots) {
+        AskForPack(client, bot);
+    }
 
     StallProbe stalls;
     const double cpu = CpuMs();

@@ -142,8 +142,10 @@ public:
     DiskSpaceWarning diskSpace;
     TransferChecks checks{log, tables, queueTable, transfers, clock, pools};
     ChosenPartials chosenPartials{log, tables, view.msgQueues, downloads, transfers};
-    DccOffers dccOffers{log,       output,         general,           tables, transfers, diskSpace,
-                        downloads, chosenPartials, *serverConnection_};
+    DccOffers dccOffers{log,       output,         general,
+                        tables,    transfers,      diskSpace,
+                        downloads, chosenPartials, *serverConnection_,
+                        notifier};
     TransferEndings endings;
     TransferWindowActions windowActions{log,       general.Settings, tables,   queueTable,
                                         transfers, notifier,         downloads};

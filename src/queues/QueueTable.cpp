@@ -6,6 +6,7 @@
 #include "platform/Grid.h"
 #include "queues/QueueColumns.h"
 #include "queues/RequestMoves.h"
+#include "queues/RequestStates.h"
 #include "session/General.h"
 #include "session/GridColumns.h"
 
@@ -20,6 +21,18 @@ int FindQueuedPack(const BotEntry& bot) {
         }
     }
     return found;
+}
+
+bool RequestUnderWay(const BotEntry& bot) {
+    for (int p = 1; p <= bot.PacksUpperBound(); ++p) {
+        const RequestState& request = bot.Packs[p].Request;
+        if (request.Queued || request.QueueStatus == QueueStatuses::LocallyQueued ||
+            request.QueueStatus == QueueStatuses::QueuedOnBot ||
+            request.QueueStatus == QueueStatuses::AutoResuming) {
+            return true;
+        }
+    }
+    return false;
 }
 
 QueueTable::QueueTable(const Settings& settings, OfferTables& tables, Grid& msgQueues)

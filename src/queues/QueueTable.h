@@ -24,6 +24,9 @@ struct QueueEntry {
 // The pack of the bot whose request is under way (the last one whose Queued is set), or 0;
 // always 0 for a bot that has not responded.
 int FindQueuedPack(const BotEntry& bot);
+// The user has a request of this bot under way: asked for, queued at the bot, waiting in the
+// local queue, or being resumed. Only such a bot's offers are taken without asking.
+bool RequestUnderWay(const BotEntry& bot);
 
 // The queue table (indexed from 0; element 0 is a real slot), the automatic requester's cursor
 // into it, and the queues-grid rows of requests. The table lives for the whole run: the reset on

@@ -6,6 +6,8 @@
 
 #include "offers/Tables.h"
 #include "platform/FileProbes.h"
+#include "platform/Notifier.h"
+#include "platform/NumberText.h"
 #include "platform/TcpSocket.h"
 #include "queues/QueueTable.h"
 #include "session/AppLog.h"
@@ -54,7 +56,7 @@ bool OnThisMachine(const QHostAddress& address) {
 DccOffers::DccOffers(AppLog& log, OutputBucket& output, const General& general, OfferTables& tables,
                      TransferTable& transfers, DiskSpaceWarning& diskSpace,
                      const DownloadRecord& downloads, ChosenPartials& chosen,
-                     const TcpSocket& serverConnection)
+                     const TcpSocket& serverConnection, Notifier& notifier)
     : log_(log),
       output_(output),
       general_(general),
@@ -63,7 +65,8 @@ DccOffers::DccOffers(AppLog& log, OutputBucket& output, const General& general, 
       diskSpace_(diskSpace),
       downloads_(downloads),
       chosen_(chosen),
-      serverConnection_(serverConnection) {}
+      serverConnection_(serverConnection),
+      notifier_(notifier) {}
 
 void DccOffers::RequestSend(const QString& line) {
     if (!line.contains(QLatin1Char('!'))) {
@@ -82,7 +85,7 @@ void DccOffers::RequestSend(const QString& line) {
         return;
     }
     if (dcc.Type == QLatin1String("SEND")) {
-        Offer(line, b, nick, dcc);
+        OfferOfTheBot(line, b, nick, dcc);
     } else if (dcc.Type == QLatin1String("ACCEPT")) {
         Accept(nick, dcc);
     } else if (dcc.Type == QLatin1String("CHAT")) {
@@ -96,6 +99,40 @@ void DccOffers::RequestSend(const QString& line) {
 int DccOffers::OfferingBot(const QString& line, const QString& nick) {
     const int b = nick.isEmpty() ? 0 : FindBot(tables_.BotTable, nick);
     return b != 0 && FromTheBot(tables_.BotTable[b], SenderUserHost(line)) ? b : 0;
+}
+
+// An offer the user asked for is taken; one of a known bot that nobody asked for waits for the
+// user's answer, one question a bot at a time (a program nobody can ask takes none of them).
+void DccOffers::OfferOfTheBot(const QString& line, int b, const QString& nick, const DccLine& dcc) {
+    if (RequestUnderWay(tables_.BotTable[b]) || !dcc.Refusal.isEmpty()) {
+        Offer(line, b, nick, dcc);
+        return;
+    }
+    const QString fileName = SanitisedFileName(dcc.FileName);
+    const QString key = nick.toLower();
+    if (asking_.contains(key)) {
+        log_.AddToLog(QStringLiteral("Unrequested DCC offer of ") + fileName +
+                      QStringLiteral(" from ") + nick);
+        return;
+    }
+    asking_.insert(key);
+    notifier_.AskYesNo(UnrequestedOfferQuestion(nick, fileName, dcc.Size), MessageIcon::Exclamation,
+                       QStringLiteral("Unrequested DCC offer"),
+                       [this, line, nick, dcc, fileName, key](bool accept) {
+                           asking_.remove(key);
+                           // The tables may have started afresh meanwhile.
+                           const int now = OfferingBot(line, nick);
+                           if (accept && now != 0) {
+                               Offer(line, now, nick, dcc);
+                               return;
+                           }
+                           Refuse({nick, fileName, QStringLiteral("it was not requested")});
+                       });
+}
+
+QString UnrequestedOfferQuestion(const QString& nick, const QString& fileName, qint64 size) {
+    return nick + QStringLiteral(" offers ") + fileName + QStringLiteral(" (") + FormatSize(size) +
+           QStringLiteral("), which you did not request. Accept it?");
 }
 
 void DccOffers::Offer(const QString& line, int b, const QString& nick, const DccLine& dcc) {

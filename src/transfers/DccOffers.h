@@ -2,6 +2,7 @@
 
 #include <QHostAddress>
 #include <QObject>
+#include <QSet>
 #include <QString>
 
 #include "transfers/TransferOutcomes.h"
@@ -10,6 +11,7 @@ class AppLog;
 class ChosenPartials;
 class DiskSpaceWarning;
 class DownloadRecord;
+class Notifier;
 class OutputBucket;
 class TcpSocket;
 class Transfer;
@@ -20,17 +22,21 @@ struct General;
 struct OfferTables;
 
 // DCC offers from bots, and the policy of taking them: only known offer bots may offer, from the
-// user@host they were first heard from; only to us and not to a channel, only so many at a time,
+// user@host they were first heard from, and only what the user asked them for (any other offer
+// of theirs waits for the user's yes); only to us and not to a channel, only so many at a time,
 // never to a local address from afar. A SEND is relayed, or taken into a transfer that resumes a
 // partial (through RESUME and ACCEPT) or writes a new file; an ACCEPT lets the transfer that
 // asked for it connect; a CHAT is refused.
+// "BOT offers NAME (SIZE), which you did not request. Accept it?"
+QString UnrequestedOfferQuestion(const QString& nick, const QString& fileName, qint64 size);
+
 class DccOffers : public QObject {
     Q_OBJECT
 public:
     DccOffers(AppLog& log, OutputBucket& output, const General& general, OfferTables& tables,
               TransferTable& transfers, DiskSpaceWarning& diskSpace,
               const DownloadRecord& downloads, ChosenPartials& chosen,
-              const TcpSocket& serverConnection);
+              const TcpSocket& serverConnection, Notifier& notifier);
 
     // Transfers of one bot that may connect, wait for ACCEPT or receive at once, and of all.
     static constexpr int kMostPerBot = 4;
@@ -45,6 +51,7 @@ signals:
 private:
     void Refuse(const RefusedOffer& refused);
     int OfferingBot(const QString& line, const QString& nick);
+    void OfferOfTheBot(const QString& line, int b, const QString& nick, const DccLine& dcc);
     // b is the BotTable index of the offering bot, found once as the line came in.
     void Offer(const QString& line, int b, const QString& nick, const DccLine& dcc);
     // botAddress: the bot's, from the host of the offer's sender; null when its host hides it.
@@ -74,4 +81,7 @@ private:
     const DownloadRecord& downloads_;
     ChosenPartials& chosen_;
     const TcpSocket& serverConnection_;
+    Notifier& notifier_;
+    // The bots (nicks in lower case) whose unrequested offer waits for the user's answer.
+    QSet<QString> asking_;
 };

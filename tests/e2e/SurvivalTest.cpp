@@ -10,6 +10,7 @@
 #include <csignal>
 
 #include "e2e/Downloads.h"
+#include "support/TestClient.h"
 
 namespace {
 
@@ -128,8 +129,8 @@ ChildOrders ChildOrdersFromEnvironment() {
             values[6].toInt(), values[7].toLongLong()};
 }
 
-// A client that is already on the channel and knows the bot, and asks for the pack in the
-// bot's plain form.
+// A client that is already on the channel and knows the bot, and asks for the pack by its number,
+// as a link does.
 bool ConnectAndAsk(RealClient& gleaner, const ChildOrders& orders) {
     Client& client = *gleaner.client;
     client.link.ConnectButtonClick();
@@ -140,8 +141,7 @@ bool ConnectAndAsk(RealClient& gleaner, const ChildOrders& orders) {
         },
         kWaitMs);
     if (present) {
-        client.commands.SendServerCommand(
-            QStringLiteral("privmsg %1 :xdcc send #%2").arg(orders.bot).arg(orders.pack));
+        AskForPack(client, orders.bot, orders.pack);
     }
     return present;
 }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "offers/Tables.h"
 #include "session/StripFormatting.h"
 
 TestClient::TestClient(TransferSockets transferSockets, WriteMode transferWrites)
@@ -55,4 +56,13 @@ QStringList TestClient::LogMessages() const {
         messages << line.mid(6);
     }
     return messages;
+}
+
+void AskForPack(Client& client, const QString& nick, int pack) {
+    const int b = FindBot(client.tables.BotTable, nick);
+    if (b == 0) {
+        return;
+    }
+    client.offerParsing.NoteFirstResponse(b);
+    client.requests.RequestPackNumber(b, pack);
 }

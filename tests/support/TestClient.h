@@ -23,6 +23,10 @@ inline QByteArray ReadBytes(const QString& path) {
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
+// The user asks the bot for a pack by its number, as a link does: the bot's offers then answer a
+// request under way.
+void AskForPack(Client& client, const QString& nick, int pack = 1);
+
 // A started client on a scripted server connection, with its own temporary folders, a manual
 // clock, recorded message boxes and recorded sounds. Transfers get scripted sockets too, or
 // real ones for tests that receive from a sender on 127.0.0.1. Downloaded blocks are written at

@@ -41,6 +41,7 @@ TEST_P(ReadingWaits, ForTheWriterAndOnlyWrittenBytesAreAcknowledged) {
     for (int other = 1; other < taking; ++other) {
         // Receiving from other bots: a bot sends only a few files at once.
         client.Feed(QStringLiteral(":irc.test 353 Tester = #lab :XDCC|Other%1").arg(other));
+        AskForPack(*client, QStringLiteral("XDCC|Other%1").arg(other));
         Ctcp(QStringLiteral("DCC SEND other.bin 2130706433 %1 1000").arg(6000 + other),
              QStringLiteral("XDCC|Other%1").arg(other));
         DataSocket().Open();

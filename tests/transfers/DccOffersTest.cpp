@@ -401,12 +401,44 @@ TEST_F(DccOffers, OffersAreTakenOnlyToUsAndWithinTheLimits) {
     EXPECT_TRUE(Taken(14));
 }
 
+// A known bot's offer that answers no request waits for the user: accepted it is taken, refused
+// or asked again meanwhile it takes nothing; a bot with a request under way is not asked about.
+TEST_F(DccOffers, AnOfferNobodyAskedForWaitsForTheUsersYes) {
+    client.Feed(QStringLiteral(":irc.test 353 Tester = #lab :XDCC|Other"));
+    const QString other = QStringLiteral("XDCC|Other");
+    Ctcp(QStringLiteral("DCC SEND push.exe 2130706433 5000 2048"), other);
+    ASSERT_EQ(client.notifier.shown.size(), 1u);
+    EXPECT_EQ(client.notifier.shown[0].text,
+              "XDCC|Other offers push.exe (2 K), which you did not request. Accept it?");
+    EXPECT_FALSE(Taken()) << "no slot before the answer";
+    Ctcp(QStringLiteral("DCC SEND more.exe 0 0 2048 9"), other);
+    EXPECT_EQ(LastLog(), "Unrequested DCC offer of more.exe from XDCC|Other");
+    EXPECT_EQ(client.notifier.pendingAnswers.size(), 1u) << "one question a bot at a time";
+
+    client.notifier.pendingAnswers[0](false);
+    EXPECT_EQ(LastLog(), "Refused DCC offer of push.exe from XDCC|Other: it was not requested");
+    EXPECT_FALSE(Taken());
+
+    Ctcp(QStringLiteral("DCC SEND push.exe 2130706433 5000 2048"), other);
+    client.notifier.pendingAnswers.back()(true);
+    EXPECT_TRUE(Taken());
+    EXPECT_EQ(Slot().Record().Nick, other);
+
+    Offer("asked.bin", 10, 5001);
+    EXPECT_EQ(client.notifier.pendingAnswers.size(), 2u) << "the requested bot is not asked about";
+    EXPECT_EQ(Slot(11).Record().FileName, "asked.bin");
+    EXPECT_TRUE(FolderEntries().filter("more.exe").isEmpty());
+}
+
 TEST_F(DccOffers, FiftyTransfersAtMostInAll) {
     QString names;
     for (int b = 1; b <= 13; ++b) {
         names += QStringLiteral(" XDCC|B%1").arg(b);
     }
     client.Feed(":irc.test 353 Tester = #lab :" + names.trimmed());
+    for (int b = 1; b <= 13; ++b) {
+        AskForPack(*client, QStringLiteral("XDCC|B%1").arg(b));
+    }
     for (int n = 0; n < 51; ++n) {
         Ctcp(QStringLiteral("DCC SEND f%1.bin 2130706433 %2 10").arg(n).arg(6000 + n),
              QStringLiteral("XDCC|B%1").arg(n / 4 + 1));

@@ -7,6 +7,7 @@
 
 #include "platform/FileChecksums.h"
 #include "queues/QueueColumns.h"
+#include "queues/QueueTable.h"
 #include "session/GridColumns.h"
 #include "transfers/TransferChecks.h"
 #include "transfers/TransferFixture.h"
@@ -74,6 +75,10 @@ class TransferChecking : public TransferFixture {
 protected:
     TransferChecking() { FromBot("** Sending you pack #1 (\"one.bin\"), which is 1KB"); }
     void Receive(const QString& name, const QByteArray& bytes) {
+        // Each file answers a request of its own, as the bot's offers must.
+        if (!RequestUnderWay(Bot())) {
+            Request(1);
+        }
         Offer(name, bytes.size());
         DataSocket().Open();
         DataSocket().Receive(bytes);
@@ -197,6 +202,7 @@ TEST_F(TransferChecking, ALateNoticeGoesToTheFileOfItsSize) {
     Receive("small.bin", data);
     Finish();
     RunChecks();
+    Request(1);  // the next file the user asks for
     Offer("large.bin", large.size(), 5001);
     DataSocket().Open();
     DataSocket().Receive(large);
