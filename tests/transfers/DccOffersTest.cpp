@@ -450,6 +450,39 @@ TEST_F(HostileNames, NoOfferedNameWritesOutsideTheDownloadFolder) {
     }
 }
 
+// A bot offers names that show as other names, and names as long as a name may be that are
+// the user's files already: the user's files stay as they were, the new ones fit and show as
+// what they are.
+TEST_F(HostileNames, NamesThatHideOrCrowdArriveUnderNamesThatFit) {
+    const QString longest = QString(251, QLatin1Char('L')) + ".bin";
+    WriteFile(longest, "the user's");
+    const struct {
+        QString offered;
+        QString stored;
+    } cases[] = {
+        {QStringLiteral("photo\u202Egpj.exe"), "photo_gpj.exe"},
+        {QStringLiteral("\u2067setup\u2069.bin"), "_setup_.bin"},
+        {QStringLiteral("zero\u200Bwidth.bin"), "zero_width.bin"},
+        {longest, "duplicate_1_of_" + QString(236, QLatin1Char('L')) + ".bin"},
+        {longest, "duplicate_2_of_" + QString(236, QLatin1Char('L')) + ".bin"},
+    };
+    for (const auto& [offered, stored] : cases) {
+        Offer(offered, 4);
+        DataSocket().Open();
+        DataSocket().Receive("data");
+        EXPECT_EQ(ReadFile(stored), "data") << stored;
+    }
+    EXPECT_EQ(ReadFile(longest), "the user's");
+    EXPECT_EQ(FilesOutside(), QStringList{});
+    EXPECT_EQ(FolderEntries().size(), std::size(cases) + 1);
+    for (const QString& entry : FolderEntries()) {
+        EXPECT_LE(entry.toUtf8().size(), 255) << entry;
+        for (const char32_t c : entry.toUcs4()) {
+            EXPECT_NE(QChar::category(c), QChar::Other_Format) << entry;
+        }
+    }
+}
+
 TEST_F(HostileNames, ALinkInTheDownloadFolderIsNotFollowed) {
     client->general.Settings.dccresume = 1;
     const QString target = jail.filePath("other/secret");
