@@ -100,7 +100,7 @@ TEST_F(OfferParsingTest, HighPackNumbersCostOnlyTheirEntries) {
         FromBot(QStringLiteral("#%1 1x [1K] pack%1.bin").arg(number));
     }
     FromBot(QStringLiteral("Total Offered: 3 KB"));
-    const std::size_t held = HeapInUse() - before;
+    const std::size_t held = HeapGrownSince(before);
     ASSERT_EQ(Bot().PacksUpperBound(), 32767);
     EXPECT_EQ(Bot().Packs.StoredCount(), 3);
     EXPECT_EQ(Offers().Rows(), 4);

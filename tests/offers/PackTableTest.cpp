@@ -61,7 +61,7 @@ TEST(PackTable, AHighBoundCostsOnlyTheStoredEntries) {
                           std::find(c.stored.begin(), c.stored.end(), number) == c.stored.end());
             }
             EXPECT_EQ(table.StoredCount(), static_cast<int>(c.stored.size()));
-            const std::size_t held = HeapInUse() - before;
+            const std::size_t held = HeapGrownSince(before);
             EXPECT_LE(held, c.stored.size() * 4 * sizeof(PackEntry)) << c.stored.back();
         }
     }
