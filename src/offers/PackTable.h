@@ -2,8 +2,7 @@
 
 #include <QString>
 #include <cstdint>
-#include <memory>
-#include <vector>
+#include <map>
 
 // A queue place or length the bot has not told.
 inline constexpr std::int16_t kNoQueuePlace = 999;
@@ -31,18 +30,11 @@ struct PackEntry {
 };
 
 // A bot's packs, indexed by pack number from 1 to the upper bound; element 0 is never a pack.
-// A bot decides the numbers, so one list line "#32767 ..." sets the bound that high: elements no
-// line has filled read as empty entries and cost one pointer each, not a whole entry.
+// A bot decides the numbers, so one list line "#32767 ..." sets the bound that high: only the
+// elements that were stored cost memory, one entry each; the rest read as empty entries.
 class PackTable {
 public:
-    PackTable() = default;
-    PackTable(const PackTable& other);
-    PackTable& operator=(const PackTable& other);
-    PackTable(PackTable&&) noexcept = default;
-    PackTable& operator=(PackTable&&) noexcept = default;
-    ~PackTable() = default;
-
-    int UpperBound() const { return static_cast<int>(slots_.size()) - 1; }
+    int UpperBound() const { return upperBound_; }
     // The element as it reads: an empty entry where nothing was stored.
     const PackEntry& operator[](int number) const;
     // The element to change, stored from now on; number is within the bound.
@@ -59,5 +51,7 @@ public:
 private:
     static const PackEntry& Empty();
 
-    std::vector<std::unique_ptr<PackEntry>> slots_ = std::vector<std::unique_ptr<PackEntry>>(1);
+    int upperBound_ = 0;
+    // A map keeps each entry where it is while others are stored, as Edit's callers expect.
+    std::map<int, PackEntry> stored_;
 };

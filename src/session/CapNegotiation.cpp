@@ -1,5 +1,8 @@
 #include "session/CapNegotiation.h"
 
+#include <algorithm>
+#include <iterator>
+
 #include "platform/TcpSocket.h"
 #include "session/AppLog.h"
 #include "session/CommandRoads.h"
@@ -15,6 +18,22 @@ const QString kExternal = QStringLiteral("EXTERNAL");
 
 // The capabilities used when offered, in the order they are asked for; sasl only for a login.
 const char* const kUsedCapabilities[] = {"multi-prefix", "server-time"};
+
+bool Used(const QString& name) {
+    return name == kSasl || std::any_of(std::begin(kUsedCapabilities), std::end(kUsedCapabilities),
+                                        [&name](const char* used) { return name == used; });
+}
+
+// The value cut to its whole items (",") within the bound: a mechanism cut in half could read as
+// another one ("PLAINTEXT" as "PLAIN").
+QString BoundedValue(const QString& value) {
+    if (value.size() <= CapNegotiation::kLongestValue) {
+        return value;
+    }
+    const QString kept = value.left(CapNegotiation::kLongestValue + 1);
+    const qsizetype comma = kept.lastIndexOf(QLatin1Char(','));
+    return comma > 0 ? kept.left(comma) : kept.left(CapNegotiation::kLongestValue);
+}
 
 // A parameter without the colon that may start it.
 QString Parameter(const QString& word) {
@@ -51,6 +70,7 @@ QString CapNegotiation::Mechanism() const {
 
 void CapNegotiation::Start() {
     offered_.clear();
+    listLines_ = 0;
     pending_.clear();
     acknowledged_.clear();
     payloadSent_ = false;
@@ -77,8 +97,9 @@ void CapNegotiation::HandleCap(const QString& line) {
     const QString subcommand = GetWord(line, 4).toUpper();
     if (subcommand == QLatin1String("LS") && step_ == Step::Listing) {
         TakeOffers(line);
-        // "CAP * LS * :..." says that more lines of the list follow.
-        if (GetWord(line, 5) == QLatin1String("*")) {
+        // "CAP * LS * :..." says that more lines of the list follow; a list that goes on and on
+        // is taken as it stands.
+        if (GetWord(line, 5) == QLatin1String("*") && listLines_ < kMostListLines) {
             Wait();
         } else {
             RequestWanted();
@@ -89,10 +110,16 @@ void CapNegotiation::HandleCap(const QString& line) {
     }
 }
 
+// Only the capabilities the client uses are kept, each value bounded: a server may list as many
+// and as long ones as it likes without the client's memory growing with them.
 void CapNegotiation::TakeOffers(const QString& line) {
+    ++listLines_;
     for (const QString& offer : TrailingText(line).split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
         const qsizetype equals = offer.indexOf(QLatin1Char('='));
-        offered_.insert(offer.left(equals), equals < 0 ? QString() : offer.mid(equals + 1));
+        const QString name = offer.left(equals);
+        if (Used(name)) {
+            offered_.insert(name, equals < 0 ? QString() : BoundedValue(offer.mid(equals + 1)));
+        }
     }
 }
 

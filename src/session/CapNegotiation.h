@@ -25,6 +25,10 @@ public:
 
     // How long each step may wait for the server's answer before it goes on without.
     static constexpr int kAnswerTimeoutMs = 15000;
+    // The most lines of a capability list read before the requests go out, and the longest value
+    // of a capability kept, in characters: bounds against a server that lists without end.
+    static constexpr int kMostListLines = 64;
+    static constexpr qsizetype kLongestValue = 256;
 
     // The connection is up: the first line, before registration.
     void Start();
@@ -43,6 +47,8 @@ public:
     bool Negotiating() const { return step_ != Step::Idle && step_ != Step::Done; }
     // The capabilities the server granted on this connection.
     const QStringList& Acknowledged() const { return acknowledged_; }
+    // The capabilities offered that the client uses, with their values.
+    const QMap<QString, QString>& Offered() const { return offered_; }
     const QTimer& AnswerTimer() const { return answerTimer_; }
 
 signals:
@@ -76,8 +82,10 @@ private:
     const TcpSocket& serverConnection_;
     QTimer answerTimer_;
     Step step_ = Step::Idle;
-    // Each offered capability with its value ("sasl" -> "PLAIN,EXTERNAL"; empty when none).
+    // Each offered capability the client uses, with its value ("sasl" -> "PLAIN,EXTERNAL"; empty
+    // when none).
     QMap<QString, QString> offered_;
+    int listLines_ = 0;
     QStringList pending_;
     QStringList acknowledged_;
     bool payloadSent_ = false;

@@ -41,7 +41,7 @@ void ExitSequence::ExitButtonClick() {
     log_.AddToLog(QStringLiteral("Logging off server. Please wait"));
     exiting_ = true;
     emit Leaving();
-    waitStarted_ = clock_.Now();
+    waitStartedMs_ = clock_.MonotonicMs();
     exitWaitTimer_.start();
 }
 
@@ -59,7 +59,7 @@ void ExitSequence::ExitWaitTick() {
         End();
         return;
     }
-    if (waitStarted_.msecsTo(clock_.Now()) >= kLongestWaitMs) {
+    if (clock_.MonotonicMs() - waitStartedMs_ >= kLongestWaitMs) {
         serverConnection_.Close();
         End();
     }

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QDateTime>
 #include <QObject>
 #include <QString>
 #include <QTimer>
@@ -44,5 +43,7 @@ private:
     QTimer exitWaitTimer_;
     bool exiting_ = false;
     bool ended_ = false;
-    QDateTime waitStarted_;
+    // On the monotonic clock: the wall clock set back or forward neither holds the exit nor cuts
+    // it short.
+    qint64 waitStartedMs_ = 0;
 };

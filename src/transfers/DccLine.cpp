@@ -135,6 +135,11 @@ void ReadOffer(const QStringList& words, DccLine& line) {
         line.Refusal = QStringLiteral("the size %1 is not a whole number above 0").arg(words[2]);
         return;
     }
+    if (*size > kLargestOfferedSize) {
+        line.Refusal =
+            QStringLiteral("the size %1 is above %2 bytes").arg(words[2]).arg(kLargestOfferedSize);
+        return;
+    }
     line.Size = *size;
 }
 

@@ -29,9 +29,13 @@ struct DccLine {
     bool Passive() const { return !Token.isEmpty(); }
 };
 
+// The largest size an offer may announce, 2^62 bytes: far above any file, and low enough that
+// the sizes of all transfers under way add up without overflowing.
+inline constexpr qint64 kLargestOfferedSize = qint64{1} << 62;
+
 // The CTCP text ("DCC SEND ...", with or without its delimiters) as its parts, or the reason it
 // is refused: a port outside 1..65535 (0 only with a token), an address that is neither IPv4
-// nor IPv6, a size that is no whole number above 0, no name.
+// nor IPv6, a size that is no whole number above 0 or is above kLargestOfferedSize, no name.
 DccLine ParseDccLine(const QString& text);
 
 // The name as a DCC line carries it: in double quotes when it holds a blank of any kind, so

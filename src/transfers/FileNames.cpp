@@ -3,26 +3,29 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include "platform/UniqueFileName.h"
+
 namespace {
 
-constexpr qsizetype kLongestNameBytes = 255;
+// Control characters cut a line or a terminal's text; format characters (the bidi overrides
+// among them) show a name other than the one on disk ("exe.txt" for "txt.exe" written backwards).
+bool Unprintable(char32_t c) {
+    const QChar::Category category = QChar::category(c);
+    return category == QChar::Other_Control || category == QChar::Other_Format;
+}
 
-// Shortens the name to at most 255 bytes of UTF-8, keeping its extension when that fits, and
-// never splitting a character.
-QString Shortened(const QString& name) {
-    if (name.toUtf8().size() <= kLongestNameBytes) {
-        return name;
+// Whole characters, so that one outside the first plane is read as itself, not as two halves.
+QString WithUnprintablesReplaced(const QString& name) {
+    QString replaced;
+    replaced.reserve(name.size());
+    for (const char32_t c : name.toUcs4()) {
+        if (Unprintable(c)) {
+            replaced += QLatin1Char('_');
+        } else {
+            replaced += QString::fromUcs4(&c, 1);
+        }
     }
-    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
-    QString extension = dot > 0 ? name.mid(dot) : QString();
-    if (extension.toUtf8().size() > kLongestNameBytes / 2) {
-        extension.clear();
-    }
-    QString stem = extension.isEmpty() ? name : name.left(dot);
-    while (!stem.isEmpty() && (stem + extension).toUtf8().size() > kLongestNameBytes) {
-        stem.chop(stem.size() >= 2 && stem.at(stem.size() - 1).isLowSurrogate() ? 2 : 1);
-    }
-    return stem + extension;
+    return replaced;
 }
 
 }  // namespace
@@ -41,11 +44,7 @@ QString SanitisedFileName(const QString& offered) {
     for (const char replaced : {'\\', '/', '*', '?', '|', '<', '>', '"'}) {
         name.replace(QLatin1Char(replaced), QLatin1Char('_'));
     }
-    for (QChar& c : name) {
-        if (c.category() == QChar::Other_Control) {
-            c = QLatin1Char('_');
-        }
-    }
+    name = WithUnprintablesReplaced(name);
     // Some file systems drop trailing dots and blanks ("movie.mkv." is "movie.mkv" on FAT), so
     // such a name would meet another file; a leading dot hides a file, a leading dash reads as an
     // option to the user's tools.
@@ -58,7 +57,7 @@ QString SanitisedFileName(const QString& offered) {
     if (name.isEmpty()) {
         return QStringLiteral("_");
     }
-    return Shortened(name);
+    return ShortenedFileName(name);
 }
 
 QString FolderProblem(const QString& folder) {

@@ -1,6 +1,7 @@
 #include "transfers/TransferTable.h"
 
 #include <algorithm>
+#include <limits>
 
 TransferTable::TransferTable(const Clock& clock, const Settings& settings, SocketFactory makeSocket,
                              DownloadRecord& downloads, WriteMode writes, BackgroundPools& pools)
@@ -45,12 +46,16 @@ Transfer* TransferTable::Find(const TransferTicket& ticket) {
 }
 
 qint64 TransferTable::OutstandingBytes() const {
+    // Saturating: the sizes come from bots, and a sum past the largest number is no sum at all.
+    constexpr qint64 kMost = std::numeric_limits<qint64>::max();
     qint64 total = 0;
     for (const Transfer& transfer : Transfers()) {
         const TransferRecord& record = transfer.Record();
-        if (record.InUse) {
-            total += record.FileSize - record.Position;
+        if (!record.InUse) {
+            continue;
         }
+        const qint64 left = std::max<qint64>(record.FileSize - record.Position, 0);
+        total = left > kMost - total ? kMost : total + left;
     }
     return total;
 }

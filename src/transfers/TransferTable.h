@@ -81,7 +81,8 @@ public:
     Range<const Transfer, std::vector<std::unique_ptr<Transfer>>::const_iterator> Transfers() const;
     // The transfer the ticket names, while it is still that one; null once it has ended.
     Transfer* Find(const TransferTicket& ticket);
-    // What the live transfers still have to receive: FileSize - Position over the slots in use.
+    // What the live transfers still have to receive: FileSize - Position over the slots in use,
+    // none below 0, the sum held at the largest number rather than overflowing.
     qint64 OutstandingBytes() const;
 
     // Transfers connecting, waiting for ACCEPT, listening or receiving; of one bot (any case)

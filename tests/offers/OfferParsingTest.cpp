@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "support/HeapInUse.h"
 #include "support/TestClient.h"
 #include "support/Transcript.h"
 
@@ -88,6 +89,23 @@ TEST_F(OfferParsingTest, AHighPackNumberStoresOnlyTheListedPack) {
     EXPECT_NE(Bot().Packs[32767].OfferRow, 0);
     EXPECT_TRUE(Bot().Packs[32766].Description.isEmpty());
     EXPECT_EQ(Bot().Packs.StoredCount(), 1);
+}
+
+// A hostile bot lists only the highest numbers a pack may have: what the client keeps for the
+// bot grows by a few entries and its rows, not by the numbers.
+TEST_F(OfferParsingTest, HighPackNumbersCostOnlyTheirEntries) {
+    const std::size_t before = HeapInUse();
+    FromBot(kSyntax);
+    for (const int number : {32767, 32766, 20000}) {
+        FromBot(QStringLiteral("#%1 1x [1K] pack%1.bin").arg(number));
+    }
+    FromBot(QStringLiteral("Total Offered: 3 KB"));
+    const std::size_t held = HeapGrownSince(before);
+    ASSERT_EQ(Bot().PacksUpperBound(), 32767);
+    EXPECT_EQ(Bot().Packs.StoredCount(), 3);
+    EXPECT_EQ(Offers().Rows(), 4);
+    // 32767 elements of one pointer each would be 256 KiB.
+    EXPECT_LT(held, 64u * 1024) << held;
 }
 
 TEST_F(OfferParsingTest, ClosingLineAddsRowsInPackOrderAndMakesTheBotServingOnce) {

@@ -369,6 +369,80 @@ TEST(CapNegotiation, ASilentServerIsGivenUpOnAtEachStep) {
     }
 }
 
+// A hostile server lists capabilities without end, with huge names and values: the client keeps
+// only the ones it uses, each value bounded, stops reading the list after a bounded number of
+// lines, and sends its credentials nowhere but in the login it would make anyway.
+TEST(CapNegotiation, AServerListingWithoutEndGrowsNothing) {
+    const auto manyNames = [](int line) {
+        QStringList names;
+        for (int i = 0; i < 200; ++i) {
+            names << QStringLiteral("vendor.example/cap%1-%2=%3")
+                         .arg(line)
+                         .arg(i)
+                         .arg(QString(100, QLatin1Char('v')));
+        }
+        return names.join(QLatin1Char(' '));
+    };
+    const QString longMechanisms = QStringLiteral("sasl=") + QString(300, QLatin1Char('A')) +
+                                   QStringLiteral(",") + QStringLiteral("X,").repeated(100) +
+                                   QStringLiteral("PLAIN");
+    struct Hostile {
+        const char* name;
+        Login login;
+        QStringList server;
+        QStringList sent;
+        QMap<QString, qsizetype> offered;  // each kept capability and the length of its value
+    };
+    QStringList endless;
+    for (int line = 0; line < 1000; ++line) {
+        endless << QStringLiteral(":irc.test CAP * LS * :") + manyNames(line) +
+                       (line == 0 ? QStringLiteral(" multi-prefix") : QString());
+    }
+    const Hostile cases[] = {
+        {"a list that never ends",
+         kNoLogin,
+         endless + QStringList{":irc.test CAP Tester ACK :multi-prefix"},
+         {"CAP REQ :multi-prefix", "CAP END"},
+         {{"multi-prefix", 0}}},
+        {"a name as long as a line",
+         kNoLogin,
+         {":irc.test CAP * LS :" + QString(30000, QLatin1Char('n')) + "=x server-time",
+          ":irc.test CAP Tester ACK :server-time"},
+         {"CAP REQ :server-time", "CAP END"},
+         {{"server-time", 0}}},
+        {"a used capability with a huge value",
+         kNoLogin,
+         {":irc.test CAP * LS :server-time=" + QString(30000, QLatin1Char('v')),
+          ":irc.test CAP Tester ACK :server-time"},
+         {"CAP REQ :server-time", "CAP END"},
+         {{"server-time", CapNegotiation::kLongestValue}}},
+        {"mechanisms past the bound are not read",
+         kAccount,
+         {":irc.test CAP * LS :" + longMechanisms, ":irc.test CAP Tester ACK :sasl"},
+         {"CAP REQ :sasl", "CAP END"},
+         {{"sasl", CapNegotiation::kLongestValue}}},
+        {"a mechanism cut at the bound is dropped whole",
+         kAccount,
+         {":irc.test CAP * LS :sasl=" + QString(250, QLatin1Char('A')) + ",PLAINTEXT,PLAIN",
+          ":irc.test CAP Tester ACK :sasl"},
+         {"CAP REQ :sasl", "CAP END"},
+         {{"sasl", 250}}},
+    };
+    for (const Hostile& c : cases) {
+        SCOPED_TRACE(c.name);
+        Negotiation n(c.login);
+        EXPECT_EQ(n.Answer(c.server), c.sent);
+        QMap<QString, qsizetype> offered;
+        for (auto it = n.client->cap.Offered().cbegin(); it != n.client->cap.Offered().cend();
+             ++it) {
+            offered.insert(it.key(), it.value().size());
+        }
+        EXPECT_EQ(offered, c.offered);
+        EXPECT_TRUE(n.Connected());
+        EXPECT_FALSE(n.client->cap.Negotiating());
+    }
+}
+
 // The payload in lines of 400 characters; one that fills its last line exactly, or is empty, is
 // followed by a lone "+".
 TEST(SaslLines, PlainPayloadIsSplitIntoLinesOf400) {

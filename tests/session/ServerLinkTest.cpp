@@ -293,3 +293,25 @@ TEST_F(ExitTest, ServerThatNeverAnswersIsLeftAfterFiveSeconds) {
     EXPECT_EQ(ended.count(), 1);
     EXPECT_EQ(client.socket->State(), TcpSocket::sckClosed);
 }
+
+// The wait is measured on the monotonic clock: a wall clock set forward does not cut it short,
+// nor one set back make it last for ever.
+TEST(ExitWait, TheWaitIgnoresTheWallClockBeingSet) {
+    for (const qint64 wallShiftMs : {3'600'000LL, -3'600'000LL, -86'400'000LL * 365}) {
+        SCOPED_TRACE(wallShiftMs);
+        TestClient client;
+        client.ApplyTestSettings();
+        client.ConnectAndRegister();
+        QSignalSpy ended(&client->exitSequence, &ExitSequence::ProgramEnded);
+        client->exitSequence.ExitButtonClick();
+        client.clock.Set(client.clock.Now().addMSecs(wallShiftMs));
+        client->exitSequence.ExitWaitTick();
+        EXPECT_EQ(ended.count(), 0);
+        client.clock.AdvanceMs(4990);
+        client->exitSequence.ExitWaitTick();
+        EXPECT_EQ(ended.count(), 0);
+        client.clock.AdvanceMs(10);
+        client->exitSequence.ExitWaitTick();
+        EXPECT_EQ(ended.count(), 1);
+    }
+}

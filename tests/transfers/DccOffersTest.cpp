@@ -2,6 +2,7 @@
 #include <QFileInfo>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <limits>
 
 #include "transfers/DccLine.h"
 #include "transfers/DccOffers.h"
@@ -336,15 +337,44 @@ TEST_F(DccOffers, TheDiskSpaceWarningShowsTheLatestOfferAndStopsNothing) {
     Offer("small.bin", 1000);
     EXPECT_EQ(shown.count(), 0);
     Offer("huge.bin", 4'000'000'000'000'000'000);
+    EXPECT_EQ(shown.count(), 1);
+    // Above 2^62 bytes: refused, so it warns of nothing.
     Offer("huger.bin", 5'000'000'000'000'000'000);
+    EXPECT_EQ(shown.count(), 1);
+    EXPECT_FALSE(Taken(12));
+    Offer("largest.bin", 4'600'000'000'000'000'000);
     EXPECT_EQ(shown.count(), 2);
     EXPECT_EQ(client->diskSpace.Label1.Text(),
-              "Total size of all files being downloaded: 9000000000000.00 MB");
+              "Total size of all files being downloaded: 8600000000000.00 MB");
     EXPECT_TRUE(client->diskSpace.Label2.Text().startsWith("Hard disk space available: "));
     EXPECT_TRUE(Slot(12).View().Visible());
     EXPECT_EQ(client.transferSockets.back()->State(), TcpSocket::sckConnecting);
     client->diskSpace.OKButtonClick();
     EXPECT_FALSE(client->diskSpace.Visible());
+}
+
+// A bot announces sizes whose sum no number holds: each above 2^62 bytes is refused before it
+// takes a slot or connects, and those taken add up to no less than each of them.
+TEST_F(DccOffers, SizesTooLargeToAddUpAreRefused) {
+    QSignalSpy shown(&client->diskSpace, &DiskSpaceWarning::ShowRequested);
+    for (int n = 0; n < 2; ++n) {
+        Offer("max.bin", std::numeric_limits<qint64>::max(), 5000 + n);
+        EXPECT_EQ(LastLog(),
+                  "Error in RequestSend - (max.bin) \"the size 9223372036854775807 is "
+                  "above 4611686018427387904 bytes\"");
+    }
+    Offer("over.bin", (qint64{1} << 62) + 1, 5002);
+    EXPECT_FALSE(Taken(10));
+    EXPECT_TRUE(client.transferSockets.empty()) << "nothing connects for a refused offer";
+    EXPECT_EQ(shown.count(), 0);
+    EXPECT_TRUE(FolderEntries().isEmpty());
+
+    Offer("a.bin", qint64{1} << 62, 5003);
+    Offer("b.bin", qint64{1} << 62, 5004);
+    ASSERT_TRUE(Taken(11));
+    EXPECT_EQ(client->transfers.OutstandingBytes(), std::numeric_limits<qint64>::max());
+    EXPECT_EQ(shown.count(), 2);
+    EXPECT_FALSE(client->diskSpace.Label1.Text().contains('-')) << "no sum wrapped below 0";
 }
 
 // A download folder that is missing is made for the first download; one that cannot be used
@@ -549,6 +579,39 @@ TEST_F(HostileNames, NoOfferedNameWritesOutsideTheDownloadFolder) {
     for (const QString& entry : FolderEntries()) {
         EXPECT_LE(entry.toUtf8().size(), 255);
         EXPECT_EQ(ReadFile(entry), "data") << entry;
+    }
+}
+
+// A bot offers names that show as other names, and names as long as a name may be that are
+// the user's files already: the user's files stay as they were, the new ones fit and show as
+// what they are.
+TEST_F(HostileNames, NamesThatHideOrCrowdArriveUnderNamesThatFit) {
+    const QString longest = QString(251, QLatin1Char('L')) + ".bin";
+    WriteFile(longest, "the user's");
+    const struct {
+        QString offered;
+        QString stored;
+    } cases[] = {
+        {QStringLiteral("photo\u202Egpj.exe"), "photo_gpj.exe"},
+        {QStringLiteral("\u2067setup\u2069.bin"), "_setup_.bin"},
+        {QStringLiteral("zero\u200Bwidth.bin"), "zero_width.bin"},
+        {longest, "duplicate_1_of_" + QString(236, QLatin1Char('L')) + ".bin"},
+        {longest, "duplicate_2_of_" + QString(236, QLatin1Char('L')) + ".bin"},
+    };
+    for (const auto& [offered, stored] : cases) {
+        Offer(offered, 4);
+        DataSocket().Open();
+        DataSocket().Receive("data");
+        EXPECT_EQ(ReadFile(stored), "data") << stored;
+    }
+    EXPECT_EQ(ReadFile(longest), "the user's");
+    EXPECT_EQ(FilesOutside(), QStringList{});
+    EXPECT_EQ(FolderEntries().size(), std::size(cases) + 1);
+    for (const QString& entry : FolderEntries()) {
+        EXPECT_LE(entry.toUtf8().size(), 255) << entry;
+        for (const char32_t c : entry.toUcs4()) {
+            EXPECT_NE(QChar::category(c), QChar::Other_Format) << entry;
+        }
     }
 }
 

@@ -43,6 +43,17 @@ TEST(FileNames, OfferedNamesAreSanitisedAndMadeSafe) {
         {"", "_"},
         {QStringLiteral("bell\x07tab\tnul") + QChar(0) + "end", "bell_tab_nul_end"},
         {"line\r\nbreak", "line__break"},
+        // Format characters: a right-to-left override shows "exe.txt" for this name.
+        {QStringLiteral("invoice\u202Etxt.exe"), "invoice_txt.exe"},
+        {QStringLiteral("a\u200Bb\u200Dc\uFEFFd"), "a_b_c_d"},
+        {QStringLiteral("iso\u2066late\u2069d"), "iso_late_d"},
+        {QStringLiteral("soft\u00ADhyphen"), "soft_hyphen"},
+        // A format character outside the first plane is one "_", not two.
+        {QStringLiteral("tag\U000E0041.bin"), "tag_.bin"},
+        // Other characters outside the first plane stay as they are.
+        {QStringLiteral("music\U0001F3B5.mp3"), QStringLiteral("music\U0001F3B5.mp3")},
+        {QStringLiteral("caf\u00E9 \u65E5\u672C.txt"),
+         QStringLiteral("caf\u00E9 \u65E5\u672C.txt")},
     };
     for (const auto& [offered, stored] : cases) {
         EXPECT_EQ(SanitisedFileName(offered), stored) << offered;

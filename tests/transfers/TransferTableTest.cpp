@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <limits>
+#include <vector>
+
 #include "platform/BackgroundPools.h"
 #include "platform/Clock.h"
 #include "session/General.h"
@@ -65,6 +68,36 @@ TEST_F(TransferTableTest, OutstandingBytesCountLiveTransfersOnly) {
     TakeResume(5'000'000'000, 600);  // above 4 GiB, kept exactly
     Release(TakeResume(1000, 0));
     EXPECT_EQ(table.OutstandingBytes(), 4'999'999'400);
+}
+
+// Sizes come from bots: however large they are, the sum neither overflows nor wraps below 0.
+TEST_F(TransferTableTest, OutstandingBytesAreHeldAtTheLargestNumber) {
+    constexpr qint64 kMost = std::numeric_limits<qint64>::max();
+    constexpr qint64 kLargest = qint64{1} << 62;
+    const struct {
+        std::vector<std::pair<qint64, qint64>> transfers;
+        qint64 outstanding;
+    } cases[] = {
+        {{{kLargest, 0}, {kLargest, 0}}, kMost},
+        {{{kLargest, 0}, {kLargest, 1}}, kMost},
+        {{{kLargest, 0}, {kLargest, 2}, {100, 0}}, kMost},
+        {{{100, 0}, {kMost, 0}}, kMost},
+        {{{kMost, 0}, {kMost, 0}}, kMost},
+        {{{kMost, 0}, {1, 0}}, kMost},
+        {{{kLargest, 0}, {kLargest - 1, 0}}, kMost},
+        {{{kLargest - 1, 0}, {kLargest - 1, 0}}, kMost - 1},
+        {{{kLargest, kLargest - 10}, {kLargest, kLargest}}, 10},
+    };
+    for (const auto& c : cases) {
+        std::vector<int> taken;
+        for (const auto& [size, position] : c.transfers) {
+            taken.push_back(TakeResume(size, position));
+        }
+        EXPECT_EQ(table.OutstandingBytes(), c.outstanding) << c.transfers.size();
+        for (const int i : taken) {
+            Release(i);
+        }
+    }
 }
 
 }  // namespace
