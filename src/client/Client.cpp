@@ -147,6 +147,8 @@ void Client::WireConnectionSteps() {
     QObject::connect(&link, &ServerLink::DisconnectBranchTaken, &ident, &IdentResponder::Stop);
     QObject::connect(&link, &ServerLink::DisconnectBranchTaken, &cap, &CapNegotiation::Stop);
     QObject::connect(&cap, &CapNegotiation::DisconnectWanted, &link, &ServerLink::Abandon);
+    QObject::connect(&link, &ServerLink::RegistrationTimedOut, &ident, &IdentResponder::Stop);
+    QObject::connect(&link, &ServerLink::RegistrationTimedOut, &cap, &CapNegotiation::Stop);
     QObject::connect(&linkHandoff, &LinkHandoff::LinkReceived, &linkRequests,
                      &LinkRequests::TakeText);
     QObject::connect(&exitSequence, &ExitSequence::Leaving, &link, &ServerLink::NoteLeaving);

@@ -132,7 +132,10 @@ void LinkRequests::Step(Wanted& wanted) {
     // Without a connection nothing more comes of a request; a transfer goes on by itself.
     if (wanted.State.Stage != LinkedPack::Phase::Receiving && wanted.DownloadedMs < 0 &&
         IsDown(serverConnection_) && !link_.ReconnectPending()) {
-        Fail(wanted, QStringLiteral("No connection to ") + general_.Settings.server);
+        // Said with its cause where the link ended the connection itself.
+        const QString why = link_.EndReason();
+        Fail(wanted, QStringLiteral("No connection to ") + general_.Settings.server +
+                         (why.isEmpty() ? QString() : QStringLiteral(": ") + why));
         return;
     }
     if (wanted.State.Stage == LinkedPack::Phase::Waiting) {

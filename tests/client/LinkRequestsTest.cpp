@@ -386,3 +386,34 @@ TEST(LinkRequestOutcomes, OnlyTheTransferTakingThePacksFileEndsIt) {
     f.client->linkRequests.LinkTimerTick();
     EXPECT_EQ(f.changes.back().Stage, LinkedPack::Phase::Done);
 }
+
+// A server that accepts and never welcomes, or never finishes its TLS handshake: the packs end
+// once the registration time is over, with that cause, and no request went out.
+TEST(LinkRequests, AServerThatNeverWelcomesEndsThePacksWithTheCause) {
+    for (const bool accepted : {true, false}) {
+        SCOPED_TRACE(accepted ? "silent server" : "stalled handshake");
+        TestClient client;
+        client.ApplyTestSettings();
+        client->general.Settings.reconnect = false;
+        std::vector<LinkedPack> changes;
+        QObject::connect(&client->linkRequests, &LinkRequests::PackChanged, &client->linkRequests,
+                         [&changes](const LinkedPack& pack) { changes.push_back(pack); });
+        QSignalSpy ended(&client->linkRequests, &LinkRequests::AllEnded);
+        client->linkRequests.TakeText(QStringLiteral("xdcc://irc.test/#lab/XDCC|Bot/#1,2"));
+        if (accepted) {
+            client.socket->Open();
+        }
+        client->linkRequests.LinkTimerTick();
+        EXPECT_TRUE(changes.empty());
+        client.clock.AdvanceMs(ServerLink::kRegistrationTimeoutMs);
+        client->link.RegistrationTimerTick();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !ended.isEmpty(); }, 5000));
+        ASSERT_EQ(changes.size(), 2u);
+        for (const LinkedPack& pack : changes) {
+            EXPECT_EQ(pack.Stage, LinkedPack::Phase::Failed);
+            EXPECT_EQ(pack.Reason, "No connection to irc.test: no welcome within 60 seconds");
+        }
+        EXPECT_FALSE(ended[0][0].toBool());
+        EXPECT_TRUE(client.TakeSent().filter(QStringLiteral("xdcc")).isEmpty());
+    }
+}
