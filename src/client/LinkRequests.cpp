@@ -278,6 +278,33 @@ void LinkRequests::OnTransferEnded(const TransferOutcome& outcome) {
     StepDownloaded(*wanted);
 }
 
+void LinkRequests::OnTransferBroken(Transfer& transfer) {
+    const TransferRecord& record = transfer.Record();
+    Wanted* wanted = Receiving(record);
+    if (!wanted || wanted->DownloadedMs >= 0) {
+        return;
+    }
+    TakeProgress(*wanted, record);
+    const QString lost = QStringLiteral("Connection lost at ") + QString::number(record.Position) +
+                         QStringLiteral(" of ") + QString::number(record.FileSize) +
+                         QStringLiteral(" bytes");
+    if (wanted->ReRequests >= kMostReRequests) {
+        Fail(*wanted, lost);
+        return;
+    }
+    ++wanted->ReRequests;
+    log_.AddToLog(lost + QStringLiteral(" of ") + record.FileName + QStringLiteral(": asking ") +
+                  record.Nick + QStringLiteral(" again (") + QString::number(wanted->ReRequests) +
+                  QStringLiteral(" of ") + QString::number(kMostReRequests) + QLatin1Char(')'));
+    emit ReRequestWanted(transfer);
+    // A request that could not go out (no server, no bot) leaves the transfer as it was.
+    if (transfer.Phase() == TransferPhase::Broken) {
+        Fail(*wanted, lost);
+        return;
+    }
+    Change(*wanted, LinkedPack::Phase::Requested);
+}
+
 void LinkRequests::OnFileChecked(const FileVerdict& verdict) {
     Wanted* wanted = Receiving(verdict.Record);
     if (!wanted) {

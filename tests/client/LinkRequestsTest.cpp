@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
 #include <QSignalSpy>
 #include <QTest>
 #include <functional>
@@ -416,4 +418,71 @@ TEST(LinkRequests, AServerThatNeverWelcomesEndsThePacksWithTheCause) {
         EXPECT_FALSE(ended[0][0].toBool());
         EXPECT_TRUE(client.TakeSent().filter(QStringLiteral("xdcc")).isEmpty());
     }
+}
+
+// The bot's connection breaks mid-file, and the bot says nothing: the pack is asked for again
+// and its partial resumed, three times; the fourth break ends it with where it stopped, and the
+// file holds exactly the bytes that came.
+TEST(LinkRequestOutcomes, ABrokenTransferIsAskedForAgainThreeTimesThenFails) {
+    LinkOutcomes f;
+    f.client->general.Settings.dccresume = 1;
+    QSignalSpy ended(&f.client->linkRequests, &LinkRequests::AllEnded);
+    const auto breakAfter = [&f](qint64 bytes) {
+        f.DataSocket().Receive(f.data.left(bytes));
+        f.DataSocket().PeerClose();
+        f.Slot().CPSTimerTick();
+    };
+    const auto ctcp = [&f](const QString& text) {
+        f.client.Feed(QStringLiteral(":XDCC|Bot!~bot@127.0.0.1 PRIVMSG Tester :\x01") + text +
+                      QStringLiteral("\x01"));
+    };
+    f.client.TakeSent();
+    f.Offer();
+    f.DataSocket().Open();
+    breakAfter(100);
+    for (int again = 1; again <= LinkRequests::kMostReRequests; ++again) {
+        SCOPED_TRACE(again);
+        EXPECT_EQ(f.client.TakeSent(), QStringList{"privmsg XDCC|Bot :xdcc send #1"});
+        ASSERT_EQ(f.changes.back().Stage, LinkedPack::Phase::Requested);
+        EXPECT_TRUE(f.client.LogMessages().contains(
+            QStringLiteral("Connection lost at %1 of 1024 bytes of one.bin: asking XDCC|Bot again "
+                           "(%2 of 3)")
+                .arg(100 * again)
+                .arg(again)));
+        EXPECT_TRUE(ended.isEmpty());
+        f.Offer();
+        EXPECT_EQ(f.client.TakeSent(), QStringList{QStringLiteral("PRIVMSG XDCC|Bot :\x01"
+                                                                  "DCC RESUME one.bin 5000 %1\x01")
+                                                       .arg(100 * again)});
+        ctcp(QStringLiteral("DCC ACCEPT one.bin 5000 %1").arg(100 * again));
+        f.DataSocket().Open();
+        breakAfter(100);
+    }
+    ASSERT_EQ(ended.size(), 1);
+    EXPECT_FALSE(ended[0][0].toBool());
+    EXPECT_EQ(f.changes.back().Stage, LinkedPack::Phase::Failed);
+    EXPECT_EQ(f.changes.back().Reason, "Connection lost at 400 of 1024 bytes");
+    EXPECT_EQ(f.changes.back().Position, 400);
+    EXPECT_TRUE(f.client.TakeSent().filter(QStringLiteral("xdcc send")).isEmpty())
+        << "no fourth request";
+    QFile file(QDir(f.client->general.Settings.path).filePath(QStringLiteral("one.bin")));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), f.data.left(400));
+}
+
+// A pack that cannot be asked for again (the bot has left) ends at once with where it stopped.
+TEST(LinkRequestOutcomes, ABrokenTransferWhoseBotIsGoneFailsAtOnce) {
+    LinkOutcomes f;
+    QSignalSpy ended(&f.client->linkRequests, &LinkRequests::AllEnded);
+    f.Offer();
+    f.DataSocket().Open();
+    f.DataSocket().Receive(f.data.left(300));
+    f.client.Feed(QStringLiteral(":XDCC|Bot!~bot@127.0.0.1 QUIT :gone"));
+    f.DataSocket().PeerClose();
+    f.client.TakeSent();
+    f.Slot().CPSTimerTick();
+    ASSERT_EQ(ended.size(), 1);
+    EXPECT_EQ(f.changes.back().Stage, LinkedPack::Phase::Failed);
+    EXPECT_EQ(f.changes.back().Reason, "Connection lost at 300 of 1024 bytes");
+    EXPECT_TRUE(f.client.TakeSent().filter(QStringLiteral("xdcc send")).isEmpty());
 }
