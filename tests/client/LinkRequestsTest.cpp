@@ -307,6 +307,16 @@ TEST(LinkRequestOutcomes, EachEndReachesThePackWithItsReason) {
          },
          Phase::Failed,
          "XDCC|Bot sent more than the offered 4 bytes of one.bin; the transfer is closed"},
+        {"the file cannot be written",
+         [](LinkOutcomes& f) {
+             const QString gone = f.client->general.Settings.path + QStringLiteral("gone");
+             f.client->general.Settings.path = gone + QLatin1Char('/');
+             f.Offer();
+             // The folder was made for the offer, and is gone by the time the bot connects.
+             ASSERT_TRUE(QDir(gone).removeRecursively());
+             f.DataSocket().Open();
+         },
+         Phase::Failed, "Error writing one.bin: the download folder {folder} does not exist"},
         {"no data in time",
          [](LinkOutcomes& f) {
              f.Offer();
@@ -354,7 +364,9 @@ TEST(LinkRequestOutcomes, EachEndReachesThePackWithItsReason) {
         ASSERT_FALSE(f.changes.empty());
         const LinkedPack& last = f.changes.back();
         EXPECT_EQ(last.Stage, c.stage);
-        EXPECT_EQ(last.Reason, c.reason);
+        // "{folder}" stands for the download folder as the case left it.
+        EXPECT_EQ(last.Reason, QString(c.reason).replace(QStringLiteral("{folder}"),
+                                                         f.client->general.Settings.path));
         EXPECT_EQ(last.Verified, c.verified);
         EXPECT_EQ(ended.size(), 1);
         if (c.stage == Phase::Done) {
