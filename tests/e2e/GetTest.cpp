@@ -4,6 +4,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <csignal>
 
@@ -152,4 +154,43 @@ TEST(GleanerGet, ALinkHandedToTheRunningClientIsRequestedOnce) {
         << gleaner.LogText().toStdString();
     EXPECT_EQ(gleaner.wire.SentLinesWith("xdcc send #1").size(), 1);
     EXPECT_EQ(Sha256Of(gleaner.downloadDir.filePath(name)), Sha256Of(peers.bot.FilePath(name)));
+}
+
+// Servers on 127.0.0.1 that accept and never send a byte: one in plain text, whose welcome never
+// comes, and one over TLS, whose handshake never ends. Each run ends after the registration
+// time with status 1 and that cause as its reason, and the TLS one sent no line in the clear.
+TEST(GleanerGet, ASilentServerOrAStalledHandshakeEndsTheRunWithItsCause) {
+    struct Silent {
+        bool tls;
+        QTcpServer server;
+        GetRun run;
+    };
+    Silent silent[2];
+    for (int i = 0; i < 2; ++i) {
+        Silent& s = silent[i];
+        s.tls = i == 1;
+        ASSERT_TRUE(s.server.listen(QHostAddress::LocalHost));
+        s.run.Start(QStringLiteral("Getter2%1").arg(i),
+                    {QStringLiteral("xdcc%1://127.0.0.1:%2/#lab/XDCC|Bot/#1")
+                         .arg(s.tls ? "s" : "")
+                         .arg(s.server.serverPort())});
+    }
+    for (Silent& s : silent) {
+        SCOPED_TRACE(s.tls ? "stalled TLS handshake" : "silent server");
+        ASSERT_EQ(s.run.Finish(), 1) << s.run.Diagnostics().toStdString();
+        const std::vector<QJsonObject> failed = s.run.Events(QStringLiteral("failed"));
+        ASSERT_EQ(failed.size(), 1u) << s.run.Diagnostics().toStdString();
+        EXPECT_EQ(failed[0].value("reason").toString(),
+                  "No connection to 127.0.0.1: no welcome within 60 seconds");
+        ASSERT_TRUE(s.server.hasPendingConnections());
+        QTcpSocket* peer = s.server.nextPendingConnection();
+        peer->waitForReadyRead(1000);
+        const QByteArray received = peer->readAll();
+        if (s.tls) {
+            EXPECT_FALSE(received.contains("nick")) << "nothing in the clear";
+        } else {
+            EXPECT_TRUE(received.contains("nick Getter20")) << received.toStdString();
+        }
+        EXPECT_FALSE(received.contains("xdcc")) << "nothing was requested";
+    }
 }
