@@ -194,3 +194,102 @@ TEST(GleanerGet, ASilentServerOrAStalledHandshakeEndsTheRunWithItsCause) {
         EXPECT_FALSE(received.contains("xdcc")) << "nothing was requested";
     }
 }
+
+namespace {
+
+// A server and its bot in one, on 127.0.0.1, that welcomes, shows XDCC|Bot on #lab, offers
+// big.bin (4096 bytes) for each "xdcc send #1", accepts each resume where it was asked, and on
+// each connection sends the next 1000 bytes and closes, without a word on the server.
+class BreakingBot {
+public:
+    static constexpr qint64 kSize = 4096;
+    static constexpr qint64 kPiece = 1000;
+
+    BreakingBot() {
+        for (qint64 i = 0; i < kSize; ++i) {
+            data.append(static_cast<char>(i % 251));
+        }
+        irc.listen(QHostAddress::LocalHost);
+        dcc.listen(QHostAddress::LocalHost);
+        QObject::connect(&irc, &QTcpServer::newConnection, &irc, [this] { TakeClient(); });
+        QObject::connect(&dcc, &QTcpServer::newConnection, &dcc, [this] { Send(); });
+    }
+    quint16 Port() const { return irc.serverPort(); }
+
+    QByteArray data;
+    QStringList fromClient;
+    int requests = 0;
+
+private:
+    void TakeClient() {
+        client_ = irc.nextPendingConnection();
+        QObject::connect(client_, &QTcpSocket::readyRead, client_, [this] {
+            while (client_->canReadLine()) {
+                Take(QString::fromUtf8(client_->readLine()).trimmed());
+            }
+        });
+    }
+    void Write(const QString& line) { client_->write((line + QStringLiteral("\r\n")).toUtf8()); }
+    void FromBot(const QString& ctcp) {
+        Write(QStringLiteral(":XDCC|Bot!bot@127.0.0.1 PRIVMSG ") + nick_ +
+              QStringLiteral(" :\x01") + ctcp + QStringLiteral("\x01"));
+    }
+    void Take(const QString& line) {
+        fromClient << line;
+        const QString lower = line.toLower();
+        if (lower.startsWith(QLatin1String("nick "))) {
+            nick_ = line.mid(5);
+        } else if (lower.startsWith(QLatin1String("user "))) {
+            Write(QStringLiteral(":lab 001 ") + nick_ + QStringLiteral(" :Welcome"));
+        } else if (lower.startsWith(QLatin1String("join #lab"))) {
+            Write(QStringLiteral(":") + nick_ + QStringLiteral("!g@127.0.0.1 JOIN :#lab"));
+            Write(QStringLiteral(":lab 353 ") + nick_ + QStringLiteral(" = #lab :") + nick_ +
+                  QStringLiteral(" XDCC|Bot"));
+            Write(QStringLiteral(":lab 366 ") + nick_ + QStringLiteral(" #lab :End of NAMES"));
+        } else if (lower.contains(QLatin1String("xdcc send #1"))) {
+            ++requests;
+            FromBot(QStringLiteral("DCC SEND big.bin 2130706433 %1 %2")
+                        .arg(dcc.serverPort())
+                        .arg(kSize));
+        } else if (line.contains(QLatin1String("DCC RESUME big.bin"))) {
+            position_ = line.section(QLatin1Char(' '), -1).remove(QChar(1)).toLongLong();
+            FromBot(
+                QStringLiteral("DCC ACCEPT big.bin %1 %2").arg(dcc.serverPort()).arg(position_));
+        } else if (lower.startsWith(QLatin1String("quit"))) {
+            client_->disconnectFromHost();
+        }
+    }
+    void Send() {
+        QTcpSocket* connection = dcc.nextPendingConnection();
+        connection->write(data.mid(position_, kPiece));
+        position_ += kPiece;
+        connection->disconnectFromHost();
+    }
+
+    QTcpServer irc;
+    QTcpServer dcc;
+    QTcpSocket* client_ = nullptr;
+    QString nick_;
+    qint64 position_ = 0;
+};
+
+}  // namespace
+
+// The bot's connection breaks mid-file four times, and the bot never says why: the pack is asked
+// for again three times, each time resumed where it stopped, then the run ends with status 1 and
+// where it stopped; the file holds exactly the bytes that came.
+TEST(GleanerGet, ATransferBrokenWithoutANoticeIsAskedForThreeTimesThenFails) {
+    BreakingBot bot;
+    GetRun run;
+    run.Start(QStringLiteral("Getter30"),
+              {QStringLiteral("xdcc://127.0.0.1:%1/#lab/XDCC|Bot/#1").arg(bot.Port())});
+    ASSERT_EQ(run.Finish(), 1) << run.Diagnostics().toStdString();
+    const std::vector<QJsonObject> failed = run.Events(QStringLiteral("failed"));
+    ASSERT_EQ(failed.size(), 1u) << run.Diagnostics().toStdString();
+    EXPECT_EQ(failed[0].value("reason").toString(), "Connection lost at 4000 of 4096 bytes");
+    EXPECT_EQ(bot.requests, 1 + 3) << bot.fromClient.join('\n').toStdString();
+    EXPECT_EQ(bot.fromClient.filter(QStringLiteral("DCC RESUME big.bin")).size(), 3);
+    QFile file(run.downloads.filePath(QStringLiteral("big.bin")));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), bot.data.left(4000));
+}
