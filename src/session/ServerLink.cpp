@@ -73,6 +73,7 @@ void ServerLink::ConnectBranch() {
 
 void ServerLink::OnClose() {
     StopRegistrationTimer();
+    endReason_ = QStringLiteral("the server closed the connection");
     log_.AddToLog(QStringLiteral("Disconnected from server"));
     // Leaving: the exit wait closes the socket once the lines still queued are handled.
     if (leaving_ || !general_.Settings.reconnect) {
@@ -119,6 +120,7 @@ void ServerLink::HandleServerError(const QString& line) {
         reason.chop(1);
     }
     log_.AddToLog(QStringLiteral("Disconnected: ") + reason);
+    endReason_ = reason;
     const bool reconnecting = CloseAfterServerError();
     if (!reconnecting) {
         window_.ConnectButtonCaption.SetText(QStringLiteral("Connect"));

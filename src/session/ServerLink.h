@@ -44,7 +44,9 @@ public:
     // clock; with the automatic reconnect on, a new one follows as after a lost connection.
     void RegistrationTimerTick();
     const QTimer& RegistrationTimer() const { return registrationTimer_; }
-    // Why the last connection ended without a welcome, when this link ended it; empty otherwise.
+    // Why the last connection ended, for those who follow it: the socket's error, the server's
+    // close or ERROR line, no welcome in time; empty while it is up or after the user's own
+    // disconnect.
     const QString& EndReason() const { return endReason_; }
     // Registration completed: the next reconnect starts from the shortest delay again.
     void NoteRegistered();

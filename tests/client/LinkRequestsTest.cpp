@@ -124,7 +124,7 @@ TEST_F(LinkRequestsTest, AnOfferNotTakenOrALostConnectionEndsThePack) {
     links().LinkTimerTick();
     EXPECT_EQ(changes.back().Number, 3);
     EXPECT_EQ(changes.back().Stage, LinkedPack::Phase::Failed);
-    EXPECT_EQ(changes.back().Reason, "No connection to irc.test");
+    EXPECT_EQ(changes.back().Reason, "No connection to irc.test: the server closed the connection");
     ASSERT_EQ(ended.size(), 1);
 }
 
@@ -163,7 +163,7 @@ TEST_F(LinkRequestsTest, AServerThatClosesTheLinkEndsThePack) {
     client.Feed(QStringLiteral("ERROR :Closing Link: Tester[host] (Ping timeout)"));
     ASSERT_TRUE(QTest::qWaitFor([this] { return changes.size() == 2; }, 5000));
     EXPECT_EQ(changes.back().Stage, LinkedPack::Phase::Failed);
-    EXPECT_EQ(changes.back().Reason, "No connection to irc.test");
+    EXPECT_EQ(changes.back().Reason, "No connection to irc.test: Ping timeout");
 }
 
 TEST_F(LinkRequestsTest, ABadLinkFromElsewhereIsLoggedAndDropped) {
@@ -399,6 +399,21 @@ TEST(LinkRequestOutcomes, OnlyTheTransferTakingThePacksFileEndsIt) {
     f.client.clock.AdvanceMs(LinkRequests::kLateChecksumMs);
     f.client->linkRequests.LinkTimerTick();
     EXPECT_EQ(f.changes.back().Stage, LinkedPack::Phase::Done);
+}
+
+// A connection that cannot be made ends the packs with the socket's own words.
+TEST(LinkRequests, AConnectionThatFailsEndsThePacksWithItsCause) {
+    TestClient client;
+    client.ApplyTestSettings();
+    client->general.Settings.reconnect = false;
+    std::vector<LinkedPack> changes;
+    QObject::connect(&client->linkRequests, &LinkRequests::PackChanged, &client->linkRequests,
+                     [&changes](const LinkedPack& pack) { changes.push_back(pack); });
+    client->linkRequests.TakeText(QStringLiteral("xdcc://irc.test/#lab/XDCC|Bot/#1"));
+    client.socket->Fail(TcpSocket::kConnectionRefused, QStringLiteral("Connection refused"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !changes.empty(); }, 5000));
+    EXPECT_EQ(changes.back().Stage, LinkedPack::Phase::Failed);
+    EXPECT_EQ(changes.back().Reason, "No connection to irc.test: Connection refused");
 }
 
 // A server that accepts and never welcomes, or never finishes its TLS handshake: the packs end
