@@ -1,6 +1,9 @@
 // gleaner-get against the real server and bots: packs arrive whole with the exit status 0, a pack
 // the bot does not have gives 1 and the bot's reason, a run interrupted mid-file (Ctrl-C) is
 // resumed by the next; and a link handed to a running client is requested once, by that client.
+// Against scripted peers on 127.0.0.1: a silent server and a stalled TLS handshake end the run
+// after the registration time, and a bot that breaks every connection mid-file is asked three
+// times more before the run fails; each with status 1 and its cause.
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
