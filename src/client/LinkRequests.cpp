@@ -132,7 +132,7 @@ void LinkRequests::Step(Wanted& wanted) {
     // Without a connection nothing more comes of a request; a transfer goes on by itself.
     if (wanted.State.Stage != LinkedPack::Phase::Receiving && wanted.DownloadedMs < 0 &&
         IsDown(serverConnection_) && !link_.ReconnectPending()) {
-        // Said with its cause where the link ended the connection itself.
+        // Said with why the connection ended, where the link knows it.
         const QString why = link_.EndReason();
         Fail(wanted, QStringLiteral("No connection to ") + general_.Settings.server +
                          (why.isEmpty() ? QString() : QStringLiteral(": ") + why));
