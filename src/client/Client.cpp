@@ -149,6 +149,8 @@ void Client::WireConnectionSteps() {
     QObject::connect(&link, &ServerLink::DisconnectBranchTaken, &ident, &IdentResponder::Stop);
     QObject::connect(&link, &ServerLink::DisconnectBranchTaken, &cap, &CapNegotiation::Stop);
     QObject::connect(&cap, &CapNegotiation::DisconnectWanted, &link, &ServerLink::Abandon);
+    QObject::connect(&link, &ServerLink::RegistrationTimedOut, &ident, &IdentResponder::Stop);
+    QObject::connect(&link, &ServerLink::RegistrationTimedOut, &cap, &CapNegotiation::Stop);
     QObject::connect(&linkHandoff, &LinkHandoff::LinkReceived, &linkRequests,
                      &LinkRequests::TakeText);
     QObject::connect(&exitSequence, &ExitSequence::Leaving, &link, &ServerLink::NoteLeaving);
@@ -192,6 +194,8 @@ void Client::WireLinkRequests() {
                      &LinkRequests::OnFileChecked);
     QObject::connect(&dccOffers, &DccOffers::OfferRefused, &linkRequests,
                      &LinkRequests::OnOfferRefused);
+    QObject::connect(&linkRequests, &LinkRequests::ReRequestWanted, &linkRequests,
+                     [this](Transfer& broken) { autoResume.tmrAutoResumeTick(broken); });
     QObject::connect(&channels, &Channels::ChannelStatusChanged, &linkRequests,
                      &LinkRequests::Wake);
     QObject::connect(&botDetection, &BotDetection::BotPresent, &linkRequests, &LinkRequests::Wake);
@@ -209,6 +213,7 @@ void Client::WireTransfer(Transfer& transfer) {
     QObject::connect(&transfer, &Transfer::Completed, &endings, &TransferEndings::FinishTransfer);
     QObject::connect(&transfer, &Transfer::TimedOut, &endings, &TransferEndings::HandleTimeout);
     QObject::connect(&transfer, &Transfer::Broken, &endings, &TransferEndings::HandleBroken);
+    QObject::connect(&transfer, &Transfer::Broken, &linkRequests, &LinkRequests::OnTransferBroken);
     QObject::connect(&transfer, &Transfer::Failed, &endings, &TransferEndings::HandleFailure);
     QObject::connect(&transfer, &Transfer::AutoResumeDue, &transfer,
                      [this](Transfer& due) { autoResume.tmrAutoResumeTick(due); });

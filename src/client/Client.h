@@ -114,7 +114,7 @@ public:
     Profiles profiles;
     // The preferences window's logic; PrefsForm mirrors it.
     PreferencesController prefsWindow{profiles, general, prefs, commands, notifier};
-    ServerLink link{*serverConnection_, general, view, log, notifier, prefsWindow};
+    ServerLink link{*serverConnection_, general, view, log, notifier, prefsWindow, clock};
     ServerTls tls{*serverConnection_, general.Settings, log, notifier, link};
     ServerReplies replies{log, commands, general.Settings};
     Registration registration{log, commands, general, random, *serverConnection_};

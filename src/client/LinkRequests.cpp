@@ -180,7 +180,10 @@ void LinkRequests::Step(Wanted& wanted) {
     // Without a connection nothing more comes of a request; a transfer goes on by itself.
     if (wanted.State.Stage != LinkedPack::Phase::Receiving && wanted.DownloadedMs < 0 &&
         IsDown(serverConnection_) && !link_.ReconnectPending()) {
-        Fail(wanted, QStringLiteral("No connection to ") + general_.Settings.server);
+        // Said with why the connection ended, where the link knows it.
+        const QString why = link_.EndReason();
+        Fail(wanted, QStringLiteral("No connection to ") + general_.Settings.server +
+                         (why.isEmpty() ? QString() : QStringLiteral(": ") + why));
         return;
     }
     if (wanted.State.Stage == LinkedPack::Phase::Waiting) {
@@ -321,6 +324,33 @@ void LinkRequests::OnTransferEnded(const TransferOutcome& outcome) {
     wanted->DownloadedMs = clock_.MonotonicMs();
     wanted->State.Position = wanted->State.Size;
     StepDownloaded(*wanted);
+}
+
+void LinkRequests::OnTransferBroken(Transfer& transfer) {
+    const TransferRecord& record = transfer.Record();
+    Wanted* wanted = Receiving(record);
+    if (!wanted || wanted->DownloadedMs >= 0) {
+        return;
+    }
+    TakeProgress(*wanted, record);
+    const QString lost = QStringLiteral("Connection lost at ") + QString::number(record.Position) +
+                         QStringLiteral(" of ") + QString::number(record.FileSize) +
+                         QStringLiteral(" bytes");
+    if (wanted->ReRequests >= kMostReRequests) {
+        Fail(*wanted, lost);
+        return;
+    }
+    ++wanted->ReRequests;
+    log_.AddToLog(lost + QStringLiteral(" of ") + record.FileName + QStringLiteral(": asking ") +
+                  record.Nick + QStringLiteral(" again (") + QString::number(wanted->ReRequests) +
+                  QStringLiteral(" of ") + QString::number(kMostReRequests) + QLatin1Char(')'));
+    emit ReRequestWanted(transfer);
+    // A request that could not go out (no server, no bot) leaves the transfer as it was.
+    if (transfer.Phase() == TransferPhase::Broken) {
+        Fail(*wanted, lost);
+        return;
+    }
+    Change(*wanted, LinkedPack::Phase::Requested);
 }
 
 void LinkRequests::OnFileChecked(const FileVerdict& verdict) {

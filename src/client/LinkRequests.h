@@ -76,6 +76,9 @@ public:
     static constexpr qint64 kBotWaitMs = 30000;
     // A bot sends its checksum a little after the last byte.
     static constexpr qint64 kLateChecksumMs = 5000;
+    // How often a pack whose connection broke mid-file (without a word from the bot) is asked
+    // for again before it fails.
+    static constexpr int kMostReRequests = 3;
 
     // A link the user gave this program (gleaner-get's own, or one answered yes to).
     void Take(const XdccLink& link);
@@ -97,6 +100,9 @@ public:
     void OnRequestMoved(int b, int p);
     void OnTransferProgress(const Transfer& transfer);
     void OnTransferEnded(const TransferOutcome& outcome);
+    // The pack's connection broke after data: asked for again a bounded number of times, its
+    // partial then resumed, else failed with where it stopped.
+    void OnTransferBroken(Transfer& transfer);
     void OnFileChecked(const FileVerdict& verdict);
     void OnOfferRefused(const RefusedOffer& refused);
 
@@ -104,6 +110,9 @@ signals:
     void PackChanged(const LinkedPack& pack);
     // The last pack has ended; true when every pack arrived whole.
     void AllEnded(bool allArrived);
+    // The broken transfer's pack is to be requested again (as the automatic resume does); the
+    // transfer is released when the request went out.
+    void ReRequestWanted(Transfer& broken);
 
 private:
     struct Wanted {
@@ -113,6 +122,8 @@ private:
         quint64 Serial = 0;
         // When its file was downloaded; -1 before.
         qint64 DownloadedMs = -1;
+        // How often it was asked for again after a broken connection.
+        int ReRequests = 0;
     };
     void JoinWhenNeeded(const QString& channel);
     void ConnectWhenNeeded(const XdccLink& link);

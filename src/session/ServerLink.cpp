@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/Clock.h"
 #include "platform/Notifier.h"
 #include "platform/TcpSocket.h"
 #include "session/AppLog.h"
@@ -10,15 +11,18 @@
 #include "session/MainViewState.h"
 
 ServerLink::ServerLink(TcpSocket& serverConnection, const General& general, WindowTexts& window,
-                       AppLog& log, Notifier& notifier, ConnectGuard& guard)
+                       AppLog& log, Notifier& notifier, ConnectGuard& guard, const Clock& clock)
     : serverConnection_(serverConnection),
       general_(general),
       window_(window),
       log_(log),
       notifier_(notifier),
-      guard_(guard) {
+      guard_(guard),
+      clock_(clock) {
     reconnectTimer_.setSingleShot(true);
     connect(&reconnectTimer_, &QTimer::timeout, this, &ServerLink::ReconnectTimerTick);
+    registrationTimer_.setSingleShot(true);
+    connect(&registrationTimer_, &QTimer::timeout, this, &ServerLink::RegistrationTimerTick);
 }
 
 void ServerLink::ConnectButtonClick() {
@@ -46,6 +50,7 @@ void ServerLink::Abandon() {
 
 void ServerLink::CloseLink() {
     reconnectTimer_.stop();
+    StopRegistrationTimer();
     automaticAttempt_ = false;
     window_.StatusBar.SetText(QString());
     // Close takes effect at once: the socket reads closed without waiting for events.
@@ -57,14 +62,18 @@ void ServerLink::ConnectBranch() {
     emit ConnectStarting();
     const Settings& settings = general_.Settings;
     log_.AddToLog(QStringLiteral("Attempting connect to ") + settings.server);
+    endReason_.clear();
     serverConnection_.RemoteHost = settings.server;
     serverConnection_.RemotePort = static_cast<quint16>(settings.port);
+    StartRegistrationTimer();
     serverConnection_.Connect();
     window_.ConnectButtonCaption.SetText(QStringLiteral("Disconnect"));
     window_.StatusBar.SetText(QStringLiteral("Please wait..."));
 }
 
 void ServerLink::OnClose() {
+    StopRegistrationTimer();
+    endReason_ = QStringLiteral("the server closed the connection");
     log_.AddToLog(QStringLiteral("Disconnected from server"));
     // Leaving: the exit wait closes the socket once the lines still queued are handled.
     if (leaving_ || !general_.Settings.reconnect) {
@@ -77,6 +86,7 @@ void ServerLink::OnClose() {
 }
 
 void ServerLink::OnError(int number, const QString& description) {
+    StopRegistrationTimer();
     if (automaticAttempt_ && general_.Settings.reconnect) {
         log_.AddToLog(QStringLiteral("Error: ") + description);
         serverConnection_.Close();
@@ -84,6 +94,7 @@ void ServerLink::OnError(int number, const QString& description) {
         ScheduleReconnect();
         return;
     }
+    endReason_ = description;
     notifier_.MessageBox(
         QStringLiteral("Error #") + QString::number(number) + QStringLiteral("\r\n") + description,
         MessageIcon::Information, QStringLiteral("Error"));
@@ -109,6 +120,7 @@ void ServerLink::HandleServerError(const QString& line) {
         reason.chop(1);
     }
     log_.AddToLog(QStringLiteral("Disconnected: ") + reason);
+    endReason_ = reason;
     const bool reconnecting = CloseAfterServerError();
     if (!reconnecting) {
         window_.ConnectButtonCaption.SetText(QStringLiteral("Connect"));
@@ -117,6 +129,7 @@ void ServerLink::HandleServerError(const QString& line) {
 }
 
 bool ServerLink::CloseAfterServerError() {
+    StopRegistrationTimer();
     // The close was seen before the ERROR line came up the queue: a reconnect already waits.
     if (ReconnectPending()) {
         return true;
@@ -148,7 +161,46 @@ void ServerLink::ReconnectTimerTick() {
     ConnectBranch();
 }
 
+void ServerLink::StartRegistrationTimer() {
+    connectStartedMs_ = clock_.MonotonicMs();
+    registrationTimer_.start(kRegistrationTimeoutMs);
+}
+
+void ServerLink::StopRegistrationTimer() {
+    registrationTimer_.stop();
+    connectStartedMs_ = -1;
+}
+
+void ServerLink::RegistrationTimerTick() {
+    // Only a connection still waiting for its welcome is timed.
+    if (connectStartedMs_ < 0) {
+        return;
+    }
+    // The timer is only a reminder: the clock says whether the time is really over.
+    const qint64 waited = clock_.MonotonicMs() - connectStartedMs_;
+    if (waited < kRegistrationTimeoutMs) {
+        registrationTimer_.start(static_cast<int>(kRegistrationTimeoutMs - waited));
+        return;
+    }
+    StopRegistrationTimer();
+    endReason_ = QStringLiteral("no welcome within ") +
+                 QString::number(kRegistrationTimeoutMs / 1000) + QStringLiteral(" seconds");
+    log_.AddToLog(QStringLiteral("No welcome from ") + general_.Settings.server +
+                  QStringLiteral(" within ") + QString::number(kRegistrationTimeoutMs / 1000) +
+                  QStringLiteral(" seconds: the connection is closed"));
+    emit RegistrationTimedOut();
+    if (leaving_ || !general_.Settings.reconnect) {
+        Abandon();
+        return;
+    }
+    // As after a lost connection: the old socket closed, a new attempt after the delay.
+    serverConnection_.Close();
+    log_.AddToLog(QStringLiteral("Auto-Reconnect enabled - attempting to reconnect ..."));
+    ScheduleReconnect();
+}
+
 void ServerLink::NoteRegistered() {
+    StopRegistrationTimer();
     automaticAttempt_ = false;
     reconnectDelayMs_ = kFirstReconnectDelayMs;
 }

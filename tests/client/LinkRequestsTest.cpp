@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
 #include <QSignalSpy>
 #include <QTest>
 #include <functional>
@@ -124,7 +126,7 @@ TEST_F(LinkRequestsTest, AnOfferNotTakenOrALostConnectionEndsThePack) {
     links().LinkTimerTick();
     EXPECT_EQ(changes.back().Number, 3);
     EXPECT_EQ(changes.back().Stage, LinkedPack::Phase::Failed);
-    EXPECT_EQ(changes.back().Reason, "No connection to irc.test");
+    EXPECT_EQ(changes.back().Reason, "No connection to irc.test: the server closed the connection");
     ASSERT_EQ(ended.size(), 1);
 }
 
@@ -163,7 +165,7 @@ TEST_F(LinkRequestsTest, AServerThatClosesTheLinkEndsThePack) {
     client.Feed(QStringLiteral("ERROR :Closing Link: Tester[host] (Ping timeout)"));
     ASSERT_TRUE(QTest::qWaitFor([this] { return changes.size() == 2; }, 5000));
     EXPECT_EQ(changes.back().Stage, LinkedPack::Phase::Failed);
-    EXPECT_EQ(changes.back().Reason, "No connection to irc.test");
+    EXPECT_EQ(changes.back().Reason, "No connection to irc.test: Ping timeout");
 }
 
 TEST_F(LinkRequestsTest, ABadLinkFromElsewhereIsLoggedAndDropped) {
@@ -309,6 +311,16 @@ TEST(LinkRequestOutcomes, EachEndReachesThePackWithItsReason) {
          },
          Phase::Failed,
          "XDCC|Bot sent more than the offered 4 bytes of one.bin; the transfer is closed"},
+        {"the file cannot be written",
+         [](LinkOutcomes& f) {
+             const QString gone = f.client->general.Settings.path + QStringLiteral("gone");
+             f.client->general.Settings.path = gone + QLatin1Char('/');
+             f.Offer();
+             // The folder was made for the offer, and is gone by the time the bot connects.
+             ASSERT_TRUE(QDir(gone).removeRecursively());
+             f.DataSocket().Open();
+         },
+         Phase::Failed, "Error writing one.bin: the download folder {folder} does not exist"},
         {"no data in time",
          [](LinkOutcomes& f) {
              f.Offer();
@@ -358,7 +370,9 @@ TEST(LinkRequestOutcomes, EachEndReachesThePackWithItsReason) {
         ASSERT_FALSE(f.changes.empty());
         const LinkedPack& last = f.changes.back();
         EXPECT_EQ(last.Stage, c.stage);
-        EXPECT_EQ(last.Reason, c.reason);
+        // "{folder}" stands for the download folder as the case left it.
+        EXPECT_EQ(last.Reason, QString(c.reason).replace(QStringLiteral("{folder}"),
+                                                         f.client->general.Settings.path));
         EXPECT_EQ(last.Verified, c.verified);
         EXPECT_EQ(ended.size(), 1);
         if (c.stage == Phase::Done) {
@@ -553,4 +567,119 @@ TEST(LinkProfiles, ARunForAnotherServerCarriesNoLoginAndKeepsTheProfilesTls) {
     EXPECT_EQ(own.port, 6697);
     EXPECT_TRUE(own.tls);
     EXPECT_FALSE(own.withoutLogin);
+}
+
+// A connection that cannot be made ends the packs with the socket's own words.
+TEST(LinkRequests, AConnectionThatFailsEndsThePacksWithItsCause) {
+    TestClient client;
+    client.ApplyTestSettings();
+    client->general.Settings.reconnect = false;
+    std::vector<LinkedPack> changes;
+    QObject::connect(&client->linkRequests, &LinkRequests::PackChanged, &client->linkRequests,
+                     [&changes](const LinkedPack& pack) { changes.push_back(pack); });
+    client->linkRequests.TakeText(QStringLiteral("xdcc://irc.test/#lab/XDCC|Bot/#1"));
+    client.notifier.pendingAnswers.back()(true);
+    client.socket->Fail(TcpSocket::kConnectionRefused, QStringLiteral("Connection refused"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !changes.empty(); }, 5000));
+    EXPECT_EQ(changes.back().Stage, LinkedPack::Phase::Failed);
+    EXPECT_EQ(changes.back().Reason, "No connection to irc.test: Connection refused");
+}
+
+// A server that accepts and never welcomes, or never finishes its TLS handshake: the packs end
+// once the registration time is over, with that cause, and no request went out.
+TEST(LinkRequests, AServerThatNeverWelcomesEndsThePacksWithTheCause) {
+    for (const bool accepted : {true, false}) {
+        SCOPED_TRACE(accepted ? "silent server" : "stalled handshake");
+        TestClient client;
+        client.ApplyTestSettings();
+        client->general.Settings.reconnect = false;
+        std::vector<LinkedPack> changes;
+        QObject::connect(&client->linkRequests, &LinkRequests::PackChanged, &client->linkRequests,
+                         [&changes](const LinkedPack& pack) { changes.push_back(pack); });
+        QSignalSpy ended(&client->linkRequests, &LinkRequests::AllEnded);
+        client->linkRequests.TakeText(QStringLiteral("xdcc://irc.test/#lab/XDCC|Bot/#1,2"));
+        client.notifier.pendingAnswers.back()(true);
+        if (accepted) {
+            client.socket->Open();
+        }
+        client->linkRequests.LinkTimerTick();
+        EXPECT_TRUE(changes.empty());
+        client.clock.AdvanceMs(ServerLink::kRegistrationTimeoutMs);
+        client->link.RegistrationTimerTick();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !ended.isEmpty(); }, 5000));
+        ASSERT_EQ(changes.size(), 2u);
+        for (const LinkedPack& pack : changes) {
+            EXPECT_EQ(pack.Stage, LinkedPack::Phase::Failed);
+            EXPECT_EQ(pack.Reason, "No connection to irc.test: no welcome within 60 seconds");
+        }
+        EXPECT_FALSE(ended[0][0].toBool());
+        EXPECT_TRUE(client.TakeSent().filter(QStringLiteral("xdcc")).isEmpty());
+    }
+}
+
+// The bot's connection breaks mid-file, and the bot says nothing: the pack is asked for again
+// and its partial resumed, three times; the fourth break ends it with where it stopped, and the
+// file holds exactly the bytes that came.
+TEST(LinkRequestOutcomes, ABrokenTransferIsAskedForAgainThreeTimesThenFails) {
+    LinkOutcomes f;
+    f.client->general.Settings.dccresume = 1;
+    QSignalSpy ended(&f.client->linkRequests, &LinkRequests::AllEnded);
+    const auto breakAfter = [&f](qint64 bytes) {
+        f.DataSocket().Receive(f.data.left(bytes));
+        f.DataSocket().PeerClose();
+        f.Slot().CPSTimerTick();
+    };
+    const auto ctcp = [&f](const QString& text) {
+        f.client.Feed(QStringLiteral(":XDCC|Bot!~bot@127.0.0.1 PRIVMSG Tester :\x01") + text +
+                      QStringLiteral("\x01"));
+    };
+    f.client.TakeSent();
+    f.Offer();
+    f.DataSocket().Open();
+    breakAfter(100);
+    for (int again = 1; again <= LinkRequests::kMostReRequests; ++again) {
+        SCOPED_TRACE(again);
+        EXPECT_EQ(f.client.TakeSent(), QStringList{"privmsg XDCC|Bot :xdcc send #1"});
+        ASSERT_EQ(f.changes.back().Stage, LinkedPack::Phase::Requested);
+        EXPECT_TRUE(f.client.LogMessages().contains(
+            QStringLiteral("Connection lost at %1 of 1024 bytes of one.bin: asking XDCC|Bot again "
+                           "(%2 of 3)")
+                .arg(100 * again)
+                .arg(again)));
+        EXPECT_TRUE(ended.isEmpty());
+        f.Offer();
+        EXPECT_EQ(f.client.TakeSent(), QStringList{QStringLiteral("PRIVMSG XDCC|Bot :\x01"
+                                                                  "DCC RESUME one.bin 5000 %1\x01")
+                                                       .arg(100 * again)});
+        ctcp(QStringLiteral("DCC ACCEPT one.bin 5000 %1").arg(100 * again));
+        f.DataSocket().Open();
+        breakAfter(100);
+    }
+    ASSERT_EQ(ended.size(), 1);
+    EXPECT_FALSE(ended[0][0].toBool());
+    EXPECT_EQ(f.changes.back().Stage, LinkedPack::Phase::Failed);
+    EXPECT_EQ(f.changes.back().Reason, "Connection lost at 400 of 1024 bytes");
+    EXPECT_EQ(f.changes.back().Position, 400);
+    EXPECT_TRUE(f.client.TakeSent().filter(QStringLiteral("xdcc send")).isEmpty())
+        << "no fourth request";
+    QFile file(QDir(f.client->general.Settings.path).filePath(QStringLiteral("one.bin")));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), f.data.left(400));
+}
+
+// A pack that cannot be asked for again (the bot has left) ends at once with where it stopped.
+TEST(LinkRequestOutcomes, ABrokenTransferWhoseBotIsGoneFailsAtOnce) {
+    LinkOutcomes f;
+    QSignalSpy ended(&f.client->linkRequests, &LinkRequests::AllEnded);
+    f.Offer();
+    f.DataSocket().Open();
+    f.DataSocket().Receive(f.data.left(300));
+    f.client.Feed(QStringLiteral(":XDCC|Bot!~bot@127.0.0.1 QUIT :gone"));
+    f.DataSocket().PeerClose();
+    f.client.TakeSent();
+    f.Slot().CPSTimerTick();
+    ASSERT_EQ(ended.size(), 1);
+    EXPECT_EQ(f.changes.back().Stage, LinkedPack::Phase::Failed);
+    EXPECT_EQ(f.changes.back().Reason, "Connection lost at 300 of 1024 bytes");
+    EXPECT_TRUE(f.client.TakeSent().filter(QStringLiteral("xdcc send")).isEmpty());
 }

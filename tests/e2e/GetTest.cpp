@@ -1,9 +1,14 @@
 // gleaner-get against the real server and bots: packs arrive whole with the exit status 0, a pack
 // the bot does not have gives 1 and the bot's reason, a run interrupted mid-file (Ctrl-C) is
 // resumed by the next; and a link handed to a running client is requested once, by that client.
+// Against scripted peers on 127.0.0.1: a silent server and a stalled TLS handshake end the run
+// after the registration time, and a bot that breaks every connection mid-file is asked three
+// times more before the run fails; each with status 1 and its cause.
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <csignal>
 
@@ -155,4 +160,142 @@ TEST(GleanerGet, ALinkHandedToTheRunningClientIsRequestedOnce) {
         << gleaner.LogText().toStdString();
     EXPECT_EQ(gleaner.wire.SentLinesWith("xdcc send #1").size(), 1);
     EXPECT_EQ(Sha256Of(gleaner.downloadDir.filePath(name)), Sha256Of(peers.bot.FilePath(name)));
+}
+
+// Servers on 127.0.0.1 that accept and never send a byte: one in plain text, whose welcome never
+// comes, and one over TLS, whose handshake never ends. Each run ends after the registration
+// time with status 1 and that cause as its reason, and the TLS one sent no line in the clear.
+TEST(GleanerGet, ASilentServerOrAStalledHandshakeEndsTheRunWithItsCause) {
+    struct Silent {
+        bool tls;
+        QTcpServer server;
+        GetRun run;
+    };
+    Silent silent[2];
+    for (int i = 0; i < 2; ++i) {
+        Silent& s = silent[i];
+        s.tls = i == 1;
+        ASSERT_TRUE(s.server.listen(QHostAddress::LocalHost));
+        s.run.Start(QStringLiteral("Getter2%1").arg(i),
+                    {QStringLiteral("xdcc%1://127.0.0.1:%2/#lab/XDCC|Bot/#1")
+                         .arg(s.tls ? "s" : "")
+                         .arg(s.server.serverPort())});
+    }
+    for (Silent& s : silent) {
+        SCOPED_TRACE(s.tls ? "stalled TLS handshake" : "silent server");
+        ASSERT_EQ(s.run.Finish(), 1) << s.run.Diagnostics().toStdString();
+        const std::vector<QJsonObject> failed = s.run.Events(QStringLiteral("failed"));
+        ASSERT_EQ(failed.size(), 1u) << s.run.Diagnostics().toStdString();
+        EXPECT_EQ(failed[0].value("reason").toString(),
+                  "No connection to 127.0.0.1: no welcome within 60 seconds");
+        ASSERT_TRUE(s.server.hasPendingConnections());
+        QTcpSocket* peer = s.server.nextPendingConnection();
+        peer->waitForReadyRead(1000);
+        const QByteArray received = peer->readAll();
+        if (s.tls) {
+            EXPECT_FALSE(received.contains("nick")) << "nothing in the clear";
+        } else {
+            EXPECT_TRUE(received.contains("nick Getter20")) << received.toStdString();
+        }
+        EXPECT_FALSE(received.contains("xdcc")) << "nothing was requested";
+    }
+}
+
+namespace {
+
+// A server and its bot in one, on 127.0.0.1, that welcomes, shows XDCC|Bot on #lab, offers
+// big.bin (4096 bytes) for each "xdcc send #1", accepts each resume where it was asked, and on
+// each connection sends the next 1000 bytes and closes, without a word on the server.
+class BreakingBot {
+public:
+    static constexpr qint64 kSize = 4096;
+    static constexpr qint64 kPiece = 1000;
+
+    BreakingBot() {
+        for (qint64 i = 0; i < kSize; ++i) {
+            data.append(static_cast<char>(i % 251));
+        }
+        irc.listen(QHostAddress::LocalHost);
+        dcc.listen(QHostAddress::LocalHost);
+        QObject::connect(&irc, &QTcpServer::newConnection, &irc, [this] { TakeClient(); });
+        QObject::connect(&dcc, &QTcpServer::newConnection, &dcc, [this] { Send(); });
+    }
+    quint16 Port() const { return irc.serverPort(); }
+
+    QByteArray data;
+    QStringList fromClient;
+    int requests = 0;
+
+private:
+    void TakeClient() {
+        client_ = irc.nextPendingConnection();
+        QObject::connect(client_, &QTcpSocket::readyRead, client_, [this] {
+            while (client_->canReadLine()) {
+                Take(QString::fromUtf8(client_->readLine()).trimmed());
+            }
+        });
+    }
+    void Write(const QString& line) { client_->write((line + QStringLiteral("\r\n")).toUtf8()); }
+    void FromBot(const QString& ctcp) {
+        Write(QStringLiteral(":XDCC|Bot!bot@127.0.0.1 PRIVMSG ") + nick_ +
+              QStringLiteral(" :\x01") + ctcp + QStringLiteral("\x01"));
+    }
+    void Take(const QString& line) {
+        fromClient << line;
+        const QString lower = line.toLower();
+        if (lower.startsWith(QLatin1String("nick "))) {
+            nick_ = line.mid(5);
+        } else if (lower.startsWith(QLatin1String("user "))) {
+            Write(QStringLiteral(":lab 001 ") + nick_ + QStringLiteral(" :Welcome"));
+        } else if (lower.startsWith(QLatin1String("join #lab"))) {
+            Write(QStringLiteral(":") + nick_ + QStringLiteral("!g@127.0.0.1 JOIN :#lab"));
+            Write(QStringLiteral(":lab 353 ") + nick_ + QStringLiteral(" = #lab :") + nick_ +
+                  QStringLiteral(" XDCC|Bot"));
+            Write(QStringLiteral(":lab 366 ") + nick_ + QStringLiteral(" #lab :End of NAMES"));
+        } else if (lower.contains(QLatin1String("xdcc send #1"))) {
+            ++requests;
+            FromBot(QStringLiteral("DCC SEND big.bin 2130706433 %1 %2")
+                        .arg(dcc.serverPort())
+                        .arg(kSize));
+        } else if (line.contains(QLatin1String("DCC RESUME big.bin"))) {
+            position_ = line.section(QLatin1Char(' '), -1).remove(QChar(1)).toLongLong();
+            FromBot(
+                QStringLiteral("DCC ACCEPT big.bin %1 %2").arg(dcc.serverPort()).arg(position_));
+        } else if (lower.startsWith(QLatin1String("quit"))) {
+            client_->disconnectFromHost();
+        }
+    }
+    void Send() {
+        QTcpSocket* connection = dcc.nextPendingConnection();
+        connection->write(data.mid(position_, kPiece));
+        position_ += kPiece;
+        connection->disconnectFromHost();
+    }
+
+    QTcpServer irc;
+    QTcpServer dcc;
+    QTcpSocket* client_ = nullptr;
+    QString nick_;
+    qint64 position_ = 0;
+};
+
+}  // namespace
+
+// The bot's connection breaks mid-file four times, and the bot never says why: the pack is asked
+// for again three times, each time resumed where it stopped, then the run ends with status 1 and
+// where it stopped; the file holds exactly the bytes that came.
+TEST(GleanerGet, ATransferBrokenWithoutANoticeIsAskedForThreeTimesThenFails) {
+    BreakingBot bot;
+    GetRun run;
+    run.Start(QStringLiteral("Getter30"),
+              {QStringLiteral("xdcc://127.0.0.1:%1/#lab/XDCC|Bot/#1").arg(bot.Port())});
+    ASSERT_EQ(run.Finish(), 1) << run.Diagnostics().toStdString();
+    const std::vector<QJsonObject> failed = run.Events(QStringLiteral("failed"));
+    ASSERT_EQ(failed.size(), 1u) << run.Diagnostics().toStdString();
+    EXPECT_EQ(failed[0].value("reason").toString(), "Connection lost at 4000 of 4096 bytes");
+    EXPECT_EQ(bot.requests, 1 + 3) << bot.fromClient.join('\n').toStdString();
+    EXPECT_EQ(bot.fromClient.filter(QStringLiteral("DCC RESUME big.bin")).size(), 3);
+    QFile file(run.downloads.filePath(QStringLiteral("big.bin")));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), bot.data.left(4000));
 }

@@ -315,3 +315,100 @@ TEST(ExitWait, TheWaitIgnoresTheWallClockBeingSet) {
         EXPECT_EQ(ended.count(), 1);
     }
 }
+
+// A server that accepts and never welcomes, or a TLS handshake that never ends, is given a minute
+// from the connect, on the monotonic clock; then the connection is closed, and the automatic
+// reconnect, where it is on, tries again as after a lost connection.
+TEST_F(ServerLinkTest, AConnectionNotWelcomedInAMinuteIsClosed) {
+    struct Case {
+        const char* name;
+        bool accepted;  // the socket connected (else it stays in its handshake)
+        bool reconnect;
+    };
+    const Case cases[] = {
+        {"silent server, no reconnect", true, false},
+        {"silent server, reconnect", true, true},
+        {"stalled handshake, no reconnect", false, false},
+        {"stalled handshake, reconnect", false, true},
+    };
+    const QString closedLine =
+        QStringLiteral("No welcome from irc.test within 60 seconds: the connection is closed");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestClient fresh;
+        fresh.ApplyTestSettings();
+        fresh->general.Settings.reconnect = c.reconnect;
+        QSignalSpy stopped(&fresh->link, &ServerLink::DisconnectBranchTaken);
+        fresh->link.ConnectButtonClick();
+        ASSERT_TRUE(fresh->link.RegistrationTimer().isActive());
+        if (c.accepted) {
+            fresh.socket->Open();
+        }
+        const int stateBefore = fresh.socket->State();
+        // A tick before the time is over (a timer woken early) only waits on.
+        fresh.clock.AdvanceMs(ServerLink::kRegistrationTimeoutMs - 1000);
+        fresh->link.RegistrationTimerTick();
+        EXPECT_EQ(fresh.socket->State(), stateBefore);
+        ASSERT_TRUE(fresh->link.RegistrationTimer().isActive());
+        EXPECT_EQ(fresh->link.RegistrationTimer().interval(), 1000) << "the time left";
+        EXPECT_FALSE(fresh.LogMessages().contains(closedLine));
+
+        fresh.clock.AdvanceMs(1000);
+        fresh->link.RegistrationTimerTick();
+        EXPECT_EQ(fresh.socket->State(), TcpSocket::sckClosed);
+        EXPECT_FALSE(fresh->link.RegistrationTimer().isActive());
+        EXPECT_EQ(fresh->link.EndReason(), "no welcome within 60 seconds");
+        const QStringList log = fresh.LogMessages();
+        EXPECT_TRUE(fresh.notifier.shown.empty()) << "no box waits for the user";
+        EXPECT_EQ(fresh->link.ReconnectPending(), c.reconnect);
+        if (c.reconnect) {
+            EXPECT_EQ(log[log.size() - 2], closedLine);
+            EXPECT_EQ(log.last(), "Auto-Reconnect enabled - attempting to reconnect ...");
+            EXPECT_EQ(stopped.count(), 0);
+            fresh->link.ReconnectTimerTick();
+            EXPECT_EQ(fresh.socket->connectCalls, 2);
+            EXPECT_TRUE(fresh->link.RegistrationTimer().isActive()) << "the new attempt's own";
+        } else {
+            EXPECT_EQ(log.last(), closedLine);
+            EXPECT_EQ(fresh->view.ConnectButtonCaption.Text(), "Connect");
+            EXPECT_EQ(stopped.count(), 1);
+            EXPECT_EQ(fresh.socket->connectCalls, 1);
+        }
+    }
+}
+
+// The welcome, the user's disconnect, a lost connection and a refused one each end the wait.
+TEST_F(ServerLinkTest, TheRegistrationTimeOutEndsWithTheConnectionsAttempt) {
+    const std::pair<const char*, std::function<void(TestClient&)>> ends[] = {
+        {"welcome",
+         [](TestClient& t) {
+             t.socket->Open();
+             t.Feed(QStringLiteral(":irc.test 001 Tester :Welcome"));
+         }},
+        {"disconnect", [](TestClient& t) { t->link.ConnectButtonClick(); }},
+        {"peer close",
+         [](TestClient& t) {
+             t.socket->Open();
+             t.socket->PeerClose();
+         }},
+        {"refused",
+         [](TestClient& t) {
+             t.socket->Fail(TcpSocket::kConnectionRefused, QStringLiteral("Connection refused"));
+         }},
+    };
+    for (const auto& [name, end] : ends) {
+        SCOPED_TRACE(name);
+        TestClient fresh;
+        fresh.ApplyTestSettings();
+        fresh->general.Settings.reconnect = false;
+        fresh->link.ConnectButtonClick();
+        end(fresh);
+        EXPECT_FALSE(fresh->link.RegistrationTimer().isActive());
+        const int state = fresh.socket->State();
+        const qsizetype logged = fresh.LogMessages().size();
+        fresh.clock.AdvanceMs(ServerLink::kRegistrationTimeoutMs + 1);
+        fresh->link.RegistrationTimerTick();
+        EXPECT_EQ(fresh.socket->State(), state);
+        EXPECT_EQ(fresh.LogMessages().size(), logged);
+    }
+}

@@ -3,6 +3,9 @@
 // in the profile, and the client certificate.
 #include <gtest/gtest.h>
 
+#include <QTcpServer>
+#include <QTcpSocket>
+
 #include "session/TrustedFingerprints.h"
 #include "support/Peers.h"
 #include "support/TestCertificates.h"
@@ -217,4 +220,63 @@ TEST(TrustedFingerprints, AreKeptOnePerServerAndReadInAnyForm) {
     const QString replaced = WithTrustedDigest(both, "irc.example:6697", two);
     EXPECT_EQ(replaced, "irc.other:7000=" + FingerprintText(two) +
                             " irc.example:6697=" + FingerprintText(two));
+}
+
+// A real server on 127.0.0.1 that accepts and sends nothing: over TLS the handshake never ends,
+// in plain text the welcome never comes. A minute after the connect (on the client's clock) the
+// connection is closed and the link's pack ends with that cause; a TLS connection sent no line
+// in the clear.
+TEST(RegistrationTimeOut, ASilentServerOrAStalledHandshakeEndsThePackWithItsCause) {
+    for (const bool tls : {true, false}) {
+        SCOPED_TRACE(tls ? "stalled TLS handshake" : "silent server");
+        QTcpServer silent;
+        ASSERT_TRUE(silent.listen(QHostAddress::LocalHost));
+        TlsClient lab(silent.serverPort());
+        Client& client = lab.client;
+        client.general.Settings.tls = tls;
+        client.general.Settings.reconnect = false;
+        std::vector<LinkedPack> ends;
+        QObject::connect(&client.linkRequests, &LinkRequests::PackChanged, &client.linkRequests,
+                         [&ends](const LinkedPack& pack) {
+                             if (pack.Stage == LinkedPack::Phase::Failed) {
+                                 ends.push_back(pack);
+                             }
+                         });
+        client.link.ConnectButtonClick();
+        client.linkRequests.TakeText(QStringLiteral("xdcc%1://127.0.0.1:%2/#lab/XDCC|Bot/#1")
+                                         .arg(tls ? "s" : "")
+                                         .arg(silent.serverPort()));
+        ASSERT_EQ(lab.notifier.pendingAnswers.size(), 1u) << "a link from outside asks first";
+        lab.notifier.pendingAnswers.back()(true);
+        ASSERT_TRUE(WaitUntil([&] { return silent.hasPendingConnections(); }, kTlsClientWaitMs));
+        QTcpSocket* peer = silent.nextPendingConnection();
+        QByteArray received;
+        // What the client sends first: its TLS hello, or its registration lines.
+        ASSERT_TRUE(WaitUntil(
+            [&] {
+                received += peer->readAll();
+                return tls ? !received.isEmpty() : received.contains("user Tester");
+            },
+            kTlsClientWaitMs));
+        EXPECT_NE(client.ServerConnection().State(), TcpSocket::sckClosed);
+        lab.clock.AdvanceMs(ServerLink::kRegistrationTimeoutMs);
+        client.link.RegistrationTimerTick();
+        EXPECT_EQ(client.ServerConnection().State(), TcpSocket::sckClosed);
+        EXPECT_TRUE(lab.Messages().contains(
+            "No welcome from 127.0.0.1 within 60 seconds: the connection is closed"))
+            << lab.Messages().join('\n').toStdString();
+        ASSERT_TRUE(WaitUntil(
+            [&] {
+                received += peer->readAll();
+                return peer->state() == QAbstractSocket::UnconnectedState && !ends.empty();
+            },
+            kTlsClientWaitMs))
+            << "the server sees the close";
+        ASSERT_EQ(ends.size(), 1u);
+        EXPECT_EQ(ends[0].Reason, "No connection to 127.0.0.1: no welcome within 60 seconds");
+        if (tls) {
+            EXPECT_FALSE(received.contains("nick")) << "nothing in the clear";
+        }
+        EXPECT_FALSE(received.contains("xdcc")) << "nothing was requested";
+    }
 }
