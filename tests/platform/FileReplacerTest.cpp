@@ -6,66 +6,10 @@
 
 #include "platform/BackgroundPools.h"
 #include "platform/FileReplacer.h"
-#include "platform/ReplaceSteps.h"
+#include "support/LoggedReplaceSteps.h"
 #include "support/QtPrinters.h"
 
 namespace {
-
-// The disk's steps, each named in a log as it is taken; the one numbered failAt fails instead.
-class LoggedSteps : public DiskReplaceSteps {
-public:
-    explicit LoggedSteps(QString folder) : folder_(std::move(folder)) {}
-
-    int Create(const QString& path) override {
-        return Take("create " + Name(path)) ? DiskReplaceSteps::Create(path) : -1;
-    }
-    bool WriteAll(int descriptor, const QByteArray& content) override {
-        return Take("write") && DiskReplaceSteps::WriteAll(descriptor, content);
-    }
-    bool SyncData(int descriptor) override {
-        return Take("sync data") && DiskReplaceSteps::SyncData(descriptor);
-    }
-    bool Close(int descriptor) override {
-        // The descriptor is closed even when the close is said to fail, as the system does.
-        const bool closed = DiskReplaceSteps::Close(descriptor);
-        return Take("close") && closed;
-    }
-    bool Exists(const QString& path) override {
-        log.push_back("exists " + Name(path));
-        return DiskReplaceSteps::Exists(path);
-    }
-    bool Rename(const QString& from, const QString& to) override {
-        return Take("rename " + Name(from) + " to " + Name(to)) &&
-               DiskReplaceSteps::Rename(from, to);
-    }
-    bool SyncFolder(const QString& folder) override {
-        return Take("sync folder " + QString(folder == folder_ ? "(its own)" : folder)) &&
-               DiskReplaceSteps::SyncFolder(folder);
-    }
-    void Remove(const QString& path) override {
-        log.push_back("remove " + Name(path));
-        DiskReplaceSteps::Remove(path);
-    }
-
-    QStringList log;
-    int failAt = -1;
-    QStringList failed;
-
-private:
-    static QString Name(const QString& path) { return QFileInfo(path).fileName(); }
-    // The steps that can fail are counted from 0.
-    bool Take(const QString& step) {
-        log.push_back(step);
-        const bool fails = taken_++ == failAt;
-        if (fails) {
-            failed.push_back(step);
-        }
-        return !fails;
-    }
-
-    QString folder_;
-    int taken_ = 0;
-};
 
 class FileReplacerTest : public ::testing::Test {
 protected:
@@ -78,7 +22,7 @@ protected:
     QByteArray Found() {
         return QFile::exists(PathOf("r.json")) ? Read("r.json") : Read("r.json.bak");
     }
-    void Replace(const QByteArray& content, const std::shared_ptr<LoggedSteps>& steps,
+    void Replace(const QByteArray& content, const std::shared_ptr<LoggedReplaceSteps>& steps,
                  QString* error) {
         FileReplacer replacer(PathOf("r.json"), WriteMode::Inline, pools, steps);
         replacer.Replace(content);
@@ -93,10 +37,11 @@ protected:
 // the old content is kept as the last good copy.
 TEST_F(FileReplacerTest, TheNewContentIsSyncedBeforeTheRenameAndTheFolderAfter) {
     QString error;
-    Replace("old", std::make_shared<LoggedSteps>(dir.path()), &error);
+    Replace("old", std::make_shared<LoggedReplaceSteps>(dir.path()), &error);
     ASSERT_TRUE(error.isEmpty()) << error;
 
-    const auto steps = std::make_shared<LoggedSteps>(QFileInfo(dir.path()).absoluteFilePath());
+    const auto steps =
+        std::make_shared<LoggedReplaceSteps>(QFileInfo(dir.path()).absoluteFilePath());
     Replace("new", steps, &error);
     EXPECT_TRUE(error.isEmpty()) << error;
     EXPECT_EQ(steps->log,
@@ -114,10 +59,10 @@ TEST_F(FileReplacerTest, AFailedStepLeavesTheOldContentOrTheNewWhole) {
     for (int failAt = 0; failAt < steps; ++failAt) {
         SCOPED_TRACE(failAt);
         QString error;
-        Replace("old content", std::make_shared<LoggedSteps>(dir.path()), &error);
+        Replace("old content", std::make_shared<LoggedReplaceSteps>(dir.path()), &error);
         ASSERT_TRUE(error.isEmpty()) << error;
 
-        const auto failing = std::make_shared<LoggedSteps>(dir.path());
+        const auto failing = std::make_shared<LoggedReplaceSteps>(dir.path());
         failing->failAt = failAt;
         Replace("new content", failing, &error);
         ASSERT_EQ(failing->failed.size(), 1);
@@ -128,7 +73,7 @@ TEST_F(FileReplacerTest, AFailedStepLeavesTheOldContentOrTheNewWhole) {
         EXPECT_FALSE(QFile::exists(PathOf("r.json.new")));
 
         // The next replacement mends what the failed one left.
-        Replace("mended", std::make_shared<LoggedSteps>(dir.path()), &error);
+        Replace("mended", std::make_shared<LoggedReplaceSteps>(dir.path()), &error);
         EXPECT_TRUE(error.isEmpty()) << error;
         EXPECT_EQ(Read("r.json"), "mended");
     }
@@ -141,7 +86,7 @@ TEST_F(FileReplacerTest, AMissingFileLeavesTheLastGoodCopyInPlace) {
     copy.write("last good");
     copy.close();
     QString error;
-    Replace("new", std::make_shared<LoggedSteps>(dir.path()), &error);
+    Replace("new", std::make_shared<LoggedReplaceSteps>(dir.path()), &error);
     EXPECT_TRUE(error.isEmpty()) << error;
     EXPECT_EQ(Read("r.json"), "new");
     EXPECT_EQ(Read("r.json.bak"), "last good");

@@ -4,6 +4,7 @@
 #include <QTemporaryDir>
 
 #include "platform/BackgroundPools.h"
+#include "support/LoggedReplaceSteps.h"
 #include "support/QtPrinters.h"
 #include "transfers/DownloadRecord.h"
 
@@ -103,6 +104,32 @@ TEST_F(DownloadRecordTest, TheUsersFinishedFileStaysKnownWhateverBefellTheRecord
         EXPECT_TRUE(reread.Error().isEmpty()) << reread.Error();
         EXPECT_EQ(reread.FindByPath("/downloads/finished") != nullptr, c.known) << "saved";
         EXPECT_NE(reread.FindByPath("/downloads/x"), nullptr);
+    }
+}
+
+// Whichever step of writing the record fails, the record read afterwards is what it was before or
+// the change, whole: the finished file stays known.
+TEST_F(DownloadRecordTest, AFailedWriteLeavesTheRecordWhole) {
+    const int steps = 7;  // create, write, sync data, close, two renames, sync folder
+    for (int failAt = 0; failAt < steps; ++failAt) {
+        SCOPED_TRACE(failAt);
+        QFile::remove(RecordPath());
+        QFile::remove(RecordPath() + ".bak");
+        DownloadRecord(dir.path(), WriteMode::Inline, pools)
+            .Began(Entry("/downloads/finished", true));
+        const auto failing = std::make_shared<LoggedReplaceSteps>(dir.path());
+        failing->failAt = failAt;
+        {
+            DownloadRecord record(dir.path(), WriteMode::Inline, pools, DownloadRecord::kMostPerBot,
+                                  failing);
+            record.Began(Entry("/downloads/new"));
+            EXPECT_FALSE(record.Error().isEmpty());
+        }
+        const DownloadRecord reread(dir.path(), WriteMode::Inline, pools);
+        const DownloadEntry* finished = reread.FindByPath("/downloads/finished");
+        ASSERT_NE(finished, nullptr) << reread.Error().toStdString();
+        EXPECT_TRUE(finished->Finished);
+        EXPECT_EQ(reread.FindByPath("/downloads/new") != nullptr, failAt == steps - 1);
     }
 }
 
