@@ -83,7 +83,7 @@ int RunLinks(QCoreApplication& app, const GetOptions& options) {
     };
     Client client(environment);
     // A window holds the folder: it takes the links, or this run does not download at all.
-    if (!client.folderLock.Held()) {
+    if (client.folderLock.HeldElsewhere()) {
         QStringList links;
         for (const XdccLink& link : options.Links) {
             links << XdccLinkText(link);

@@ -107,7 +107,7 @@ std::optional<int> HandedOver(int argc, char* argv[]) {
     if (!links) {
         return 2;
     }
-    if (const DataFolderLock lock(DataFolder(parser)); !lock.Held()) {
+    if (const DataFolderLock lock(DataFolder(parser)); lock.HeldElsewhere()) {
         return HandOverToHolder(lock, *links, SayError);
     }
     return std::nullopt;
@@ -167,7 +167,7 @@ int RunWindow(const QCommandLineParser& parser) {
 
     Client client(environment);
     // Another start took the folder since this one looked.
-    if (!client.folderLock.Held()) {
+    if (client.folderLock.HeldElsewhere()) {
         return HandOverToHolder(client.folderLock, LinksOf(parser).value_or(QStringList()),
                                 SayError);
     }

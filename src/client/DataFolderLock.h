@@ -21,6 +21,9 @@ public:
 
     const QString& DataFolder() const { return folder_; }
     bool Held() const { return held_; }
+    // Another program holds it. (Not held for another reason, such as a folder this user may not
+    // write, the program runs on without writing the record.)
+    bool HeldElsewhere() const { return !held_ && error_.isEmpty(); }
     // Why it is not held, for the user to read; empty when it is.
     QString InUse() const;
 

@@ -62,6 +62,7 @@ TEST(DataFolderLock, TheSecondClientOnAFolderWritesNoRecord) {
     {
         SecondClient second(folder);
         EXPECT_FALSE(second.client.folderLock.Held());
+        EXPECT_TRUE(second.client.folderLock.HeldElsewhere());
         EXPECT_EQ(second.client.folderLock.InUse(), InUseBy(folder, ::getpid()));
         StartUpWithoutVersionCheck(second.client);
         const QStringList log = second.client.view.LogList.Items();
@@ -108,6 +109,20 @@ TEST(DataFolderLock, TheLockOfAProgramThatDiedIsTakenOver) {
     EXPECT_TRUE(taken.Held()) << taken.InUse().toStdString();
     EXPECT_TRUE(taken.InUse().isEmpty());
     EXPECT_TRUE(ReadBytes(path).startsWith(QByteArray::number(::getpid()) + '\n'));
+}
+
+// A folder that cannot hold a lock file is held by nobody else: the program runs on, writing no
+// record, and says why.
+TEST(DataFolderLock, AFolderThatCannotBeLockedIsNotHeldElsewhere) {
+    QTemporaryDir parent;
+    const QString notAFolder = parent.filePath("file");
+    QFile file(notAFolder);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    const DataFolderLock lock(notAFolder);
+    EXPECT_FALSE(lock.Held());
+    EXPECT_FALSE(lock.HeldElsewhere());
+    EXPECT_EQ(lock.InUse(), "The data folder " + notAFolder + " cannot be locked");
 }
 
 // A start on a held folder gives its links to the holder, which comes forward; with none it only
