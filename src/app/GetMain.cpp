@@ -8,6 +8,7 @@
 
 #include "client/Client.h"
 #include "client/DataFolder.h"
+#include "client/DataFolderLock.h"
 #include "client/LinkProfile.h"
 #include "get/GetOptions.h"
 #include "get/PlainNotifier.h"
@@ -81,6 +82,22 @@ int RunLinks(QCoreApplication& app, const GetOptions& options) {
         .webHost = kWebHost,
     };
     Client client(environment);
+    // A window holds the folder: it takes the links, or this run does not download at all.
+    if (client.folderLock.HeldElsewhere()) {
+        QStringList links;
+        for (const XdccLink& link : options.Links) {
+            links << XdccLinkText(link);
+        }
+        const auto say = [](const QString& text) {
+            Print(stderr, QStringLiteral("gleaner-get: ") + text + QLatin1Char('\n'));
+        };
+        const int status = HandOverToHolder(client.folderLock, links, say);
+        if (status == 0) {
+            say(QStringLiteral("the links went to the Gleaner window that holds ") +
+                client.folderLock.DataFolder());
+        }
+        return status;
+    }
     client.StartUp();
     client.versionCheck.DisableTimer();
     if (!ApplyOptions(client, options)) {

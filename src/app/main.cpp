@@ -9,6 +9,7 @@
 #include "app/CanberraSoundPlayer.h"
 #include "client/Client.h"
 #include "client/DataFolder.h"
+#include "client/DataFolderLock.h"
 #include "platform/Clock.h"
 #include "queues/XdccLink.h"
 #include "ui/HDSpaceForm.h"
@@ -36,6 +37,17 @@ void WireWindows(Client& client, MainForm& mainForm) {
     new QueuesMenu(*mainForm.msgQueues, client.chosenPartials, client.general.Settings);
     QObject::connect(&client.exitSequence, &ExitSequence::ProgramEnded, qApp,
                      [] { QApplication::exit(0); });
+    // A later start handed over to this one: the user meant to see the window.
+    QObject::connect(&client.linkHandoff, &LinkHandoff::Called, &mainForm, [&mainForm] {
+        mainForm.setWindowState(mainForm.windowState() & ~Qt::WindowMinimized);
+        mainForm.show();
+        mainForm.raise();
+        mainForm.activateWindow();
+    });
+}
+
+void SayError(const QString& text) {
+    QTextStream(stderr) << "gleaner: " << text << '\n';
 }
 
 const QCommandLineOption& HomeOption() {
@@ -84,8 +96,8 @@ std::optional<QStringList> LinksOf(const QCommandLineParser& parser) {
     return links;
 }
 
-// Links go to the program already running for the data folder when there is one; it needs no
-// display to be told.
+// On a data folder another program holds, the links (or none: its window comes forward) go to
+// that program and this one ends; it needs no display to be told.
 std::optional<int> HandedOver(int argc, char* argv[]) {
     QCoreApplication app(argc, argv);
     QCommandLineParser parser;
@@ -95,8 +107,8 @@ std::optional<int> HandedOver(int argc, char* argv[]) {
     if (!links) {
         return 2;
     }
-    if (!links->isEmpty() && LinkHandoff::Hand(DataFolder(parser), *links)) {
-        return 0;
+    if (const DataFolderLock lock(DataFolder(parser)); lock.HeldElsewhere()) {
+        return HandOverToHolder(lock, *links, SayError);
     }
     return std::nullopt;
 }
@@ -154,6 +166,11 @@ int RunWindow(const QCommandLineParser& parser) {
     };
 
     Client client(environment);
+    // Another start took the folder since this one looked.
+    if (client.folderLock.HeldElsewhere()) {
+        return HandOverToHolder(client.folderLock, LinksOf(parser).value_or(QStringList()),
+                                SayError);
+    }
     MainForm mainForm(client.view, client.general.Settings);
     notifier.SetParent(&mainForm);
     // Created hidden before start-up so that it shows the profile start-up loads.

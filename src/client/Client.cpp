@@ -71,7 +71,9 @@ Client::Client(const ClientEnvironment& environment)
       ident(*serverConnection_, general.Settings, log, notifier, environment.identPort,
             environment.identAddress),
       offerParsing(tables, view, view, view, general, beepGate, environment.sounds),
-      downloads(DataFolderOf(environment), environment.transferWrites, pools),
+      folderLock(DataFolderOf(environment)),
+      downloads(folderLock.Held() ? DataFolderOf(environment) : QString(),
+                environment.transferWrites, pools),
       transfers(clock, general.Settings, environment.makeSocket, downloads,
                 environment.transferWrites, pools),
       endings(log, general, tables, queueTable, environment.sounds, downloads, checks) {
@@ -234,6 +236,9 @@ void Client::StartUp() {
     }
     if (!general.DataFolder.isEmpty() && !dataFolderReady_) {
         log.AddToLog(QStringLiteral("Could not create data folder ") + general.DataFolder);
+    }
+    if (!folderLock.Held()) {
+        log.AddToLog(folderLock.InUse() + QStringLiteral("; downloads are not recorded"));
     }
     if (!downloads.Error().isEmpty()) {
         log.AddToLog(QStringLiteral("Record of downloads: ") + downloads.Error());

@@ -3,6 +3,7 @@
 #include <QString>
 #include <memory>
 
+#include "client/DataFolderLock.h"
 #include "client/LinkHandoff.h"
 #include "client/LinkRequests.h"
 #include "offers/BeepGate.h"
@@ -137,6 +138,8 @@ public:
     // The threads beside the event loop: built before those who hand them work, and so gone after
     // them, cancelling the checks and draining the writes on the way out.
     BackgroundPools pools;
+    // Only the program holding the data folder writes the record; another keeps it in memory.
+    DataFolderLock folderLock;
     DownloadRecord downloads;
     TransferTable transfers;
     DiskSpaceWarning diskSpace;

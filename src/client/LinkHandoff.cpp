@@ -101,6 +101,7 @@ void LinkHandoff::Accept() {
             continue;
         }
         connect(socket, &QLocalSocket::readyRead, this, [this, socket] { Read(socket); });
+        emit Called();
     }
 }
 

@@ -34,6 +34,8 @@ public:
     bool ListenAt(const QString& socketPath, QString* error);
 
 signals:
+    // A later start of the program reached this one (its links, if any, follow).
+    void Called();
     void LinkReceived(const QString& text);
 
 private:

@@ -1,18 +1,16 @@
 #include "platform/FileReplacer.h"
 
-#include <unistd.h>
-
-#include <QFile>
+#include <QFileInfo>
 #include <condition_variable>
-#include <cstdio>
 #include <mutex>
 #include <optional>
 
 #include "platform/BackgroundPools.h"
-#include "platform/LocalTrust.h"
+#include "platform/ReplaceSteps.h"
 
 struct FileReplacer::Shared {
     QString path;
+    std::shared_ptr<ReplaceSteps> steps;
     std::mutex mutex;
     std::condition_variable idle;
     std::optional<QByteArray> pending;
@@ -20,9 +18,15 @@ struct FileReplacer::Shared {
     QString error;
 };
 
-FileReplacer::FileReplacer(QString path, WriteMode mode, BackgroundPools& pools)
+FileReplacer::FileReplacer(QString path, WriteMode mode, BackgroundPools& pools,
+                           std::shared_ptr<ReplaceSteps> steps)
     : shared_(std::make_shared<Shared>()), mode_(mode), pools_(pools) {
     shared_->path = std::move(path);
+    shared_->steps = steps ? std::move(steps) : std::make_shared<DiskReplaceSteps>();
+}
+
+QString FileReplacer::LastGoodCopy(const QString& path) {
+    return path + QStringLiteral(".bak");
 }
 
 FileReplacer::~FileReplacer() {
@@ -37,7 +41,7 @@ QString FileReplacer::Error() const {
 
 void FileReplacer::Replace(QByteArray content) {
     if (mode_ == WriteMode::Inline) {
-        const QString error = Write(shared_->path, content);
+        const QString error = Write(*shared_->steps, shared_->path, content);
         const std::lock_guard lock(shared_->mutex);
         shared_->error = error;
         return;
@@ -67,29 +71,38 @@ void FileReplacer::Drain(const std::shared_ptr<Shared>& shared) {
             content = std::move(*shared->pending);
             shared->pending.reset();
         }
-        const QString error = Write(shared->path, content);
+        const QString error = Write(*shared->steps, shared->path, content);
         const std::lock_guard lock(shared->mutex);
         shared->error = error;
     }
 }
 
-QString FileReplacer::Write(const QString& path, const QByteArray& content) {
+QString FileReplacer::Write(ReplaceSteps& steps, const QString& path, const QByteArray& content) {
     const QString written = path + QStringLiteral(".new");
-    QFile file(written);
+    const QString cannotWrite = QStringLiteral("cannot write ") + path;
     // Made anew, so that it is the user's alone from its first byte whatever a leftover had.
-    QFile::remove(written);
-    const bool saved = file.open(QIODevice::WriteOnly | QIODevice::NewOnly, kPrivateFile) &&
-                       file.write(content) == content.size() && file.flush();
-    if (!saved || std::rename(QFile::encodeName(written).constData(),
-                              QFile::encodeName(path).constData()) != 0) {
-        file.close();
-        QFile::remove(written);
-        return QStringLiteral("cannot write ") + path;
+    steps.Remove(written);
+    const int descriptor = steps.Create(written);
+    if (descriptor < 0) {
+        return cannotWrite;
     }
-    // Renamed first, then made durable: a flush may wait long behind a download's dirty data,
-    // and a client killed meanwhile must still find the new content. A power cut in between
-    // leaves at worst a damaged record, which is kept aside when read.
-    const bool durable = ::fsync(file.handle()) == 0;
-    file.close();
-    return durable ? QString() : QStringLiteral("cannot flush ") + path;
+    // On the disk before its name is: renamed first, a power cut could leave the name on half
+    // the content.
+    const bool saved = steps.WriteAll(descriptor, content) && steps.SyncData(descriptor);
+    if (!steps.Close(descriptor) || !saved) {
+        steps.Remove(written);
+        return cannotWrite;
+    }
+    // A missing file is not renamed aside: the last good copy is then the only whole one.
+    if (steps.Exists(path) && !steps.Rename(path, LastGoodCopy(path))) {
+        steps.Remove(written);
+        return cannotWrite;
+    }
+    if (!steps.Rename(written, path)) {
+        steps.Remove(written);
+        return cannotWrite;
+    }
+    return steps.SyncFolder(QFileInfo(path).absolutePath())
+               ? QString()
+               : QStringLiteral("cannot flush ") + path;
 }

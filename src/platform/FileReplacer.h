@@ -7,15 +7,19 @@
 #include "platform/FileWriter.h"
 
 class BackgroundPools;
+class ReplaceSteps;
 
-// Replaces a small file's content whole: written beside it, renamed into its place and then
-// flushed to the disk, so that a reader (or a process killed meanwhile) finds the old content or
-// the new one, never half of one. A rename over a file may wait for the disk, so in the
-// background it is done on the pools' writes; there the latest content wins and contents given
-// meanwhile are skipped. Going away, it waits for the last one.
+// Replaces a small file's content whole: written beside it ("NAME.new") and flushed to the disk,
+// the old content renamed aside as the last good copy ("NAME.bak"), the new one renamed into its
+// place and the folder flushed, so that a reader (or a process killed or a power cut meanwhile)
+// finds the old content or the new one, never half of one; where the file itself is missing the
+// last good copy is whole. Flushes wait for the disk, so in the background they are done on the
+// pools' writes; there the latest content wins and contents given meanwhile are skipped. Going
+// away, it waits for the last one.
 class FileReplacer {
 public:
-    FileReplacer(QString path, WriteMode mode, BackgroundPools& pools);
+    FileReplacer(QString path, WriteMode mode, BackgroundPools& pools,
+                 std::shared_ptr<ReplaceSteps> steps = nullptr);
     ~FileReplacer();
     FileReplacer(const FileReplacer&) = delete;
     FileReplacer& operator=(const FileReplacer&) = delete;
@@ -23,10 +27,12 @@ public:
     void Replace(QByteArray content);
     // Why the last replacement failed; empty when it did not.
     QString Error() const;
+    // Where the last good copy is kept.
+    static QString LastGoodCopy(const QString& path);
 
 private:
     struct Shared;
-    static QString Write(const QString& path, const QByteArray& content);
+    static QString Write(ReplaceSteps& steps, const QString& path, const QByteArray& content);
     static void Drain(const std::shared_ptr<Shared>& shared);
 
     std::shared_ptr<Shared> shared_;

@@ -166,3 +166,17 @@ XdccLinkParse ParseXdccLink(const QString& text) {
     link.Packs = *packs;
     return {link, {}};
 }
+
+QString XdccLinkText(const XdccLink& link) {
+    const bool v6 = QHostAddress(link.Host).protocol() == QAbstractSocket::IPv6Protocol;
+    QStringList packs;
+    for (const int pack : link.Packs) {
+        packs << QString::number(pack);
+    }
+    // A channel's name may hold "/" and "%", which would otherwise read as other parts.
+    const QString channel = QString::fromLatin1(QUrl::toPercentEncoding(link.Channel, "#&"));
+    return (link.Tls ? kTls : kPlain) +
+           (v6 ? QLatin1Char('[') + link.Host + QLatin1Char(']') : link.Host) + QLatin1Char(':') +
+           QString::number(link.Port) + QLatin1Char('/') + channel + QLatin1Char('/') + link.Bot +
+           QStringLiteral("/#") + packs.join(QLatin1Char(','));
+}

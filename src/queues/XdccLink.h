@@ -28,6 +28,8 @@ inline constexpr int kMostPacksPerLink = 100;
 // True when the text is meant as a link (its scheme is xdcc or xdccs), valid or not.
 bool LooksLikeXdccLink(const QString& text);
 XdccLinkParse ParseXdccLink(const QString& text);
+// The link written as text, which ParseXdccLink reads back as the same link.
+QString XdccLinkText(const XdccLink& link);
 // "#1-5,8", "1-5,8" or "12": the numbers in the order written, each once.
 std::optional<std::vector<int>> ParsePackList(const QString& text, QString* error);
 // The checks of a link's parts, shared with the command line's own options.

@@ -11,9 +11,6 @@
 
 namespace {
 
-// Larger than any record this client writes; a bigger file is no record of ours.
-constexpr qint64 kLargestFile = 4 * 1024 * 1024;
-
 QJsonObject ToJson(const DownloadEntry& entry) {
     return {{QStringLiteral("path"), entry.LocalPath},
             {QStringLiteral("bot"), entry.Bot},
@@ -32,16 +29,51 @@ DownloadEntry FromJson(const QJsonObject& object) {
     return entry;
 }
 
+enum class FileState { Missing, Unreadable, Damaged, Read };
+
+struct ReadRecord {
+    FileState State = FileState::Missing;
+    std::vector<DownloadEntry> Entries;
+};
+
+// Read whole: a cut would drop what the rest says of the user's files.
+ReadRecord ReadFile(const QString& path) {
+    QFile file(path);
+    if (!file.exists()) {
+        return {};
+    }
+    if (!file.open(QIODevice::ReadOnly)) {
+        return {FileState::Unreadable, {}};
+    }
+    QJsonParseError parsed{};
+    const QJsonDocument document = QJsonDocument::fromJson(file.readAll(), &parsed);
+    if (parsed.error != QJsonParseError::NoError || !document.isArray()) {
+        return {FileState::Damaged, {}};
+    }
+    ReadRecord read{FileState::Read, {}};
+    for (const QJsonValue value : document.array()) {
+        DownloadEntry entry = FromJson(value.toObject());
+        if (!entry.LocalPath.isEmpty() && entry.Size > 0) {
+            read.Entries.push_back(std::move(entry));
+        }
+    }
+    return read;
+}
+
+void Note(QString& notes, const QString& note) {
+    notes += (notes.isEmpty() ? QString() : QStringLiteral("; ")) + note;
+}
+
 }  // namespace
 
 DownloadRecord::DownloadRecord(const QString& dataFolder, WriteMode mode, BackgroundPools& pools,
-                               int mostEntries)
+                               int mostPerBot, std::shared_ptr<ReplaceSteps> steps)
     : file_(dataFolder.isEmpty() ? QString()
                                  : QDir(dataFolder).filePath(QStringLiteral("downloads.json"))),
-      mostEntries_(std::max(1, mostEntries)) {
+      mostPerBot_(std::max(1, mostPerBot)) {
     Load();
     if (!file_.isEmpty()) {
-        replacer_ = std::make_unique<FileReplacer>(file_, mode, pools);
+        replacer_ = std::make_unique<FileReplacer>(file_, mode, pools, std::move(steps));
     }
 }
 
@@ -55,33 +87,50 @@ QString DownloadRecord::Error() const {
 }
 
 void DownloadRecord::Load() {
-    QFile file(file_);
-    if (file_.isEmpty() || !file.exists()) {
+    if (file_.isEmpty()) {
         return;
     }
-    if (file.size() > kLargestFile || !file.open(QIODevice::ReadOnly)) {
-        error_ = QStringLiteral("cannot read ") + file_;
-        // Saving over it would lose what it says.
-        file_.clear();
-        return;
-    }
-    QJsonParseError parsed{};
-    const QJsonDocument document = QJsonDocument::fromJson(file.readAll(), &parsed);
-    file.close();
-    if (parsed.error != QJsonParseError::NoError || !document.isArray()) {
-        // Kept aside rather than written over: what it says may still be read by a person.
-        const QString aside = file_ + QStringLiteral(".damaged");
-        QFile::remove(aside);
-        QFile::rename(file_, aside);
-        error_ = file_ + QStringLiteral(" was damaged; it is kept as ") + aside;
-        return;
-    }
-    for (const QJsonValue value : document.array()) {
-        DownloadEntry entry = FromJson(value.toObject());
-        if (!entry.LocalPath.isEmpty() && entry.Size > 0) {
-            entries_.push_back(std::move(entry));
+    ReadRecord read = ReadFile(file_);
+    switch (read.State) {
+        case FileState::Read:
+            entries_ = std::move(read.Entries);
+            return;
+        case FileState::Unreadable:
+            error_ = QStringLiteral("cannot read ") + file_;
+            // Saving over it would lose what it says.
+            file_.clear();
+            return;
+        case FileState::Damaged: {
+            // Kept aside rather than written over: what it says may still be read by a person.
+            const QString aside = file_ + QStringLiteral(".damaged");
+            QFile::remove(aside);
+            QFile::rename(file_, aside);
+            error_ = file_ + QStringLiteral(" was damaged; it is kept as ") + aside;
+            break;
         }
+        case FileState::Missing:
+            break;
     }
+    LoadLastGoodCopy();
+}
+
+// The copy the last replacement renamed aside: whole, and at most one change older.
+bool DownloadRecord::LoadLastGoodCopy() {
+    const QString copy = FileReplacer::LastGoodCopy(file_);
+    ReadRecord read = ReadFile(copy);
+    if (read.State == FileState::Missing) {
+        return false;
+    }
+    if (read.State != FileState::Read) {
+        Note(error_, copy + QStringLiteral(" cannot be read either"));
+        return false;
+    }
+    if (error_.isEmpty()) {
+        Note(error_, file_ + QStringLiteral(" was missing"));
+    }
+    Note(error_, QStringLiteral("the last good copy ") + copy + QStringLiteral(" is used"));
+    entries_ = std::move(read.Entries);
+    return true;
 }
 
 // Written beside the event loop: a flush and a rename wait for the disk, which would otherwise hold
@@ -122,16 +171,32 @@ DownloadEntry* DownloadRecord::FindPath(const QString& path) {
 void DownloadRecord::Began(const DownloadEntry& entry) {
     Erase(entry.LocalPath);
     entries_.push_back(entry);
-    // The oldest unfinished downloads go first when the record grows too long: a finished one
-    // keeps its file from being appended to, an unfinished one only spares a download from 0.
-    // The one just begun always stays.
-    while (static_cast<int>(entries_.size()) > mostEntries_) {
-        const auto older = std::prev(entries_.end());
-        const auto unfinished = std::find_if(entries_.begin(), older,
-                                             [](const DownloadEntry& e) { return !e.Finished; });
-        entries_.erase(unfinished != older ? unfinished : entries_.begin());
-    }
+    KeepBotWithinBound(entry.Bot);
     Save();
+}
+
+// A bot has a bounded number of entries, so that no bot (nor a flood of them) crowds out the rest.
+// Its oldest finished downloads go first: since only a partial the record holds is ever resumed,
+// forgetting a finished file leaves it untouched, while forgetting a partial loses its progress,
+// which is said. The one just begun always stays.
+void DownloadRecord::KeepBotWithinBound(const QString& bot) {
+    const auto ofBot = [&bot](const DownloadEntry& e) {
+        return e.Bot.compare(bot, Qt::CaseInsensitive) == 0;
+    };
+    while (std::count_if(entries_.begin(), entries_.end(), ofBot) > mostPerBot_) {
+        const auto newest = std::prev(entries_.end());
+        auto dropped = std::find_if(entries_.begin(), newest,
+                                    [&](const DownloadEntry& e) { return e.Finished && ofBot(e); });
+        if (dropped == newest) {
+            dropped = std::find_if(entries_.begin(), newest, ofBot);
+            Note(error_,
+                 QStringLiteral("more than %1 downloads from %2; the partial %3 will not be "
+                                "resumed")
+                     .arg(mostPerBot_)
+                     .arg(bot, dropped->LocalPath));
+        }
+        entries_.erase(dropped);
+    }
 }
 
 void DownloadRecord::Finished(const QString& path) {

@@ -8,6 +8,7 @@
 
 class BackgroundPools;
 class FileReplacer;
+class ReplaceSteps;
 
 // One download this client began: where it writes, what the bot offered, whether it finished.
 struct DownloadEntry {
@@ -21,14 +22,16 @@ struct DownloadEntry {
 // The downloads this client began, kept in the data folder across restarts ("downloads.json"),
 // so that a re-offer resumes the partial it wrote whatever it is called, and a file it finished
 // is never appended to. Every change is written at once (a client killed mid-file still finds
-// its partial), whole or not at all, on the pools' writes unless told to write at once (tests).
-// Without a data folder it is kept in memory only.
+// its partial), whole or not at all, on the pools' writes unless told to write at once (tests);
+// the last good copy is kept beside it and read when the record is missing or damaged. It is read
+// whole whatever its size; what bounds it is the number of entries of each bot. Without a data
+// folder it is kept in memory only.
 class DownloadRecord {
 public:
-    static constexpr int kMostEntries = 10000;
+    static constexpr int kMostPerBot = 1000;
 
     DownloadRecord(const QString& dataFolder, WriteMode mode, BackgroundPools& pools,
-                   int mostEntries = kMostEntries);
+                   int mostPerBot = kMostPerBot, std::shared_ptr<ReplaceSteps> steps = nullptr);
     ~DownloadRecord();
 
     // The unfinished download of that bot (any case), offered name and size; null when none.
@@ -44,17 +47,20 @@ public:
     void Forget(const QString& path);
 
     const std::vector<DownloadEntry>& Entries() const { return entries_; }
-    // Why the record could not be read or written last; empty when it could.
+    // Why the record could not be read or written last, or what it had to give up; empty when
+    // all went well.
     QString Error() const;
 
 private:
     void Load();
+    bool LoadLastGoodCopy();
+    void KeepBotWithinBound(const QString& bot);
     void Save();
     DownloadEntry* FindPath(const QString& path);
     bool Erase(const QString& path);
 
     QString file_;
-    const int mostEntries_;
+    const int mostPerBot_;
     std::vector<DownloadEntry> entries_;
     QString error_;
     std::unique_ptr<FileReplacer> replacer_;

@@ -7,6 +7,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QSignalSpy>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
@@ -298,4 +299,40 @@ TEST(GleanerGet, ATransferBrokenWithoutANoticeIsAskedForThreeTimesThenFails) {
     QFile file(run.downloads.filePath(QStringLiteral("big.bin")));
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), bot.data.left(4000));
+}
+
+// Two programs on one data folder: a run on the folder a client holds writes nothing there. Where
+// the client takes no links the run says who holds the folder and ends 2; where it does, the run
+// hands its link over and ends 0, and the client takes it.
+TEST(GleanerGet, ARunOnAFolderAClientHoldsHandsItsLinkOverOrRefuses) {
+    LabPeers& peers = *LabPeers::Instance();
+    ASSERT_TRUE(peers.failure.isEmpty()) << peers.failure;
+    RealClient gleaner(QStringLiteral("Holder13"), peers.server.Port());
+    const QString folder = gleaner.dataDir.path();
+    const QString link = LinkTo(LabPeers::kChannel, LabPeers::kBotNick, "1");
+
+    GetRun refused;
+    refused.Start(QStringLiteral("Getter13"), {link}, folder);
+    EXPECT_EQ(refused.Finish(), 2);
+    const QString refusal = refused.Diagnostics();
+    EXPECT_TRUE(refusal.contains(QStringLiteral("gleaner-get: The data folder %1 is in use by "
+                                                "another Gleaner (pid %2)\n")
+                                     .arg(folder)
+                                     .arg(QCoreApplication::applicationPid())))
+        << refusal.toStdString();
+    EXPECT_TRUE(QDir(refused.downloads.path()).isEmpty());
+
+    QString error;
+    ASSERT_TRUE(gleaner.client->linkHandoff.Listen(folder, &error)) << error.toStdString();
+    QSignalSpy received(&gleaner.client->linkHandoff, &LinkHandoff::LinkReceived);
+    GetRun handed;
+    handed.Start(QStringLiteral("Getter13"), {link}, folder);
+    EXPECT_EQ(handed.Finish(), 0);
+    const QString handing = handed.Diagnostics();
+    EXPECT_TRUE(handing.contains("the links went to the Gleaner window that holds " + folder))
+        << handing.toStdString();
+    ASSERT_TRUE(WaitUntil([&] { return received.size() == 1; }, kWaitMs));
+    EXPECT_EQ(received.at(0).at(0).toString(), link);
+    EXPECT_TRUE(QDir(handed.downloads.path()).isEmpty());
+    EXPECT_FALSE(QFile::exists(QDir(folder).filePath("downloads.json")));
 }

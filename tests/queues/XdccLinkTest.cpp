@@ -108,3 +108,25 @@ TEST(XdccLinks, AMalformedLinkIsRefusedWithItsReason) {
         EXPECT_EQ(parsed.Error, row.error);
     }
 }
+
+// A link handed on as text (to the window holding the data folder) is read back as the same link,
+// whatever its channel's name holds.
+TEST(XdccLinks, ALinkWrittenAsTextReadsBackTheSame) {
+    const XdccLink links[] = {
+        {"irc.test", 6667, false, "#lab", "XDCC|Bot", {1}},
+        {"::1", 6697, true, "#lab", "Bot", {3, 1, 2}},
+        {"10.0.0.1", 7000, false, "&a/b%41#c", "[bot]\\", {32767}},
+    };
+    for (const XdccLink& link : links) {
+        const QString text = XdccLinkText(link);
+        SCOPED_TRACE(text.toStdString());
+        const XdccLinkParse read = ParseXdccLink(text);
+        ASSERT_TRUE(read.Link) << read.Error.toStdString();
+        EXPECT_EQ(read.Link->Host, link.Host);
+        EXPECT_EQ(read.Link->Port, link.Port);
+        EXPECT_EQ(read.Link->Tls, link.Tls);
+        EXPECT_EQ(read.Link->Channel, link.Channel);
+        EXPECT_EQ(read.Link->Bot, link.Bot);
+        EXPECT_EQ(read.Link->Packs, link.Packs);
+    }
+}
