@@ -35,9 +35,9 @@ bool NearbyOnly(const QHostAddress& address) {
 
 // The host of the line's sender, after its "@".
 QString SenderHost(const QString& line) {
-    const QString prefix = GetWord(line, 1);
-    const qsizetype at = prefix.lastIndexOf(QLatin1Char('@'));
-    return at < 0 ? QString() : prefix.mid(at + 1);
+    const QString userHost = SenderUserHost(line);
+    const qsizetype at = userHost.lastIndexOf(QLatin1Char('@'));
+    return at < 0 ? QString() : userHost.mid(at + 1);
 }
 
 // The sender's host when it is an address, as servers show users without a cloak; null when it is
@@ -76,8 +76,7 @@ void DccOffers::RequestSend(const QString& line) {
     const int b = OfferingBot(line, nick);
     const DccLine dcc = ParseDccLine(TrailingText(line));
     if (b == 0 && !nick.isEmpty() && dcc.Type == QLatin1String("SEND") && dcc.Refusal.isEmpty()) {
-        log_.AddToLog(QStringLiteral("Unrequested DCC offer of ") +
-                      SanitisedFileName(dcc.FileName) + QStringLiteral(" from ") + nick);
+        LogUnrequested(SanitisedFileName(dcc.FileName), nick);
         return;
     }
     if (b == 0) {
@@ -93,6 +92,12 @@ void DccOffers::RequestSend(const QString& line) {
     } else {
         log_.AddToLog(QStringLiteral("DCC Error from ") + nick);
     }
+}
+
+// An offer that takes no slot and asks nobody.
+void DccOffers::LogUnrequested(const QString& fileName, const QString& nick) {
+    log_.AddToLog(QStringLiteral("Unrequested DCC offer of ") + fileName +
+                  QStringLiteral(" from ") + nick);
 }
 
 // A known bot, as it was when first heard from; 0 for anyone else, an impostor of its nick too.
@@ -111,8 +116,7 @@ void DccOffers::OfferOfTheBot(const QString& line, int b, const QString& nick, c
     const QString fileName = SanitisedFileName(dcc.FileName);
     const QString key = nick.toLower();
     if (asking_.contains(key)) {
-        log_.AddToLog(QStringLiteral("Unrequested DCC offer of ") + fileName +
-                      QStringLiteral(" from ") + nick);
+        LogUnrequested(fileName, nick);
         return;
     }
     asking_.insert(key);

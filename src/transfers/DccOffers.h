@@ -51,6 +51,7 @@ signals:
 private:
     void Refuse(const RefusedOffer& refused);
     int OfferingBot(const QString& line, const QString& nick);
+    void LogUnrequested(const QString& fileName, const QString& nick);
     void OfferOfTheBot(const QString& line, int b, const QString& nick, const DccLine& dcc);
     // b is the BotTable index of the offering bot, found once as the line came in.
     void Offer(const QString& line, int b, const QString& nick, const DccLine& dcc);

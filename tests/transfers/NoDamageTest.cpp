@@ -46,6 +46,16 @@ public:
         client->downloads.Finished(PathOf(name));
     }
     void Answer(bool yes) { client.notifier.pendingAnswers.back()(yes); }
+    // The bot's offer of x is not taken for a resume: no RESUME goes out, and its bytes arrive in
+    // a duplicate beside the user's file.
+    UsersFile ArrivesBesideTheUsersFile() {
+        Offer("x", 1024);
+        EXPECT_TRUE(client.TakeSentOnceTheBucketEmpties().filter("RESUME").isEmpty());
+        DataSocket().Open();
+        DataSocket().Receive("new data");
+        EXPECT_EQ(ReadFile("duplicate_1_of_x"), "new data");
+        return UsersFile{PathOf("x")};
+    }
     QTemporaryDir outside;
 };
 
@@ -122,22 +132,12 @@ const DamageCase kDamageCases[] = {
     {"APartialTheRecordHoldsAsAnotherBots",
      [](Damage& t) {
          t.UnfinishedEarlier("x", kUsers, 1024, "Other|Bot");
-         t.Offer("x", 1024);
-         EXPECT_TRUE(t.client.TakeSentOnceTheBucketEmpties().filter("RESUME").isEmpty());
-         t.DataSocket().Open();
-         t.DataSocket().Receive("new data");
-         EXPECT_EQ(t.ReadFile("duplicate_1_of_x"), "new data");
-         return UsersFile{t.PathOf("x")};
+         return t.ArrivesBesideTheUsersFile();
      }},
     {"APartialOfTheSameBotForAnotherSize",
      [](Damage& t) {
          t.UnfinishedEarlier("x", kUsers, 2048);
-         t.Offer("x", 1024);
-         EXPECT_TRUE(t.client.TakeSentOnceTheBucketEmpties().filter("RESUME").isEmpty());
-         t.DataSocket().Open();
-         t.DataSocket().Receive("new data");
-         EXPECT_EQ(t.ReadFile("duplicate_1_of_x"), "new data");
-         return UsersFile{t.PathOf("x")};
+         return t.ArrivesBesideTheUsersFile();
      }},
     {"CancelAndDeleteOfTheDuplicateOfAnUnknownFile",
      [](Damage& t) {

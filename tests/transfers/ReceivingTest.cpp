@@ -1,6 +1,7 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTest>
+#include <QtEndian>
 
 #include "transfers/TransferFixture.h"
 
@@ -53,6 +54,24 @@ protected:
     bool WaitForConnection() {
         return QTest::qWaitFor([this] { return Slot().CPSTimer().isActive(); },
                                InTestSender::kWaitMs);
+    }
+    // A passive bot connects to the port the client listens on, sends the file and waits for
+    // the acknowledgement of its last byte.
+    bool SendAsThePassiveBot(QTcpSocket& bot, quint16 port, const QByteArray& data) {
+        bot.connectToHost(QHostAddress::LocalHost, port);
+        if (!bot.waitForConnected(InTestSender::kWaitMs) || !WaitForConnection()) {
+            return false;
+        }
+        bot.write(data);
+        const quint32 last = qToBigEndian(static_cast<quint32>(data.size()));
+        const QByteArray lastAck(reinterpret_cast<const char*>(&last), sizeof last);
+        QByteArray acks;
+        return QTest::qWaitFor(
+            [&] {
+                acks += bot.readAll();
+                return acks.endsWith(lastAck);
+            },
+            InTestSender::kWaitMs);
     }
     InTestSender sender;
 };
@@ -164,18 +183,8 @@ TEST_F(Receiving, APassiveBotConnectsToUs) {
     EXPECT_EQ(words[7], "1024");
     EXPECT_EQ(words[8], "42\x01");
     QTcpSocket bot;
-    bot.connectToHost(QHostAddress::LocalHost, words[6].toUShort());
-    ASSERT_TRUE(bot.waitForConnected(InTestSender::kWaitMs));
-    ASSERT_TRUE(WaitForConnection());
     const QByteArray data = Pattern(1024);
-    bot.write(data);
-    QByteArray acks;
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] {
-            acks += bot.readAll();
-            return acks.size() >= 4 && acks.right(4).toHex() == "00000400";
-        },
-        InTestSender::kWaitMs));
+    ASSERT_TRUE(SendAsThePassiveBot(bot, words[6].toUShort(), data));
     EXPECT_EQ(ReadFile("passive.bin"), data);
     EXPECT_EQ(Slot().Phase(), TransferPhase::Complete);
 }
@@ -216,18 +225,8 @@ TEST_F(Receiving, AThirdPartyOnThePassivePortIsRefusedAndTheBotsFileArrives) {
 
     QTcpSocket bot;
     ASSERT_TRUE(bot.bind(QHostAddress::LocalHost, 0));
-    bot.connectToHost(QHostAddress::LocalHost, port);
-    ASSERT_TRUE(bot.waitForConnected(InTestSender::kWaitMs));
-    ASSERT_TRUE(WaitForConnection());
     const QByteArray data = Pattern(1024);
-    bot.write(data);
-    QByteArray acks;
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] {
-            acks += bot.readAll();
-            return acks.size() >= 4 && acks.right(4).toHex() == "00000400";
-        },
-        InTestSender::kWaitMs));
+    ASSERT_TRUE(SendAsThePassiveBot(bot, port, data));
     Finish();
     EXPECT_TRUE(LastLog().startsWith("Successfully downloaded passive.bin at "));
     EXPECT_EQ(ReadFile("passive.bin"), data);
