@@ -170,8 +170,6 @@ void Client::WireWindowAndRecords() {
                      &PreferencesController::Changed);
     QObject::connect(&transfers, &TransferTable::SlotCreated, &transfers,
                      [this](Transfer& transfer) { WireTransfer(transfer); });
-    QObject::connect(&endings, &TransferEndings::MainWindowWanted, &view,
-                     &MainViewState::RequestRestore);
     QObject::connect(&prefsWindow, &PreferencesController::ExportOffersRequested, &prefsWindow,
                      [this] { exports.ExportOffers(); });
     QObject::connect(&prefsWindow, &PreferencesController::ExportLogRequested, &prefsWindow,
@@ -214,7 +212,7 @@ void Client::WireTransfer(Transfer& transfer) {
                      &LinkRequests::OnTransferProgress);
     QObject::connect(&transfer, &Transfer::Completed, &endings, &TransferEndings::FinishTransfer);
     QObject::connect(&transfer, &Transfer::TimedOut, &endings, &TransferEndings::HandleTimeout);
-    QObject::connect(&transfer, &Transfer::Broken, &endings, &TransferEndings::HandleBroken);
+    QObject::connect(&transfer, &Transfer::GaveUp, &endings, &TransferEndings::HandleGaveUp);
     QObject::connect(&transfer, &Transfer::Broken, &linkRequests, &LinkRequests::OnTransferBroken);
     QObject::connect(&transfer, &Transfer::Failed, &endings, &TransferEndings::HandleFailure);
     QObject::connect(&transfer, &Transfer::AutoResumeDue, &transfer,

@@ -53,7 +53,8 @@ void CtcpReplies::Reply(const QString& line, ToChannel toChannel, Body body) {
     if (!WithinLimits(nick, line)) {
         return;
     }
-    output_.Send(QStringLiteral("NOTICE ") + nick + QStringLiteral(" :") + CtcpQuoted(body()));
+    output_.Send(QStringLiteral("NOTICE ") + nick + QStringLiteral(" :") + CtcpQuoted(body()),
+                 nick);
 }
 
 QString CtcpReplies::IdleText() {

@@ -19,15 +19,27 @@ int OutputBucket::Cost(const QString& text) {
         std::min<qsizetype>((bytes + kBytesPerToken - 1) / kBytesPerToken, kBurst));
 }
 
-void OutputBucket::Send(const QString& text) {
+void OutputBucket::Send(const QString& text, const QString& sender) {
     if (!commands_.Connected()) {
         return;
     }
-    if (waiting_.size() >= static_cast<size_t>(kMostWaiting)) {
+    if (WaitingCount() >= kMostWaiting || SenderFull(sender)) {
         qCDebug(OutputLog) << "Dropped, too many lines wait to be sent:" << text;
         return;
     }
-    waiting_.push_back(text);
+    others_.push_back({text, sender});
+    SendWhatTheBucketAllows();
+}
+
+void OutputBucket::SendOwn(const QString& text, StillWanted stillWanted) {
+    if (!commands_.Connected()) {
+        return;
+    }
+    DropUnwanted();
+    if (WaitingCount() >= kMostWaiting && !others_.empty()) {
+        others_.pop_back();  // the client's own download outranks what others asked for
+    }
+    own_.push_back({text, std::move(stillWanted)});
     SendWhatTheBucketAllows();
 }
 
@@ -42,7 +54,8 @@ void OutputBucket::BucketTimerTick() {
 
 void OutputBucket::Reset() {
     timer_.stop();
-    waiting_.clear();
+    own_.clear();
+    others_.clear();
 }
 
 void OutputBucket::Refill() {
@@ -51,10 +64,37 @@ void OutputBucket::Refill() {
     refilledAtMs_ = now;
 }
 
+void OutputBucket::DropUnwanted() {
+    std::erase_if(own_, [](const OwnLine& line) { return line.Wanted && !line.Wanted(); });
+}
+
+bool OutputBucket::SenderFull(const QString& sender) const {
+    const auto waiting = std::count_if(others_.begin(), others_.end(), [&](const OthersLine& l) {
+        return l.Sender.compare(sender, Qt::CaseInsensitive) == 0;
+    });
+    return waiting >= kMostWaitingPerSender;
+}
+
+const QString* OutputBucket::Next() const {
+    if (!own_.empty()) {
+        return &own_.front().Text;
+    }
+    return others_.empty() ? nullptr : &others_.front().Text;
+}
+
+void OutputBucket::PopNext() {
+    if (!own_.empty()) {
+        own_.pop_front();
+        return;
+    }
+    others_.pop_front();
+}
+
 void OutputBucket::SendWhatTheBucketAllows() {
     Refill();
-    while (!waiting_.empty()) {
-        const qint64 price = Cost(waiting_.front()) * kRefillMs;
+    DropUnwanted();
+    while (const QString* next = Next()) {
+        const qint64 price = Cost(*next) * kRefillMs;
         if (credit_ < price) {
             if (!timer_.isActive()) {
                 timer_.start(static_cast<int>(price - credit_));
@@ -62,8 +102,10 @@ void OutputBucket::SendWhatTheBucketAllows() {
             return;
         }
         credit_ -= price;
-        const QString text = waiting_.front();
-        waiting_.pop_front();
+        const QString text = *next;
+        PopNext();
         commands_.SendServerCommand(text);
+        // Sending may end a transfer whose line waits next.
+        DropUnwanted();
     }
 }

@@ -110,7 +110,7 @@ int DccOffers::OfferingBot(const QString& line, const QString& nick) {
 // user's answer, one question a bot at a time (a program nobody can ask takes none of them).
 void DccOffers::OfferOfTheBot(const QString& line, int b, const QString& nick, const DccLine& dcc) {
     if (RequestUnderWay(tables_.BotTable[b]) || !dcc.Refusal.isEmpty()) {
-        Offer(line, b, nick, dcc);
+        Offer(line, b, nick, dcc, Asked::Requested);
         return;
     }
     const QString fileName = SanitisedFileName(dcc.FileName);
@@ -127,7 +127,7 @@ void DccOffers::OfferOfTheBot(const QString& line, int b, const QString& nick, c
                            // The tables may have started afresh meanwhile.
                            const int now = OfferingBot(line, nick);
                            if (accept && now != 0) {
-                               Offer(line, now, nick, dcc);
+                               Offer(line, now, nick, dcc, Asked::OnTheUsersYes);
                                return;
                            }
                            Refuse({nick, fileName, QStringLiteral("it was not requested")});
@@ -139,7 +139,8 @@ QString UnrequestedOfferQuestion(const QString& nick, const QString& fileName, q
            QStringLiteral("), which you did not request. Accept it?");
 }
 
-void DccOffers::Offer(const QString& line, int b, const QString& nick, const DccLine& dcc) {
+void DccOffers::Offer(const QString& line, int b, const QString& nick, const DccLine& dcc,
+                      Asked asked) {
     const QString target = GetWord(line, 3);
     if (IsChannel(target)) {
         log_.AddToLog(QStringLiteral("Ignored DCC offer from ") + nick + QStringLiteral(" to ") +
@@ -170,7 +171,7 @@ void DccOffers::Offer(const QString& line, int b, const QString& nick, const Dcc
         Refuse({nick, fileName, QStringLiteral("the download folder cannot be used: ") + problem});
         return;
     }
-    Take(b, nick, dcc, fileName, SenderAddress(line));
+    Take(b, nick, dcc, fileName, SenderAddress(line), asked);
 }
 
 void DccOffers::Refuse(const RefusedOffer& refused) {
@@ -181,10 +182,11 @@ void DccOffers::Refuse(const RefusedOffer& refused) {
 // The offer passed every check: a transfer begins, resuming a partial file when there is one:
 // the file the user chose for the pack, else (when the setting says so) the record's partial.
 void DccOffers::Take(int b, const QString& nick, const DccLine& dcc, const QString& fileName,
-                     const QHostAddress& botAddress) {
+                     const QHostAddress& botAddress, Asked asked) {
     const Settings& settings = general_.Settings;
     GiveWayToTheBot(nick, dcc.FileName);
     TransferStart start = StartOf(b, nick, dcc, fileName);
+    start.Unrequested = asked == Asked::OnTheUsersYes;
     // A bot its host shows by an address of the other family than ours reaches us by one we
     // cannot know.
     if (botAddress.protocol() == start.ListenAddress.protocol()) {
@@ -258,11 +260,11 @@ QString DccOffers::Refusal(const QString& line, const QString& nick, const DccLi
                    QStringLiteral(" is a local one, and the bot is not");
         }
     }
-    if (transfers_.LiveCount(nick) >= kMostPerBot) {
+    if (transfers_.SlotsHeld(nick) >= kMostPerBot) {
         return QString::number(kMostPerBot) +
                QStringLiteral(" transfers from this bot are already under way");
     }
-    if (transfers_.LiveCount() >= kMostLive) {
+    if (transfers_.SlotsHeld() >= kMostLive) {
         return QString::number(kMostLive) + QStringLiteral(" transfers are already under way");
     }
     return {};
@@ -270,10 +272,12 @@ QString DccOffers::Refusal(const QString& line, const QString& nick, const DccLi
 
 void DccOffers::Relay(const QString& nick, const DccLine& dcc, const QString& fileName) {
     const QString& relayNick = general_.Settings.dccrelaynick;
-    SendCtcp(relayNick,
-             QStringLiteral("DCC SEND ") + DccName(fileName) + QLatin1Char(' ') + dcc.Tail);
-    output_.Send(QStringLiteral("notice ") + relayNick + QStringLiteral(" :DCC relaying from ") +
+    output_.Send(CtcpLine(relayNick, QStringLiteral("DCC SEND ") + DccName(fileName) +
+                                         QLatin1Char(' ') + dcc.Tail),
                  nick);
+    output_.Send(
+        QStringLiteral("notice ") + relayNick + QStringLiteral(" :DCC relaying from ") + nick,
+        nick);
     log_.AddToLog(fileName + QStringLiteral(" from ") + nick +
                   QStringLiteral(" auto-forwarded to ") + relayNick);
 }
@@ -287,7 +291,7 @@ void DccOffers::AskResume(const Transfer& transfer) {
     if (!r.Token.isEmpty()) {
         text += QLatin1Char(' ') + r.Token;
     }
-    SendCtcp(r.Nick, text);
+    SendOwn(transfer, text);
 }
 
 // A passive bot connects to us: it is told where the transfer listens.
@@ -297,10 +301,10 @@ void DccOffers::AnswerPassive(const Transfer& transfer) {
         return;  // nowhere to listen: the window says so, and the time-out ends it
     }
     const TransferRecord& r = transfer.Record();
-    SendCtcp(r.Nick, QStringLiteral("DCC SEND ") + DccName(r.OfferedName) + QLatin1Char(' ') +
-                         OurAddress() + QLatin1Char(' ') + QString::number(port) +
-                         QLatin1Char(' ') + QString::number(r.FileSize) + QLatin1Char(' ') +
-                         r.Token);
+    SendOwn(transfer, QStringLiteral("DCC SEND ") + DccName(r.OfferedName) + QLatin1Char(' ') +
+                          OurAddress() + QLatin1Char(' ') + QString::number(port) +
+                          QLatin1Char(' ') + QString::number(r.FileSize) + QLatin1Char(' ') +
+                          r.Token);
 }
 
 // The address a passive bot is to connect to, as DCC writes it: IPv4 as one number, IPv6 as
@@ -361,6 +365,16 @@ void DccOffers::WarnOfDiskSpace() {
     }
 }
 
-void DccOffers::SendCtcp(const QString& nick, const QString& text) {
-    output_.Send(QStringLiteral("PRIVMSG ") + nick + QStringLiteral(" :") + CtcpQuoted(text));
+QString DccOffers::CtcpLine(const QString& nick, const QString& text) {
+    return QStringLiteral("PRIVMSG ") + nick + QStringLiteral(" :") + CtcpQuoted(text);
+}
+
+// The line is wanted while the transfer still waits as it did when the line was made: once it
+// has ended, or the bot has answered, the line would only confuse the bot.
+void DccOffers::SendOwn(const Transfer& transfer, const QString& text) {
+    const quint64 serial = transfer.Record().Serial;
+    const TransferPhase phase = transfer.Phase();
+    output_.SendOwn(CtcpLine(transfer.Record().Nick, text), [&transfer, serial, phase] {
+        return transfer.Record().Serial == serial && transfer.Phase() == phase;
+    });
 }

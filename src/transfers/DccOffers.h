@@ -53,11 +53,13 @@ private:
     int OfferingBot(const QString& line, const QString& nick);
     void LogUnrequested(const QString& fileName, const QString& nick);
     void OfferOfTheBot(const QString& line, int b, const QString& nick, const DccLine& dcc);
+    // Whether the offer answers a request, or the user said yes to it.
+    enum class Asked { Requested, OnTheUsersYes };
     // b is the BotTable index of the offering bot, found once as the line came in.
-    void Offer(const QString& line, int b, const QString& nick, const DccLine& dcc);
+    void Offer(const QString& line, int b, const QString& nick, const DccLine& dcc, Asked asked);
     // botAddress: the bot's, from the host of the offer's sender; null when its host hides it.
     void Take(int b, const QString& nick, const DccLine& dcc, const QString& fileName,
-              const QHostAddress& botAddress);
+              const QHostAddress& botAddress, Asked asked);
     TransferStart StartOf(int b, const QString& nick, const DccLine& dcc,
                           const QString& fileName) const;
     QString Refusal(const QString& line, const QString& nick, const DccLine& dcc) const;
@@ -70,7 +72,9 @@ private:
     QHostAddress AnnouncedAddress() const;
     QHostAddress ListenAddress() const;
     void WarnOfDiskSpace();
-    void SendCtcp(const QString& nick, const QString& text);
+    static QString CtcpLine(const QString& nick, const QString& text);
+    // A line that lets the client's own transfer begin: ahead of others' lines in the bucket.
+    void SendOwn(const Transfer& transfer, const QString& text);
 
     AppLog& log_;
     // Every line sent here answers a bot's offer: it leaves through the bucket.

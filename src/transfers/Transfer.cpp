@@ -54,6 +54,8 @@ Transfer::Transfer(int index, const Clock& clock, const Settings& settings,
     MakeTimer(tmrAutoResume_, kAutoResumeIntervalMs, &Transfer::tmrAutoResumeTick);
     MakeTimer(finishWait_, kFinishWaitMs, &Transfer::FinishWaitTick);
     finishWait_.setSingleShot(true);
+    MakeTimer(brokenEnd_, kBrokenEndMs, &Transfer::BrokenEndTick);
+    brokenEnd_.setSingleShot(true);
 }
 
 void Transfer::MakeTimer(QTimer& timer, int intervalMs, void (Transfer::*tick)()) {
@@ -64,6 +66,10 @@ void Transfer::MakeTimer(QTimer& timer, int intervalMs, void (Transfer::*tick)()
 bool Transfer::Live() const {
     return phase_ == TransferPhase::AwaitingAccept || phase_ == TransferPhase::Connecting ||
            phase_ == TransferPhase::Listening || phase_ == TransferPhase::Receiving;
+}
+
+bool Transfer::HoldsASlot() const {
+    return Live() || phase_ == TransferPhase::Broken;
 }
 
 bool Transfer::TakingData() const {
@@ -118,6 +124,7 @@ void Transfer::Begin(const TransferStart& start) {
     r.PackIndex = static_cast<std::int16_t>(start.PackIndex);
     r.PackName = start.PackName;
     r.QueueRow = start.QueueRow;
+    r.Unrequested = start.Unrequested;
     r.ListenAddress = start.ListenAddress.toString();
     r.BotAddress = start.BotAddress.toString();
     r.Resuming = !start.ResumePath.isEmpty();
@@ -437,7 +444,21 @@ void Transfer::CPSTimerTick() {
     if (settings_.autoresume == 1) {
         tmrAutoResume_.start();
     }
+    brokenEnd_.start();
     emit Broken(*this);
+}
+
+// A sender that breaks off and never offers again must not hold a descriptor for ever: what was
+// handed to the writer is still written, then the file is closed, and the partial stays for a
+// later resume.
+void Transfer::BrokenEndTick() {
+    if (phase_ != TransferPhase::Broken) {
+        return;
+    }
+    writer_.reset();
+    file_.reset();
+    spareBlocks_.clear();
+    emit GaveUp(*this);
 }
 
 void Transfer::KickstartTimerTick() {
@@ -485,6 +506,7 @@ void Transfer::Release() {
     cpsTimer_.stop();
     kickstartTimer_.stop();
     finishWait_.stop();
+    brokenEnd_.stop();
     // A resume waiting on this transfer has nothing left to act on.
     tmrAutoResume_.stop();
     // What was handed to the writer is still written; the file is closed after it.

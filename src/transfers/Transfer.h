@@ -66,6 +66,7 @@ struct TransferStart {
     // (null when unknown).
     QHostAddress ListenAddress{};
     QHostAddress BotAddress{};
+    bool Unrequested = false;
 };
 
 // One DCC receive, the object that runs its own life: it fills its record and window from the
@@ -93,6 +94,8 @@ public:
     static constexpr int kAutoResumeIntervalMs = 60000;
     // The wait after the last block, so that the sender sees the last acknowledgement.
     static constexpr int kFinishWaitMs = 5000;
+    // How long a broken transfer keeps its file open for the bot's new offer before it gives up.
+    static constexpr int kBrokenEndMs = 60000;
     // The blocks handed to the writer and not yet written, beyond which the socket is left to
     // fill and the network holds the sender back.
     static constexpr int kMostBlocksInFlight = 2;
@@ -127,10 +130,14 @@ public:
     void ReceiveTimeoutTimerTick();
     void tmrAutoResumeTick();
     void FinishWaitTick();
+    void BrokenEndTick();
 
     TransferPhase Phase() const { return phase_; }
-    // Connecting, waiting for ACCEPT, listening or receiving: what counts against the limits.
+    // Connecting, waiting for ACCEPT, listening or receiving.
     bool Live() const;
+    // What counts against the limits of transfers: the live ones and the broken ones, which
+    // still hold their slot.
+    bool HoldsASlot() const;
     // Receiving, or taking the last bytes the sender sent before its close.
     bool TakingData() const;
     TransferTicket Ticket() const { return {Index, record_.Serial}; }
@@ -146,6 +153,7 @@ public:
     const QTimer& ReceiveTimeoutTimer() const { return receiveTimeoutTimer_; }
     const QTimer& tmrAutoResume() const { return tmrAutoResume_; }
     const QTimer& FinishWait() const { return finishWait_; }
+    const QTimer& BrokenEnd() const { return brokenEnd_; }
 
 signals:
     // The offer is taken, the connection made and the file open, or more of it has come.
@@ -158,6 +166,8 @@ signals:
     // The time-out found no data over the connection.
     void TimedOut(Transfer& transfer);
     void AutoResumeDue(Transfer& transfer);
+    // The transfer has been broken for kBrokenEndMs: its file is closed, its partial kept.
+    void GaveUp(Transfer& transfer);
     // The transfer cannot go on (its file could not be written, the bot sent more than it
     // offered, the partial changed); the line says why, for the log.
     void Failed(Transfer& transfer, const QString& logLine);
@@ -215,4 +225,5 @@ private:
     QTimer kickstartTimer_;
     QTimer tmrAutoResume_;
     QTimer finishWait_;
+    QTimer brokenEnd_;
 };

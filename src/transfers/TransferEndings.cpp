@@ -24,7 +24,10 @@ TransferEndings::TransferEndings(AppLog& log, const General& general, OfferTable
       downloads_(downloads),
       checks_(checks) {}
 
-void TransferEndings::PlaySound(const QString& fileName) {
+void TransferEndings::PlaySound(const TransferRecord& record, const QString& fileName) {
+    if (record.Unrequested) {
+        return;
+    }
     PlayEventSound(sounds_, general_, fileName);
 }
 
@@ -39,7 +42,7 @@ void TransferEndings::FinishTransfer(Transfer& transfer) {
     checks_.Check(done, [this, done] {
         log_.AddToLog(QStringLiteral("Successfully downloaded ") + done.FileName +
                       QStringLiteral(" at ") + QString::number(done.CPS) + QStringLiteral(" CPS"));
-        PlaySound(QStringLiteral("finish.wav"));
+        PlaySound(done, QStringLiteral("finish.wav"));
         emit TransferEnded({.What = TransferOutcome::Kind::Arrived, .Record = done, .Reason = {}});
     });
 }
@@ -50,16 +53,27 @@ void TransferEndings::HandleTimeout(Transfer& transfer) {
     const QString reason = QStringLiteral("Timeout receiving ") + ended.FileName +
                            QStringLiteral(" from ") + ended.Nick;
     log_.AddToLog(reason);
-    PlaySound(QStringLiteral("error.wav"));
+    PlaySound(ended, QStringLiteral("error.wav"));
     // Told before the request's row moves, so that a follower hears the reason first.
     emit TransferEnded(
         {.What = TransferOutcome::Kind::TimedOut, .Record = ended, .Reason = reason});
     EndOwnRequest(ended, QueueStatuses::NonStarter);
 }
 
-void TransferEndings::HandleBroken(Transfer&) {
-    emit MainWindowWanted();
-    PlaySound(QStringLiteral("error.wav"));
+void TransferEndings::HandleGaveUp(Transfer& transfer) {
+    if (transfer.tmrAutoResume().isActive()) {
+        return;  // the slot waits for the bot, its file closed
+    }
+    const TransferRecord ended = transfer.Record();
+    transfer.Release();
+    const QString reason = QStringLiteral("Connection lost at ") + QString::number(ended.Position) +
+                           QStringLiteral(" of ") + QString::number(ended.FileSize) +
+                           QStringLiteral(" bytes of ") + ended.FileName +
+                           QStringLiteral(" from ") + ended.Nick +
+                           QStringLiteral("; the partial is kept");
+    log_.AddToLog(reason);
+    emit TransferEnded({.What = TransferOutcome::Kind::Failed, .Record = ended, .Reason = reason});
+    EndOwnRequest(ended, QueueStatuses::ConnectionLost);
 }
 
 void TransferEndings::HandleFailure(Transfer& transfer, const QString& logLine) {

@@ -14,7 +14,8 @@ class TransferChecks;
 struct General;
 struct OfferTables;
 
-// How a transfer ends on its own: completed, timed out without data, broken after data, or
+// How a transfer ends on its own: completed, timed out without data, broken after data for its
+// while, or
 // failed (its file could not be written, the bot sent what it had not offered, a resume did not
 // hold). Each ending tells the queues grid and the log, and the transfer releases what it held.
 class TransferEndings : public QObject {
@@ -30,20 +31,20 @@ public:
     void FinishTransfer(Transfer& transfer);
     // The time-out found no data over the connection: a non-starter.
     void HandleTimeout(Transfer& transfer);
-    // The speed timer found the connection broken after data.
-    void HandleBroken(Transfer& transfer);
+    // The transfer stayed broken for its while: it ends unless the automatic resume still waits
+    // for the bot, its partial kept either way.
+    void HandleGaveUp(Transfer& transfer);
     // The transfer cannot go on; its partial stays, as the record has it, for a later resume.
     void HandleFailure(Transfer& transfer, const QString& logLine);
 
 signals:
-    // The main window should come to the front.
-    void MainWindowWanted();
     // The transfer arrived whole (once its file passed the checks known then), failed or timed
     // out.
     void TransferEnded(const TransferOutcome& outcome);
 
 private:
-    void PlaySound(const QString& fileName);
+    // Only what the user asked for is worth a sound: an offer taken on a yes plays none.
+    void PlaySound(const TransferRecord& record, const QString& fileName);
     // Marks the transfer's own request with the status, whatever the tracking setting.
     void EndOwnRequest(const TransferRecord& record, const QString& status);
 

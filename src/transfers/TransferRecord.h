@@ -55,4 +55,6 @@ struct TransferRecord {
     // connection is taken; empty when the bot's address is unknown (any connection is then taken).
     QString ListenAddress;
     QString BotAddress;
+    // Taken on the user's yes to an offer nobody asked for: no request of it is under way.
+    bool Unrequested = false;
 };

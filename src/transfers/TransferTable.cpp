@@ -72,12 +72,12 @@ TransferTable::Transfers() const {
     return {slots_.cbegin() + from, slots_.cend()};
 }
 
-int TransferTable::LiveCount(const QString& nick) const {
+int TransferTable::SlotsHeld(const QString& nick) const {
     int count = 0;
     for (const Transfer& transfer : Transfers()) {
         const bool ofNick =
             nick.isEmpty() || transfer.Record().Nick.compare(nick, Qt::CaseInsensitive) == 0;
-        count += transfer.Live() && ofNick ? 1 : 0;
+        count += transfer.HoldsASlot() && ofNick ? 1 : 0;
     }
     return count;
 }

@@ -85,9 +85,9 @@ public:
     // none below 0, the sum held at the largest number rather than overflowing.
     qint64 OutstandingBytes() const;
 
-    // Transfers connecting, waiting for ACCEPT, listening or receiving; of one bot (any case)
-    // when a nick is given.
-    int LiveCount(const QString& nick = {}) const;
+    // Transfers that hold a slot (connecting, waiting for ACCEPT, listening, receiving, or
+    // broken); of one bot (any case) when a nick is given.
+    int SlotsHeld(const QString& nick = {}) const;
     // Transfers receiving, or taking what their sender sent before it closed.
     int TakingCount() const;
     // A transfer in use writes, or is about to resume, the file at the path.

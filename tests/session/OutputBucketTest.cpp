@@ -112,8 +112,8 @@ TEST_F(OutputBucketTest, LongLinesCostMore) {
         // The line's bytes on the wire include its CR LF.
         EXPECT_EQ(OutputBucket::Cost(QString(characters, QLatin1Char('x'))), tokens) << characters;
     }
-    client->output.Send(QString(300, QLatin1Char('a')));
-    client->output.Send(QString(300, QLatin1Char('b')));
+    client->output.Send(QString(300, QLatin1Char('a')), QStringLiteral("A"));
+    client->output.Send(QString(300, QLatin1Char('b')), QStringLiteral("B"));
     EXPECT_EQ(client.TakeSent().size(), 1) << "two tokens each: the second waits";
     EXPECT_TRUE(SentAfterMs(OutputBucket::kRefillMs - 1).isEmpty());
     EXPECT_EQ(SentAfterMs(1).size(), 1);
@@ -121,23 +121,67 @@ TEST_F(OutputBucketTest, LongLinesCostMore) {
 
 TEST_F(OutputBucketTest, WhatWaitsForAnEndedConnectionIsNeverSent) {
     for (int i = 0; i < 5; ++i) {
-        client->output.Send(QStringLiteral("NOTICE Someone :line %1").arg(i));
+        client->output.Send(QStringLiteral("NOTICE Someone :line %1").arg(i),
+                            QStringLiteral("Someone"));
     }
     client.TakeSent();
     client->link.ConnectButtonClick();  // disconnects
     EXPECT_TRUE(SentAfterMs(60000).isEmpty());
     EXPECT_EQ(client->output.WaitingCount(), 0);
-    client->output.Send(QStringLiteral("NOTICE Someone :while closed"));
+    client->output.Send(QStringLiteral("NOTICE Someone :while closed"), QStringLiteral("Someone"));
     EXPECT_EQ(client->output.WaitingCount(), 0) << "dropped at once";
 }
 
 TEST_F(OutputBucketTest, AFullBucketDropsWhatComesBeyondItsBound) {
     for (int i = 0; i < OutputBucket::kMostWaiting + OutputBucket::kBurst + 10; ++i) {
-        client->output.Send(QStringLiteral("NOTICE Someone :line %1").arg(i));
+        client->output.Send(QStringLiteral("NOTICE Someone :line %1").arg(i),
+                            QStringLiteral("Sender%1").arg(i));
     }
     EXPECT_EQ(client->output.WaitingCount(), OutputBucket::kMostWaiting);
     const QStringList sent = client.TakeSentOnceTheBucketEmpties();
     ASSERT_EQ(sent.size(), OutputBucket::kMostWaiting + OutputBucket::kBurst);
     EXPECT_EQ(sent.last(), QStringLiteral("NOTICE Someone :line %1")
                                .arg(OutputBucket::kMostWaiting + OutputBucket::kBurst - 1));
+}
+
+// One sender's lines wait two at a time at most; another sender's still get their turn.
+TEST_F(OutputBucketTest, OneSenderCannotFillTheBucket) {
+    for (int i = 0; i < 10; ++i) {
+        client->output.Send(QStringLiteral("NOTICE A :%1").arg(i), QStringLiteral("A"));
+    }
+    client->output.Send(QStringLiteral("NOTICE B :0"), QStringLiteral("b"));
+    client->output.Send(QStringLiteral("NOTICE B :1"), QStringLiteral("B"));
+    client->output.Send(QStringLiteral("NOTICE B :2"), QStringLiteral("B"));
+    EXPECT_EQ(client.TakeSent(), (QStringList{"NOTICE A :0", "NOTICE A :1", "NOTICE A :2"}));
+    EXPECT_EQ(client->output.WaitingCount(), 4) << "two of A's, two of B's in any letter case";
+    EXPECT_EQ(client.TakeSentOnceTheBucketEmpties(),
+              (QStringList{"NOTICE A :3", "NOTICE A :4", "NOTICE B :0", "NOTICE B :1"}));
+}
+
+// The client's own lines go ahead of everyone's waiting ones, and one whose transfer no longer
+// waits for it is never sent.
+TEST_F(OutputBucketTest, OwnLinesGoFirstAndOnlyWhileWanted) {
+    for (int i = 0; i < 5; ++i) {
+        client->output.Send(QStringLiteral("NOTICE Other%1 :x").arg(i),
+                            QStringLiteral("Other%1").arg(i));
+    }
+    client.TakeSent();
+    bool stillWanted = true;
+    client->output.SendOwn(QStringLiteral("PRIVMSG Bot :gone"), [&] { return stillWanted; });
+    client->output.SendOwn(QStringLiteral("PRIVMSG Bot :mine"), [] { return true; });
+    stillWanted = false;
+    EXPECT_EQ(SentAfterMs(OutputBucket::kRefillMs), QStringList{"PRIVMSG Bot :mine"});
+    EXPECT_EQ(client.TakeSentOnceTheBucketEmpties(),
+              (QStringList{"NOTICE Other3 :x", "NOTICE Other4 :x"}));
+
+    for (int i = 0; i < OutputBucket::kMostWaiting + OutputBucket::kBurst; ++i) {
+        client->output.Send(QStringLiteral("NOTICE Many%1 :x").arg(i),
+                            QStringLiteral("Many%1").arg(i));
+    }
+    client.TakeSent();
+    ASSERT_EQ(client->output.WaitingCount(), OutputBucket::kMostWaiting);
+    client->output.SendOwn(QStringLiteral("PRIVMSG Bot :still mine"), [] { return true; });
+    EXPECT_EQ(client->output.WaitingCount(), OutputBucket::kMostWaiting)
+        << "a full bucket makes room for the client's own line";
+    EXPECT_EQ(SentAfterMs(OutputBucket::kRefillMs), QStringList{"PRIVMSG Bot :still mine"});
 }

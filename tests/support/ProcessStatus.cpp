@@ -1,6 +1,8 @@
 #include "support/ProcessStatus.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 qint64 ProcessStatusKiB(const QByteArray& field) {
     // Read whole: the kernel gives the file no size, so a QFile would seem at its end.
@@ -15,4 +17,14 @@ qint64 ProcessStatusKiB(const QByteArray& field) {
         }
     }
     return -1;
+}
+
+int OpenDescriptors(const QString& path) {
+    const QString target = path.isEmpty() ? QString() : QFileInfo(path).canonicalFilePath();
+    int open = 0;
+    const QDir fds(QStringLiteral("/proc/self/fd"));
+    for (const QFileInfo& fd : fds.entryInfoList(QDir::AllEntries | QDir::System)) {
+        open += target.isEmpty() || fd.symLinkTarget() == target ? 1 : 0;
+    }
+    return open;
 }

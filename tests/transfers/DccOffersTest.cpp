@@ -656,4 +656,29 @@ TEST_F(DccOffers, AnUnwritableFolderEndsThatTransferAlone) {
     EXPECT_EQ(Slot(10).Record().Position, 11);
 }
 
+// Others' queries fill the bucket; the answers that let the requested download begin still go
+// at the next token, not after theirs, and an answer whose transfer has ended is never sent.
+TEST_F(DccOffers, OwnAnswersGoAheadOfWhatOthersMade) {
+    for (int i = 1; i <= 12; ++i) {
+        client.Feed(QStringLiteral(":Asker%1!u@h PRIVMSG Tester :\x01PING %1\x01").arg(i));
+    }
+    client.TakeSent();
+    ASSERT_GT(client->output.WaitingCount(), 0);
+    Ctcp("DCC SEND p.bin 2130706433 0 1024 77");
+    client.clock.AdvanceMs(OutputBucket::kRefillMs);
+    client->output.BucketTimerTick();
+    EXPECT_EQ(client.TakeSent(), QStringList{"PRIVMSG XDCC|Bot :\x01"
+                                             "DCC SEND p.bin 2130706433 1025 1024 77\x01"});
+
+    Request(2);
+    client.TakeSent();
+    Ctcp("DCC SEND q.bin 2130706433 0 1024 78");
+    Transfer& second = Slot(11);
+    ASSERT_EQ(second.Phase(), TransferPhase::Listening);
+    client->windowActions.StopTransfer(second);
+    const QStringList sent = client.TakeSentOnceTheBucketEmpties();
+    EXPECT_FALSE(sent.join('\n').contains("q.bin")) << sent.join('\n').toStdString();
+    EXPECT_TRUE(sent.join('\n').contains("PING")) << "others' replies still go, later";
+}
+
 }  // namespace

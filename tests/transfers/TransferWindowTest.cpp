@@ -1,6 +1,7 @@
 #include <QLocale>
 #include <QSignalSpy>
 
+#include "support/ProcessStatus.h"
 #include "transfers/TransferFixture.h"
 #include "transfers/TransferWindowActions.h"
 
@@ -99,12 +100,45 @@ TEST_F(TransferWindow, APeerCloseAfterDataShowsTheErrorAtTheNextTick) {
     EXPECT_EQ(View().InfoCPS.Text(), "Error!");
     EXPECT_EQ(View().InfoTimeRemaining.Text(), "Unknown");
     EXPECT_TRUE(View().ErrorColours());
-    EXPECT_EQ(restore.count(), 1) << "the main window comes to the front";
-    ASSERT_EQ(client.sounds.played.size(), 1);
-    EXPECT_TRUE(client.sounds.played[0].endsWith("/error.wav"));
+    // Whoever breaks off a transfer would otherwise pull the window forward and ring at will.
+    EXPECT_EQ(restore.count(), 0) << "the main window stays where it is";
+    EXPECT_TRUE(client.sounds.played.isEmpty());
     EXPECT_FALSE(Slot().CPSTimer().isActive());
     EXPECT_FALSE(Slot().tmrAutoResume().isActive()) << "automatic resuming is off";
-    EXPECT_TRUE(Slot().Record().InUse) << "the window waits for the user";
+    EXPECT_TRUE(Slot().Record().InUse) << "the window waits for the user, or the bot's new offer";
+}
+
+// A broken transfer holds its slot and its file for a minute, then closes the file and keeps the
+// partial; without an automatic resume waiting, the transfer ends and its request says so.
+TEST_F(TransferWindow, ABrokenTransferGivesUpItsFileAfterAMinute) {
+    for (const bool autoResume : {false, true}) {
+        SCOPED_TRACE(autoResume);
+        client->general.Settings.autoresume = autoResume ? 1 : 0;
+        Progress(1024, 600, 600, 1);
+        const QString path = Slot().Record().LocalPath;
+        client->downloads.Began({path, "XDCC|Bot", "file.zip", 1024, false});
+        DataSocket().PeerClose();
+        Slot().CPSTimerTick();
+        ASSERT_EQ(Slot().Phase(), TransferPhase::Broken);
+        EXPECT_EQ(client->transfers.SlotsHeld("xdcc|bot"), 1) << "it counts against the limits";
+        EXPECT_EQ(OpenDescriptors(path), 1);
+        ASSERT_TRUE(Slot().BrokenEnd().isActive());
+        EXPECT_EQ(Slot().BrokenEnd().interval(), Transfer::kBrokenEndMs);
+
+        Slot().BrokenEndTick();
+        EXPECT_EQ(OpenDescriptors(path), 0);
+        EXPECT_EQ(ReadFile("file.zip"), Pattern(600)) << "the partial is kept";
+        EXPECT_EQ(Slot().Record().InUse, autoResume) << "an automatic resume keeps the slot";
+        if (!autoResume) {
+            EXPECT_EQ(LastLog(),
+                      "Connection lost at 600 of 1024 bytes of file.zip from XDCC|Bot; the "
+                      "partial is kept");
+            const DownloadEntry* kept = client->downloads.FindByPath(path);
+            ASSERT_NE(kept, nullptr);
+            EXPECT_FALSE(kept->Finished);
+        }
+        EXPECT_TRUE(client.sounds.played.isEmpty());
+    }
 }
 
 TEST_F(TransferWindow, CancelEndsTheTransferAndSaysSo) {
