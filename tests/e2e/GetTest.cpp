@@ -12,6 +12,7 @@
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <csignal>
+#include <memory>
 
 #include "e2e/Downloads.h"
 
@@ -204,28 +205,37 @@ TEST(GleanerGet, ASilentServerOrAStalledHandshakeEndsTheRunWithItsCause) {
 
 namespace {
 
-// A server and its bot in one, on 127.0.0.1, that welcomes, shows XDCC|Bot on #lab, offers
-// big.bin (4096 bytes) for each "xdcc send #1", accepts each resume where it was asked, and on
-// each connection sends the next 1000 bytes and closes, without a word on the server.
-class BreakingBot {
+// A server and its bot in one, on 127.0.0.1, that welcomes, shows XDCC|Bot on #lab and keeps
+// what the client sends; what the bot does with a request is its kind's.
+class ScriptedNetwork {
 public:
-    static constexpr qint64 kSize = 4096;
-    static constexpr qint64 kPiece = 1000;
-
-    BreakingBot() {
-        for (qint64 i = 0; i < kSize; ++i) {
-            data.append(static_cast<char>(i % 251));
-        }
+    ScriptedNetwork() {
         irc.listen(QHostAddress::LocalHost);
         dcc.listen(QHostAddress::LocalHost);
         QObject::connect(&irc, &QTcpServer::newConnection, &irc, [this] { TakeClient(); });
-        QObject::connect(&dcc, &QTcpServer::newConnection, &dcc, [this] { Send(); });
+        QObject::connect(&dcc, &QTcpServer::newConnection, &dcc,
+                         [this] { OnDccConnection(*dcc.nextPendingConnection()); });
     }
+    virtual ~ScriptedNetwork() = default;
     quint16 Port() const { return irc.serverPort(); }
 
-    QByteArray data;
     QStringList fromClient;
-    int requests = 0;
+
+protected:
+    virtual void OnJoined() {}
+    // A line of the client's that the network part does not answer.
+    virtual void OnLine(const QString& line) = 0;
+    virtual void OnDccConnection(QTcpSocket& connection) = 0;
+
+    void Write(const QString& line) { client_->write((line + QStringLiteral("\r\n")).toUtf8()); }
+    void Ctcp(const QString& from, const QString& ctcp) {
+        Write(QStringLiteral(":") + from + QStringLiteral(" PRIVMSG ") + nick_ +
+              QStringLiteral(" :\x01") + ctcp + QStringLiteral("\x01"));
+    }
+    void FromBot(const QString& ctcp) { Ctcp(QStringLiteral("XDCC|Bot!bot@127.0.0.1"), ctcp); }
+
+    QTcpServer irc;
+    QTcpServer dcc;
 
 private:
     void TakeClient() {
@@ -235,11 +245,6 @@ private:
                 Take(QString::fromUtf8(client_->readLine()).trimmed());
             }
         });
-    }
-    void Write(const QString& line) { client_->write((line + QStringLiteral("\r\n")).toUtf8()); }
-    void FromBot(const QString& ctcp) {
-        Write(QStringLiteral(":XDCC|Bot!bot@127.0.0.1 PRIVMSG ") + nick_ +
-              QStringLiteral(" :\x01") + ctcp + QStringLiteral("\x01"));
     }
     void Take(const QString& line) {
         fromClient << line;
@@ -253,7 +258,37 @@ private:
             Write(QStringLiteral(":lab 353 ") + nick_ + QStringLiteral(" = #lab :") + nick_ +
                   QStringLiteral(" XDCC|Bot"));
             Write(QStringLiteral(":lab 366 ") + nick_ + QStringLiteral(" #lab :End of NAMES"));
-        } else if (lower.contains(QLatin1String("xdcc send #1"))) {
+            OnJoined();
+        } else if (lower.startsWith(QLatin1String("quit"))) {
+            client_->disconnectFromHost();
+        } else {
+            OnLine(line);
+        }
+    }
+
+    QTcpSocket* client_ = nullptr;
+    QString nick_;
+};
+
+// Offers big.bin (4096 bytes) for each "xdcc send #1", accepts each resume where it was asked,
+// and on each connection sends the next 1000 bytes and closes, without a word on the server.
+class BreakingBot : public ScriptedNetwork {
+public:
+    static constexpr qint64 kSize = 4096;
+    static constexpr qint64 kPiece = 1000;
+
+    BreakingBot() {
+        for (qint64 i = 0; i < kSize; ++i) {
+            data.append(static_cast<char>(i % 251));
+        }
+    }
+
+    QByteArray data;
+    int requests = 0;
+
+private:
+    void OnLine(const QString& line) override {
+        if (line.toLower().contains(QLatin1String("xdcc send #1"))) {
             ++requests;
             FromBot(QStringLiteral("DCC SEND big.bin 2130706433 %1 %2")
                         .arg(dcc.serverPort())
@@ -262,22 +297,62 @@ private:
             position_ = line.section(QLatin1Char(' '), -1).remove(QChar(1)).toLongLong();
             FromBot(
                 QStringLiteral("DCC ACCEPT big.bin %1 %2").arg(dcc.serverPort()).arg(position_));
-        } else if (lower.startsWith(QLatin1String("quit"))) {
-            client_->disconnectFromHost();
         }
     }
-    void Send() {
-        QTcpSocket* connection = dcc.nextPendingConnection();
-        connection->write(data.mid(position_, kPiece));
+    void OnDccConnection(QTcpSocket& connection) override {
+        connection.write(data.mid(position_, kPiece));
         position_ += kPiece;
-        connection->disconnectFromHost();
+        connection.disconnectFromHost();
     }
 
-    QTcpServer irc;
-    QTcpServer dcc;
-    QTcpSocket* client_ = nullptr;
-    QString nick_;
     qint64 position_ = 0;
+};
+
+// As soon as the client joins, thirteen strangers offer it four passive sends each and twelve
+// more ask its version; the bot answers "xdcc send #1" with a passive offer of pass.bin and,
+// told where, connects and sends it whole.
+class FloodedBot : public ScriptedNetwork {
+public:
+    static constexpr qint64 kSize = 8192;
+
+    FloodedBot() {
+        for (qint64 i = 0; i < kSize; ++i) {
+            data.append(static_cast<char>(i * 13 % 253));
+        }
+    }
+
+    QByteArray data;
+
+private:
+    void OnJoined() override {
+        for (int n = 1; n <= 13; ++n) {
+            for (int k = 1; k <= 4; ++k) {
+                Ctcp(QStringLiteral("Flood%1!u@10.0.0.%1").arg(n),
+                     QStringLiteral("DCC SEND f%1_%2.bin 2130706433 0 1024 %2").arg(n).arg(k));
+            }
+        }
+        for (int n = 1; n <= 12; ++n) {
+            Ctcp(QStringLiteral("Asker%1!u@h").arg(n), QStringLiteral("VERSION"));
+        }
+    }
+    void OnLine(const QString& line) override {
+        if (line.toLower().contains(QLatin1String("xdcc send #1"))) {
+            FromBot(QStringLiteral("DCC SEND pass.bin 2130706433 0 %1 99").arg(kSize));
+            return;
+        }
+        // The client's answer: DCC SEND pass.bin ADDRESS PORT SIZE 99.
+        if (line.contains(QLatin1String("DCC SEND pass.bin")) && !sending_) {
+            const QStringList words = QString(line).remove(QChar(1)).split(QLatin1Char(' '));
+            sending_ = std::make_unique<QTcpSocket>();
+            sending_->connectToHost(QHostAddress::LocalHost,
+                                    words.value(words.size() - 3).toUShort());
+            QObject::connect(sending_.get(), &QTcpSocket::connected, sending_.get(),
+                             [this] { sending_->write(data); });
+        }
+    }
+    void OnDccConnection(QTcpSocket& connection) override { connection.close(); }
+
+    std::unique_ptr<QTcpSocket> sending_;
 };
 
 }  // namespace
@@ -299,6 +374,22 @@ TEST(GleanerGet, ATransferBrokenWithoutANoticeIsAskedForThreeTimesThenFails) {
     QFile file(run.downloads.filePath(QStringLiteral("big.bin")));
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), bot.data.left(4000));
+}
+
+// Others' offers and queries flood the run as it joins: none of them is answered or written, and
+// the requested passive pack arrives whole, its answer not waiting behind theirs.
+TEST(GleanerGet, ThePackArrivesThroughAFloodOfOthersOffers) {
+    FloodedBot bot;
+    GetRun run;
+    run.Start(QStringLiteral("Getter31"),
+              {QStringLiteral("xdcc://127.0.0.1:%1/#lab/XDCC|Bot/#1").arg(bot.Port())});
+    ASSERT_EQ(run.Finish(), 0) << run.Diagnostics().toStdString();
+    QFile file(run.downloads.filePath(QStringLiteral("pass.bin")));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), bot.data);
+    EXPECT_EQ(QDir(run.downloads.path()).entryList(QDir::Files), QStringList{"pass.bin"});
+    EXPECT_TRUE(bot.fromClient.filter(QStringLiteral("PRIVMSG Flood")).isEmpty())
+        << bot.fromClient.join('\n').toStdString();
 }
 
 // Two programs on one data folder: a run on the folder a client holds writes nothing there. Where
