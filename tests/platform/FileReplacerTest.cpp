@@ -44,7 +44,7 @@ TEST_F(FileReplacerTest, TheNewContentIsSyncedBeforeTheRenameAndTheFolderAfter) 
         std::make_shared<LoggedReplaceSteps>(QFileInfo(dir.path()).absoluteFilePath());
     Replace("new", steps, &error);
     EXPECT_TRUE(error.isEmpty()) << error;
-    EXPECT_EQ(steps->log,
+    EXPECT_EQ(steps->journal->Log(),
               QStringList({"remove r.json.new", "create r.json.new", "write", "sync data", "close",
                            "exists r.json", "rename r.json to r.json.bak",
                            "rename r.json.new to r.json", "sync folder (its own)"}));
@@ -63,12 +63,14 @@ TEST_F(FileReplacerTest, AFailedStepLeavesTheOldContentOrTheNewWhole) {
         ASSERT_TRUE(error.isEmpty()) << error;
 
         const auto failing = std::make_shared<LoggedReplaceSteps>(dir.path());
-        failing->failAt = failAt;
+        failing->journal->Begin(failAt);
         Replace("new content", failing, &error);
-        ASSERT_EQ(failing->failed.size(), 1);
-        SCOPED_TRACE(failing->failed.front().toStdString());
+        ASSERT_EQ(failing->journal->Failed().size(), 1);
+        SCOPED_TRACE(failing->journal->Failed().front().toStdString());
         const bool renamed = failAt == steps - 1;
-        EXPECT_EQ(error, (renamed ? "cannot flush " : "cannot write ") + PathOf("r.json"));
+        EXPECT_EQ(error, (renamed ? "cannot flush " : "cannot write ") + PathOf("r.json") +
+                             ": Input/output error")
+            << "the system's reason is said";
         EXPECT_EQ(Found(), renamed ? "new content" : "old content");
         EXPECT_FALSE(QFile::exists(PathOf("r.json.new")));
 
