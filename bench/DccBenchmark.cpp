@@ -272,6 +272,10 @@ int RunGleaner(int argc, char** argv, qint64 size, const QString& folder,
     // The data phase ends when every byte is in; the transfers then wait out their last seconds
     // and flush their files, and the event loop is watched until they have ended.
     double cpuDone = 0;
+    // A transfer has ended once its outcome is told: a success waits for the record too.
+    int told = 0;
+    QObject::connect(&client.endings, &TransferEndings::TransferEnded, &app,
+                     [&told](const TransferOutcome&) { ++told; });
     QTimer done;
     QObject::connect(&done, &QTimer::timeout, &app, [&] {
         bool allIn = true;
@@ -283,7 +287,7 @@ int RunGleaner(int argc, char** argv, qint64 size, const QString& folder,
         if (allIn && cpuDone == 0) {
             cpuDone = CpuMs();
         }
-        if (allEnded) {
+        if (allEnded && told >= ports.size()) {
             QApplication::quit();
         }
     });

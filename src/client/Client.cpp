@@ -73,9 +73,10 @@ Client::Client(const ClientEnvironment& environment)
       offerParsing(tables, view, view, view, general, beepGate, environment.sounds),
       folderLock(DataFolderOf(environment)),
       downloads(folderLock.Held() ? DataFolderOf(environment) : QString(),
-                environment.transferWrites, pools),
+                environment.transferWrites, pools, DownloadRecord::kMostPerBot,
+                environment.recordSteps),
       transfers(clock, general.Settings, environment.makeSocket, downloads,
-                environment.transferWrites, pools),
+                environment.transferWrites, pools, environment.downloadSteps),
       endings(log, general, tables, queueTable, environment.sounds, downloads, checks) {
     general.DataFolder = DataFolderOf(environment);
     if (!general.DataFolder.isEmpty()) {

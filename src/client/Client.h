@@ -55,6 +55,8 @@
 
 class Clock;
 class Notifier;
+class OutputSteps;
+class ReplaceSteps;
 class SoundPlayer;
 
 // What the client takes from its surroundings; tests pass fakes.
@@ -76,6 +78,10 @@ struct ClientEnvironment {
     QString webHost = {};
     // Downloaded files are written on the client's pools; tests may have it done at once.
     WriteMode transferWrites = WriteMode::Background;
+    // The file system calls of downloaded files and of the record of downloads: the disk's when
+    // empty; tests count them and fail each in turn.
+    std::shared_ptr<OutputSteps> downloadSteps = nullptr;
+    std::shared_ptr<ReplaceSteps> recordSteps = nullptr;
 };
 
 // The running client, the composition root: it owns the shared state and the subsystems, builds

@@ -2,7 +2,9 @@
 
 #include <QByteArray>
 #include <QString>
+#include <functional>
 #include <memory>
+#include <vector>
 
 #include "platform/FileWriter.h"
 
@@ -24,7 +26,11 @@ public:
     FileReplacer(const FileReplacer&) = delete;
     FileReplacer& operator=(const FileReplacer&) = delete;
 
-    void Replace(QByteArray content);
+    // Told whether the content given (or a later one that holds it) reached its name: an empty
+    // error when it did. Inline it is told before Replace returns; in the background on the
+    // thread that made the replacer, unless the replacer is gone by then.
+    using Done = std::function<void(const QString& error)>;
+    void Replace(QByteArray content, Done done = {});
     // Why the last replacement failed; empty when it did not.
     QString Error() const;
     // Where the last good copy is kept.
@@ -34,6 +40,8 @@ private:
     struct Shared;
     static QString Write(ReplaceSteps& steps, const QString& path, const QByteArray& content);
     static void Drain(const std::shared_ptr<Shared>& shared);
+    static void Tell(const std::shared_ptr<Shared>& shared, std::vector<Done> told,
+                     const QString& error);
 
     std::shared_ptr<Shared> shared_;
     const WriteMode mode_;

@@ -82,7 +82,10 @@ WriteReport FileWriter::Run(OutputFile& file, Job& job) {
         if (report.Length < 0) {
             report.Failure = file.ErrorString();
         }
-        file.Close();
+        // A close that fails may have lost written data: the file is not called done.
+        if (!file.Close() && report.Failure.isEmpty()) {
+            report.Failure = file.ErrorString();
+        }
         return report;
     }
     if (!file.WriteAt(job.block.constData(), job.block.size(), job.offset)) {

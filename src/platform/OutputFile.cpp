@@ -20,6 +20,9 @@ FileIdentity IdentityOfStat(const struct stat& info) {
 
 }  // namespace
 
+OutputFile::OutputFile(std::shared_ptr<OutputSteps> steps)
+    : steps_(steps ? std::move(steps) : std::make_shared<DiskOutputSteps>()) {}
+
 OutputFile::~OutputFile() {
     Close();
 }
@@ -33,7 +36,7 @@ bool OutputFile::Adopt(int fd, const QString& path) {
     struct stat info {};
     if (::fstat(fd, &info) != 0) {
         const int error = errno;
-        ::close(fd);
+        steps_->Close(fd);
         return Fail(error);
     }
     fd_ = fd;
@@ -44,8 +47,7 @@ bool OutputFile::Adopt(int fd, const QString& path) {
 
 OutputFile::Created OutputFile::CreateNew(const QString& path) {
     Close();
-    const int fd = ::open(QFile::encodeName(path).constData(),
-                          O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    const int fd = steps_->Create(path);
     if (fd < 0) {
         const int error = errno;
         Fail(error);
@@ -56,9 +58,7 @@ OutputFile::Created OutputFile::CreateNew(const QString& path) {
 
 bool OutputFile::OpenPartial(const QString& path, qint64 expectedLength) {
     Close();
-    // Not blocking, so that a pipe planted under the name cannot hold the client up.
-    const int fd =
-        ::open(QFile::encodeName(path).constData(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    const int fd = steps_->Open(path);
     if (fd < 0) {
         return Fail(errno);
     }
@@ -66,7 +66,7 @@ bool OutputFile::OpenPartial(const QString& path, qint64 expectedLength) {
     const bool read = ::fstat(fd, &info) == 0;
     const int error = errno;
     if (!read || !S_ISREG(info.st_mode) || info.st_nlink != 1 || info.st_size != expectedLength) {
-        ::close(fd);
+        steps_->Close(fd);
         if (!read) {
             return Fail(error);
         }
@@ -85,7 +85,7 @@ bool OutputFile::WriteAt(const char* data, qint64 size, qint64 offset) {
         return false;
     }
     while (size > 0) {
-        const ssize_t written = ::pwrite(fd_, data, static_cast<size_t>(size), offset);
+        const ssize_t written = steps_->WriteAt(fd_, data, static_cast<size_t>(size), offset);
         if (written < 0 && errno == EINTR) {
             continue;
         }
@@ -105,7 +105,7 @@ qint64 OutputFile::SyncedLength() {
         error_ = QStringLiteral("the file is not open");
         return -1;
     }
-    if (::fdatasync(fd_) != 0) {
+    if (steps_->SyncData(fd_) != 0) {
         Fail(errno);
         return -1;
     }
@@ -117,11 +117,13 @@ qint64 OutputFile::SyncedLength() {
     return info.st_size;
 }
 
-void OutputFile::Close() {
-    if (fd_ >= 0) {
-        ::close(fd_);
-        fd_ = -1;
+bool OutputFile::Close() {
+    if (fd_ < 0) {
+        return true;
     }
+    const bool closed = steps_->Close(fd_) == 0;
+    fd_ = -1;
+    return closed || Fail(errno);
 }
 
 FileFacts FactsOf(const QString& path) {

@@ -2,6 +2,9 @@
 
 #include <QString>
 #include <cstdint>
+#include <memory>
+
+#include "platform/OutputSteps.h"
 
 // Which file a path named when it was opened: the same device and inode later means the same
 // file, whatever has been renamed or linked meanwhile.
@@ -17,7 +20,8 @@ struct FileIdentity {
 // is checked when it is made, and says "done" only for data that has reached the disk.
 class OutputFile {
 public:
-    OutputFile() = default;
+    // The steps are the disk's unless a test gives its own.
+    explicit OutputFile(std::shared_ptr<OutputSteps> steps = nullptr);
     ~OutputFile();
     OutputFile(const OutputFile&) = delete;
     OutputFile& operator=(const OutputFile&) = delete;
@@ -34,7 +38,9 @@ public:
     // Flushes the data to the disk and reads the file's length back; -1 on a failure. It may take
     // the disk's time: the caller runs it beside its event loop.
     qint64 SyncedLength();
-    void Close();
+    // False, with ErrorString(), when the system says the close failed: the data written may
+    // then not all be stored. The descriptor is released either way.
+    bool Close();
 
     bool IsOpen() const { return fd_ >= 0; }
     const QString& Path() const { return path_; }
@@ -45,6 +51,7 @@ private:
     bool Adopt(int fd, const QString& path);
     bool Fail(int error);
 
+    std::shared_ptr<OutputSteps> steps_;
     int fd_ = -1;
     QString path_;
     FileIdentity identity_;

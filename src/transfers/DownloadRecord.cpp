@@ -135,15 +135,18 @@ bool DownloadRecord::LoadLastGoodCopy() {
 
 // Written beside the event loop: a flush and a rename wait for the disk, which would otherwise hold
 // the window up at every download's start and end.
-void DownloadRecord::Save() {
+void DownloadRecord::Save(Saved saved) {
     if (!replacer_) {
+        if (saved) {
+            saved({});
+        }
         return;
     }
     QJsonArray array;
     for (const DownloadEntry& entry : entries_) {
         array.append(ToJson(entry));
     }
-    replacer_->Replace(QJsonDocument(array).toJson());
+    replacer_->Replace(QJsonDocument(array).toJson(), std::move(saved));
 }
 
 const DownloadEntry* DownloadRecord::FindUnfinished(const QString& bot, const QString& offeredName,
@@ -168,11 +171,11 @@ DownloadEntry* DownloadRecord::FindPath(const QString& path) {
     return const_cast<DownloadEntry*>(std::as_const(*this).FindByPath(path));
 }
 
-void DownloadRecord::Began(const DownloadEntry& entry) {
+void DownloadRecord::Began(const DownloadEntry& entry, Saved saved) {
     Erase(entry.LocalPath);
     entries_.push_back(entry);
     KeepBotWithinBound(entry.Bot);
-    Save();
+    Save(std::move(saved));
 }
 
 // A bot has a bounded number of entries, so that no bot (nor a flood of them) crowds out the rest.
@@ -199,11 +202,16 @@ void DownloadRecord::KeepBotWithinBound(const QString& bot) {
     }
 }
 
-void DownloadRecord::Finished(const QString& path) {
-    if (DownloadEntry* entry = FindPath(path); entry && !entry->Finished) {
-        entry->Finished = true;
-        Save();
+void DownloadRecord::Finished(const QString& path, Saved saved) {
+    DownloadEntry* entry = FindPath(path);
+    if (!entry || entry->Finished) {
+        if (saved) {
+            saved({});
+        }
+        return;
     }
+    entry->Finished = true;
+    Save(std::move(saved));
 }
 
 bool DownloadRecord::Erase(const QString& path) {

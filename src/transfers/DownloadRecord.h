@@ -4,10 +4,10 @@
 #include <memory>
 #include <vector>
 
+#include "platform/FileReplacer.h"
 #include "platform/FileWriter.h"
 
 class BackgroundPools;
-class FileReplacer;
 class ReplaceSteps;
 
 // One download this client began: where it writes, what the bot offered, whether it finished.
@@ -41,8 +41,11 @@ public:
     const DownloadEntry* FindByPath(const QString& path) const;
 
     // A download has begun writing the entry's path (replacing what was said of that path).
-    void Began(const DownloadEntry& entry);
-    void Finished(const QString& path);
+    // Told, when asked, whether the change reached the disk: an empty error when it did (or
+    // when there is no file to keep it in).
+    using Saved = FileReplacer::Done;
+    void Began(const DownloadEntry& entry, Saved saved = {});
+    void Finished(const QString& path, Saved saved = {});
     // The file is gone: nothing is said of it any more.
     void Forget(const QString& path);
 
@@ -55,7 +58,7 @@ private:
     void Load();
     bool LoadLastGoodCopy();
     void KeepBotWithinBound(const QString& bot);
-    void Save();
+    void Save(Saved saved = {});
     DownloadEntry* FindPath(const QString& path);
     bool Erase(const QString& path);
 

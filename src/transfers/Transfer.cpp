@@ -38,7 +38,8 @@ std::pair<int, int> ListenPorts(const QString& setting) {
 
 Transfer::Transfer(int index, const Clock& clock, const Settings& settings,
                    const SocketFactory& makeSocket, DownloadRecord& downloads, WriteMode writes,
-                   BackgroundPools& pools, TakingCounter takingTransfers)
+                   BackgroundPools& pools, TakingCounter takingTransfers,
+                   std::shared_ptr<OutputSteps> fileSteps)
     : Index(index),
       view_(index),
       clock_(clock),
@@ -47,7 +48,8 @@ Transfer::Transfer(int index, const Clock& clock, const Settings& settings,
       downloads_(downloads),
       writes_(writes),
       pools_(pools),
-      takingTransfers_(std::move(takingTransfers)) {
+      takingTransfers_(std::move(takingTransfers)),
+      fileSteps_(std::move(fileSteps)) {
     MakeTimer(receiveTimeoutTimer_, kTimeoutMs, &Transfer::ReceiveTimeoutTimerTick);
     MakeTimer(cpsTimer_, kCpsIntervalMs, &Transfer::CPSTimerTick);
     MakeTimer(kickstartTimer_, kKickstartIntervalMs, &Transfer::KickstartTimerTick);
@@ -240,7 +242,7 @@ void Transfer::OnConnect() {
 
 bool Transfer::OpenFile() {
     TransferRecord& r = record_;
-    file_ = std::make_shared<OutputFile>();
+    file_ = std::make_shared<OutputFile>(fileSteps_);
     if (r.Resuming) {
         // The partial is checked again now: it must still be the file of the length asked for.
         if (!file_->OpenPartial(r.LocalPath, r.ResumePosition)) {
@@ -255,8 +257,32 @@ bool Transfer::OpenFile() {
     written_ = r.Position;
     writer_ = std::make_unique<FileWriter>(
         file_, writes_, pools_, [this](WriteReport done) { OnWritten(std::move(done)); });
-    downloads_.Began({r.LocalPath, r.Nick, r.OfferedName, r.FileSize, false});
+    // A download the record cannot hold would not be protected nor resumed: it ends, at once
+    // when the record is written at once, else when the write is reported.
+    recordError_.clear();
+    opening_ = true;
+    downloads_.Began({r.LocalPath, r.Nick, r.OfferedName, r.FileSize, false},
+                     [this, serial = r.Serial](const QString& error) { Recorded(serial, error); });
+    opening_ = false;
+    if (!recordError_.isEmpty()) {
+        FailRecording();
+        return false;
+    }
     return true;
+}
+
+void Transfer::Recorded(quint64 serial, const QString& error) {
+    if (error.isEmpty() || serial != record_.Serial || phase_ == TransferPhase::Free) {
+        return;
+    }
+    recordError_ = error;
+    if (!opening_) {
+        FailRecording();
+    }
+}
+
+void Transfer::FailRecording() {
+    Fail(QStringLiteral("Error writing the record of downloads: ") + recordError_);
 }
 
 bool Transfer::CreateFreshFile() {

@@ -15,6 +15,7 @@
 class BackgroundPools;
 class Clock;
 class DownloadRecord;
+class OutputSteps;
 struct Settings;
 
 // A transfer as its window's buttons and answers name it: the slot and which transfer of that
@@ -81,7 +82,8 @@ public:
     using TakingCounter = std::function<int()>;
     Transfer(int index, const Clock& clock, const Settings& settings,
              const SocketFactory& makeSocket, DownloadRecord& downloads, WriteMode writes,
-             BackgroundPools& pools, TakingCounter takingTransfers = {});
+             BackgroundPools& pools, TakingCounter takingTransfers = {},
+             std::shared_ptr<OutputSteps> fileSteps = nullptr);
 
     const int Index;
     // What the transfer holds and what its window shows; it alone writes them.
@@ -191,6 +193,9 @@ private:
     void OnClose();
     bool OpenFile();
     bool CreateFreshFile();
+    // The record's write of the download's start is done: a failure ends the transfer.
+    void Recorded(quint64 serial, const QString& error);
+    void FailRecording();
     void Fail(const QString& logLine);
     // "Error writing NAME: reason".
     void FailWriting(const QString& fileName, const QString& reason);
@@ -210,10 +215,15 @@ private:
     const WriteMode writes_;
     BackgroundPools& pools_;
     const TakingCounter takingTransfers_;
+    // How its files are opened and written: the disk's unless a test gives its own.
+    const std::shared_ptr<OutputSteps> fileSteps_;
     std::shared_ptr<OutputFile> file_;
     // Writes the file beside the event loop; it owns the file with this transfer.
     std::unique_ptr<FileWriter> writer_;
     FileIdentity writtenFile_;
+    // Between the record's write of the start and its report, when that comes at once.
+    bool opening_ = false;
+    QString recordError_;
     bool chosenPartial_ = false;
     // Where the written data ends: what is acknowledged.
     qint64 written_ = 0;

@@ -31,14 +31,26 @@ void TransferEndings::PlaySound(const TransferRecord& record, const QString& fil
     PlayEventSound(sounds_, general_, fileName);
 }
 
+// A file the record cannot hold as finished is not called done: unrecorded, it would not be
+// protected from being resumed into.
 void TransferEndings::FinishTransfer(Transfer& transfer) {
     const TransferRecord done = transfer.Record();
-    downloads_.Finished(done.LocalPath);
+    transfer.Release();
+    // Told at once, or later on the event loop: nothing of the transfer is used then.
+    downloads_.Finished(done.LocalPath, [this, done](const QString& error) {
+        if (!error.isEmpty()) {
+            EndFailed(done, QStringLiteral("Error writing the record of downloads: ") + error);
+            return;
+        }
+        Arrived(done);
+    });
+}
+
+void TransferEndings::Arrived(const TransferRecord& done) {
     if (general_.Settings.trackqueues == 1) {
         const auto [b, p] = FindOwnQueuedPack(tables_, done);
         CompleteSend(queueTable_, tables_, b, p, SendEnd::OwnTransfer);
     }
-    transfer.Release();
     checks_.Check(done, [this, done] {
         log_.AddToLog(QStringLiteral("Successfully downloaded ") + done.FileName +
                       QStringLiteral(" at ") + QString::number(done.CPS) + QStringLiteral(" CPS"));
@@ -79,6 +91,10 @@ void TransferEndings::HandleGaveUp(Transfer& transfer) {
 void TransferEndings::HandleFailure(Transfer& transfer, const QString& logLine) {
     const TransferRecord ended = transfer.Record();
     transfer.Release();
+    EndFailed(ended, logLine);
+}
+
+void TransferEndings::EndFailed(const TransferRecord& ended, const QString& logLine) {
     log_.AddToLog(logLine);
     emit TransferEnded({.What = TransferOutcome::Kind::Failed, .Record = ended, .Reason = logLine});
     EndOwnRequest(ended, QueueStatuses::Failed);

@@ -26,8 +26,8 @@ public:
                     TransferChecks& checks);
 
     // The finishing steps of a completed file, once the wait after its last block is over and
-    // the file is flushed to the disk and as long as offered: it is checked, then "Successfully
-    // downloaded".
+    // the file is flushed to the disk and as long as offered: once the record holds it finished,
+    // it is checked, then "Successfully downloaded".
     void FinishTransfer(Transfer& transfer);
     // The time-out found no data over the connection: a non-starter.
     void HandleTimeout(Transfer& transfer);
@@ -45,6 +45,9 @@ signals:
 private:
     // Only what the user asked for is worth a sound: an offer taken on a yes plays none.
     void PlaySound(const TransferRecord& record, const QString& fileName);
+    void Arrived(const TransferRecord& done);
+    // The ended transfer's reason is logged and told, and its own request marked Failed.
+    void EndFailed(const TransferRecord& ended, const QString& reason);
     // Marks the transfer's own request with the status, whatever the tracking setting.
     void EndOwnRequest(const TransferRecord& record, const QString& status);
 

@@ -4,13 +4,15 @@
 #include <limits>
 
 TransferTable::TransferTable(const Clock& clock, const Settings& settings, SocketFactory makeSocket,
-                             DownloadRecord& downloads, WriteMode writes, BackgroundPools& pools)
+                             DownloadRecord& downloads, WriteMode writes, BackgroundPools& pools,
+                             std::shared_ptr<OutputSteps> fileSteps)
     : clock_(clock),
       settings_(settings),
       makeSocket_(std::move(makeSocket)),
       downloads_(downloads),
       writes_(writes),
-      pools_(pools) {}
+      pools_(pools),
+      fileSteps_(std::move(fileSteps)) {}
 
 void TransferTable::SizeAtStartUp() {
     GrowTo(kFirstSlot);
@@ -19,9 +21,9 @@ void TransferTable::SizeAtStartUp() {
 void TransferTable::GrowTo(int upperBound) {
     while (UpperBound() < upperBound) {
         const int index = UpperBound() + 1;
-        slots_.push_back(std::make_unique<Transfer>(index, clock_, settings_, makeSocket_,
-                                                    downloads_, writes_, pools_,
-                                                    [this] { return TakingCount(); }));
+        slots_.push_back(std::make_unique<Transfer>(
+            index, clock_, settings_, makeSocket_, downloads_, writes_, pools_,
+            [this] { return TakingCount(); }, fileSteps_));
         emit SlotCreated(*slots_.back());
     }
 }

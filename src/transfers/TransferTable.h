@@ -12,6 +12,7 @@
 class BackgroundPools;
 class Clock;
 class DownloadRecord;
+class OutputSteps;
 struct Settings;
 
 // The transfers, one per slot, indexed from 0. Slots are only taken from index 10 upward; 0 to 9
@@ -62,7 +63,8 @@ public:
     };
 
     TransferTable(const Clock& clock, const Settings& settings, SocketFactory makeSocket,
-                  DownloadRecord& downloads, WriteMode writes, BackgroundPools& pools);
+                  DownloadRecord& downloads, WriteMode writes, BackgroundPools& pools,
+                  std::shared_ptr<OutputSteps> fileSteps = nullptr);
 
     static constexpr int kFirstSlot = 10;
 
@@ -110,6 +112,7 @@ private:
     DownloadRecord& downloads_;
     const WriteMode writes_;
     BackgroundPools& pools_;
+    const std::shared_ptr<OutputSteps> fileSteps_;
     std::vector<std::unique_ptr<Transfer>> slots_;
     quint64 lastSerial_ = 0;
 };

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include "platform/BackgroundPools.h"
 #include "platform/FileReplacer.h"
@@ -44,7 +46,7 @@ TEST_F(FileReplacerTest, TheNewContentIsSyncedBeforeTheRenameAndTheFolderAfter) 
         std::make_shared<LoggedReplaceSteps>(QFileInfo(dir.path()).absoluteFilePath());
     Replace("new", steps, &error);
     EXPECT_TRUE(error.isEmpty()) << error;
-    EXPECT_EQ(steps->log,
+    EXPECT_EQ(steps->journal->Log(),
               QStringList({"remove r.json.new", "create r.json.new", "write", "sync data", "close",
                            "exists r.json", "rename r.json to r.json.bak",
                            "rename r.json.new to r.json", "sync folder (its own)"}));
@@ -63,12 +65,14 @@ TEST_F(FileReplacerTest, AFailedStepLeavesTheOldContentOrTheNewWhole) {
         ASSERT_TRUE(error.isEmpty()) << error;
 
         const auto failing = std::make_shared<LoggedReplaceSteps>(dir.path());
-        failing->failAt = failAt;
+        failing->journal->Begin(failAt);
         Replace("new content", failing, &error);
-        ASSERT_EQ(failing->failed.size(), 1);
-        SCOPED_TRACE(failing->failed.front().toStdString());
+        ASSERT_EQ(failing->journal->Failed().size(), 1);
+        SCOPED_TRACE(failing->journal->Failed().front().toStdString());
         const bool renamed = failAt == steps - 1;
-        EXPECT_EQ(error, (renamed ? "cannot flush " : "cannot write ") + PathOf("r.json"));
+        EXPECT_EQ(error, (renamed ? "cannot flush " : "cannot write ") + PathOf("r.json") +
+                             ": Input/output error")
+            << "the system's reason is said";
         EXPECT_EQ(Found(), renamed ? "new content" : "old content");
         EXPECT_FALSE(QFile::exists(PathOf("r.json.new")));
 
@@ -90,6 +94,46 @@ TEST_F(FileReplacerTest, AMissingFileLeavesTheLastGoodCopyInPlace) {
     EXPECT_TRUE(error.isEmpty()) << error;
     EXPECT_EQ(Read("r.json"), "new");
     EXPECT_EQ(Read("r.json.bak"), "last good");
+}
+
+// In the background each caller hears how its content fared, on the thread that gave it: a
+// content skipped for a later one hears of the later one, which holds its change.
+TEST_F(FileReplacerTest, EveryCallerInTheBackgroundHearsOfTheWriteThatHeldItsContent) {
+    for (const int failAt : {-1, 0}) {
+        SCOPED_TRACE(failAt);
+        const auto steps = std::make_shared<LoggedReplaceSteps>(dir.path());
+        steps->journal->Begin(failAt);
+        FileReplacer replacer(PathOf("r.json"), WriteMode::Background, pools, steps);
+        QStringList told;
+        for (const QByteArray& content : {QByteArray("first"), QByteArray("second")}) {
+            replacer.Replace(content, [&told](const QString& error) { told << error; });
+        }
+        EXPECT_TRUE(told.isEmpty()) << "told on the event loop, not at once";
+        EXPECT_TRUE(QTest::qWaitFor([&told] { return told.size() == 2; }, 10000));
+        const QString expected =
+            failAt < 0 ? QString() : "cannot write " + PathOf("r.json") + ": Input/output error";
+        // A failing step is the first write's; the second content may have been written on its
+        // own after it, and then hears of its own write.
+        EXPECT_EQ(told.first(), expected);
+        EXPECT_EQ(told.last(), replacer.Error());
+        if (failAt < 0) {
+            EXPECT_EQ(told, QStringList({"", ""}));
+            EXPECT_EQ(Read("r.json"), "second");
+        }
+    }
+}
+
+// A replacer that is gone tells nobody: its callers may be gone too.
+TEST_F(FileReplacerTest, AReplacerThatIsGoneTellsNobody) {
+    bool told = false;
+    {
+        FileReplacer replacer(PathOf("r.json"), WriteMode::Background, pools);
+        replacer.Replace("content", [&told](const QString&) { told = true; });
+    }
+    QCoreApplication::processEvents();
+    QTest::qWait(50);
+    EXPECT_FALSE(told);
+    EXPECT_EQ(Read("r.json"), "content") << "still written";
 }
 
 }  // namespace

@@ -12,8 +12,8 @@ class QueueFixture : public ::testing::Test {
 public:
     explicit QueueFixture(
         TestClient::TransferSockets transferSockets = TestClient::TransferSockets::Scripted,
-        WriteMode transferWrites = WriteMode::Inline)
-        : client(transferSockets, transferWrites) {
+        WriteMode transferWrites = WriteMode::Inline, TestEnvironment::FileSteps fileSteps = {})
+        : client(transferSockets, transferWrites, std::move(fileSteps)) {
         client.ApplyTestSettings({"#lab"});
         Settings& settings = client->general.Settings;
         settings.trackqueues = 1;

@@ -5,7 +5,8 @@
 #include "offers/Tables.h"
 #include "session/StripFormatting.h"
 
-TestClient::TestClient(TransferSockets transferSockets, WriteMode transferWrites)
+TestClient::TestClient(TransferSockets transferSockets, WriteMode transferWrites,
+                       TestEnvironment::FileSteps fileSteps)
     : environment_(clock, notifier, sounds,
                    {
                        .dataFolder = dataDir.path(),
@@ -15,6 +16,7 @@ TestClient::TestClient(TransferSockets transferSockets, WriteMode transferWrites
                                       : TestEnvironment::Sockets::Scripted,
                        .webHost = kWebHost,
                        .transferWrites = transferWrites,
+                       .fileSteps = std::move(fileSteps),
                    }),
       transferSockets(environment_.transferSockets),
       client(std::make_unique<Client>(environment_.Build())),

@@ -35,7 +35,8 @@ class TestClient {
 public:
     enum class TransferSockets { Scripted, Real };
     explicit TestClient(TransferSockets transferSockets = TransferSockets::Scripted,
-                        WriteMode transferWrites = WriteMode::Inline);
+                        WriteMode transferWrites = WriteMode::Inline,
+                        TestEnvironment::FileSteps fileSteps = {});
 
     Client& operator*() { return *client; }
     Client* operator->() { return client.get(); }

@@ -18,6 +18,8 @@ ClientEnvironment TestEnvironment::Build() {
         .identAddress = QHostAddress::LocalHost,
         .webHost = o.webHost,
         .transferWrites = o.transferWrites,
+        .downloadSteps = o.fileSteps.downloads,
+        .recordSteps = o.fileSteps.record,
     };
 }
 

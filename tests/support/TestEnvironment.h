@@ -17,6 +17,11 @@ public:
         ScriptedServer,  // the server connection scripted, every later socket real
         Scripted,        // every socket scripted
     };
+    // The file system calls of downloads and of their record; the disk's when empty.
+    struct FileSteps {
+        std::shared_ptr<OutputSteps> downloads = nullptr;
+        std::shared_ptr<ReplaceSteps> record = nullptr;
+    };
     struct Options {
         QString dataFolder;
         // The data folder when empty.
@@ -28,6 +33,7 @@ public:
         QString webHost = {};
         quint16 identPort = 0;
         WriteMode transferWrites = WriteMode::Background;
+        FileSteps fileSteps = {};
     };
 
     TestEnvironment(const Clock& clock, Notifier& notifier, SoundPlayer& sounds, Options options);

@@ -65,7 +65,10 @@ TEST_P(ReadingWaits, ForTheWriterAndOnlyWrittenBytesAreAcknowledged) {
     EXPECT_TRUE(std::is_sorted(acks.begin(), acks.end()));
     EXPECT_EQ(acks.back(), data.size());
     Finish(slot);
-    EXPECT_TRUE(LastLog().startsWith("Successfully downloaded big.bin at "));
+    // Said once the record, written in the background too, holds the file finished.
+    EXPECT_TRUE(QTest::qWaitFor(
+        [this] { return LastLog().startsWith("Successfully downloaded big.bin at "); }, 10000))
+        << LastLog().toStdString();
     EXPECT_EQ(ReadFile("big.bin"), data);
 }
 

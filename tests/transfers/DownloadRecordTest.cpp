@@ -118,7 +118,7 @@ TEST_F(DownloadRecordTest, AFailedWriteLeavesTheRecordWhole) {
         DownloadRecord(dir.path(), WriteMode::Inline, pools)
             .Began(Entry("/downloads/finished", true));
         const auto failing = std::make_shared<LoggedReplaceSteps>(dir.path());
-        failing->failAt = failAt;
+        failing->journal->Begin(failAt);
         {
             DownloadRecord record(dir.path(), WriteMode::Inline, pools, DownloadRecord::kMostPerBot,
                                   failing);

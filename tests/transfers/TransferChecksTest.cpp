@@ -10,6 +10,7 @@
 #include "queues/QueueTable.h"
 #include "session/GridColumns.h"
 #include "transfers/TransferChecks.h"
+#include "transfers/TransferEndings.h"
 #include "transfers/TransferFixture.h"
 
 namespace {
@@ -120,19 +121,80 @@ TEST_F(TransferChecking, TheBotsSumInTheLastSecondsIsCheckedBeforeSuccess) {
     EXPECT_EQ(Status(), "Transfer Completed");
 }
 
-// Another holder of the bot's nick cannot pass a sum for the bot's file, nor end its request.
-TEST_F(TransferChecking, ANoticeFromAnotherHostChangesNoVerdict) {
+// Whose completion notice it is not.
+struct Stranger {
+    const char* name;
+    const char* prefix;
+};
+
+class NoticeFromAStranger : public TransferChecking,
+                            public ::testing::WithParamInterface<Stranger> {};
+
+// Another holder of the bot's nick, or another nick on the bot's host, cannot pass a sum for the
+// bot's file, nor end its request.
+TEST_P(NoticeFromAStranger, ChangesNoVerdict) {
     Receive("file.bin", data);
-    client.Feed(
-        ":XDCC|Bot!~evil@203.0.113.66 NOTICE Tester :** Transfer Completed (1 kB, 0.001 "
-        "sec, 1000.0 kB/sec, md5sum: " +
-        Md5Of("something else") + ")");
+    client.Feed(QString::fromLatin1(GetParam().prefix) +
+                " NOTICE Tester :** Transfer Completed (1 kB, 0.001 sec, 1000.0 kB/sec, md5sum: " +
+                Md5Of("something else") + ")");
     EXPECT_EQ(Status(), "Receiving File") << "not the bot's notice";
     Finish();
     RunChecks();
     EXPECT_FALSE(Logged("MD5 mismatch"));
     EXPECT_TRUE(LastLog().startsWith("Successfully downloaded file.bin at "));
     EXPECT_EQ(Status(), "Transfer Completed");
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, NoticeFromAStranger,
+                         ::testing::Values(Stranger{"AnotherHost", ":XDCC|Bot!~evil@203.0.113.66"},
+                                           Stranger{"AnotherNick", ":XDCC|Bob!~bot@127.0.0.1"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// One byte of the stream is not the bot's, at the start, on either side of a boundary between
+// two reads, or at the end, while the bot's notice gives the sum of its true file: the file is
+// kept, marked corrupt, and the verdict is told as a mismatch, never as an arrival.
+TEST_F(TransferChecking, AFlippedByteAnywhereInTheStreamIsAMismatch) {
+    const qint64 size = Transfer::kMostReadBytes + 4096;
+    const QByteArray truth = Pattern(size);
+    for (const qint64 offset :
+         {qint64{0}, Transfer::kMostReadBytes - 1, Transfer::kMostReadBytes, size - 1}) {
+        SCOPED_TRACE(offset);
+        QByteArray flipped = truth;
+        flipped[offset] = static_cast<char>(flipped[offset] ^ 0x01);
+        std::vector<FileVerdict> verdicts;
+        bool arrived = false;
+        const QMetaObject::Connection checked = QObject::connect(
+            &client->checks, &TransferChecks::FileChecked,
+            [&verdicts](const FileVerdict& verdict) { verdicts.push_back(verdict); });
+        const QMetaObject::Connection ended =
+            QObject::connect(&client->endings, &TransferEndings::TransferEnded,
+                             [&arrived](const TransferOutcome& o) {
+                                 arrived = arrived || o.What == TransferOutcome::Kind::Arrived;
+                             });
+        const QString name = QStringLiteral("flipped-%1.bin").arg(offset);
+        // Each file a request and a row of its own, which the bot says it sends.
+        if (!RequestUnderWay(Bot())) {
+            Request(1);
+        }
+        FromBot("** Sending you pack #1 (\"one.bin\"), which is 1KB");
+        Receive(name, flipped);
+        ASSERT_EQ(Status(), "Receiving File");
+        Completed(Md5Of(truth), static_cast<int>(size / 1024));
+        Finish();
+        RunChecks();
+        QObject::disconnect(checked);
+        QObject::disconnect(ended);
+
+        EXPECT_EQ(LastLog(), "MD5 mismatch for " + name + ": expected " + Md5Of(truth) +
+                                 ", received " + Md5Of(flipped));
+        EXPECT_FALSE(Logged("Successfully downloaded " + name));
+        EXPECT_FALSE(arrived);
+        ASSERT_EQ(verdicts.size(), 1u);
+        EXPECT_EQ(verdicts.front().What, FileVerdict::Kind::Mismatch);
+        EXPECT_EQ(verdicts.front().Expected, Md5Of(truth));
+        EXPECT_EQ(Status(), "Corrupt (MD5 mismatch)");
+        EXPECT_EQ(ReadFile(name), flipped) << "kept as it came";
+    }
 }
 
 TEST_F(TransferChecking, AMismatchMarksTheRowAndKeepsTheFile) {

@@ -14,8 +14,8 @@ class TransferFixture : public QueueFixture {
 public:
     explicit TransferFixture(
         TestClient::TransferSockets transferSockets = TestClient::TransferSockets::Scripted,
-        WriteMode transferWrites = WriteMode::Inline)
-        : QueueFixture(transferSockets, transferWrites) {
+        WriteMode transferWrites = WriteMode::Inline, TestEnvironment::FileSteps fileSteps = {})
+        : QueueFixture(transferSockets, transferWrites, std::move(fileSteps)) {
         Request(1);
         client.TakeSent();
     }
