@@ -1,0 +1,248 @@
+// Requests under way survive a restart: a bot that sends a pack the user asked for before the
+// program ended is still answering a request of ours, and its offer is taken without a question;
+// any other offer still asks. The kept list is the user's alone, bounded, and forgets what it
+// cannot read.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include "offers/Tables.h"
+#include "platform/BackgroundPools.h"
+#include "support/TestClient.h"
+#include "transfers/KeptRequests.h"
+#include "transfers/Transfer.h"
+
+namespace {
+
+const QString kBot = QStringLiteral("XDCC|Bot");
+const QString kBotHost = QStringLiteral("~bot@127.0.0.1");
+constexpr qint64 kHourMs = 60LL * 60 * 1000;
+
+// A client that knows XDCC|Bot on #lab and its list, on the server and with the bot's user@host
+// each run names.
+class RestartRig {
+public:
+    void Connect(const QString& server = QStringLiteral("irc.test"),
+                 const QString& botHost = kBotHost) {
+        botHost_ = botHost;
+        TestProfile profile;
+        profile.server = server;
+        ApplyTestProfile(*client, profile);
+        client->general.Settings.trackqueues = 1;
+        client.ConnectAndRegister();
+        client.Feed(QStringLiteral(":%1 001 Tester :Welcome").arg(server));
+        client.Feed(QStringLiteral(":%1 353 Tester = #lab :%2").arg(server, kBot));
+    }
+    void FromBot(const QString& text) {
+        client.Feed(QStringLiteral(":%1!%2 NOTICE Tester :%3").arg(kBot, botHost_, text));
+    }
+    void ListPacks() {
+        FromBot(QStringLiteral("** To request a file type: \"/msg XDCC|Bot xdcc send #x\" **"));
+        FromBot(QStringLiteral("** 2 packs **  0 of 1 slot open"));
+        FromBot(QStringLiteral("#1 0x [1K] one.bin"));
+        FromBot(QStringLiteral("#2 0x [2K] two.bin"));
+    }
+    // Pack 1 asked for, and the bot's slots full: the request waits in the bot's queue.
+    void QueuePackAtTheBot() {
+        ListPacks();
+        AskForPack(*client, kBot, 1);
+        FromBot(QStringLiteral("*** All Slots Full, Added you to the main queue in position 3"));
+    }
+    void Offer(const QString& name) {
+        client.Feed(QStringLiteral(":%1!%2 PRIVMSG Tester :\x01"
+                                   "DCC SEND %3 2130706433 5000 1024\x01")
+                        .arg(kBot, botHost_, name));
+    }
+    Transfer& Slot() { return client->transfers.TransferAt(10); }
+    bool Taken() { return client->transfers.UpperBound() >= 10 && Slot().Record().InUse; }
+    QString KeptFile() { return KeptRequests::FileIn(client.dataDir.path()); }
+
+    TestClient client;
+
+private:
+    QString botHost_ = kBotHost;
+};
+
+// Each run: what happened before the restart, where the new run connects and who offers what.
+TEST(KeptRequests, AnOfferIsTakenOnlyWhenItAnswersAKeptRequest) {
+    enum class Before { Queued, QueuedThenRemoved, Nothing };
+    const struct Case {
+        const char* name;
+        Before before;
+        QString server;
+        QString botHost;
+        qint64 laterMs;
+        QString offered;
+        bool taken;
+    } cases[] = {
+        {"the kept request", Before::Queued, "irc.test", kBotHost, 23 * kHourMs, "one.bin", true},
+        {"its name in another case", Before::Queued, "IRC.test", kBotHost, 0, "One.BIN", true},
+        {"the bot from another host", Before::Queued, "irc.test", "~bot@10.9.9.9", 0, "one.bin",
+         false},
+        {"another server", Before::Queued, "irc.other", kBotHost, 0, "one.bin", false},
+        {"another file", Before::Queued, "irc.test", kBotHost, 0, "two.bin", false},
+        {"a request over a day old", Before::Queued, "irc.test", kBotHost, 25 * kHourMs, "one.bin",
+         false},
+        {"a request the bot ended", Before::QueuedThenRemoved, "irc.test", kBotHost, 0, "one.bin",
+         false},
+        {"no request", Before::Nothing, "irc.test", kBotHost, 0, "one.bin", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RestartRig run;
+        run.Connect();
+        if (c.before == Before::Nothing) {
+            run.ListPacks();
+        } else {
+            run.QueuePackAtTheBot();
+        }
+        if (c.before == Before::QueuedThenRemoved) {
+            run.FromBot(
+                QStringLiteral("Removed you from the queue for \"one.bin\", you waited 1 "
+                               "minute."));
+        }
+        run.client.Restart();
+        run.client.clock.AdvanceMs(c.laterMs);
+        run.Connect(c.server, c.botHost);
+        run.Offer(c.offered);
+        EXPECT_EQ(run.Taken(), c.taken);
+        EXPECT_EQ(run.client.notifier.shown.size(), c.taken ? 0u : 1u)
+            << "an offer not taken asks the user";
+    }
+}
+
+// The user queues a pack, quits and starts again; the bot's offer then arrives unasked, and once
+// its transfer is over the request is no longer kept.
+TEST(KeptRequests, APackQueuedBeforeARestartArrivesWithoutAQuestion) {
+    RestartRig rig;
+    rig.Connect();
+    rig.QueuePackAtTheBot();
+    ASSERT_EQ(rig.client->keptRequests.Entries().size(), 1u);
+    const KeptRequest& kept = rig.client->keptRequests.Entries()[0];
+    EXPECT_EQ(kept.Server, "irc.test");
+    EXPECT_EQ(kept.Bot, kBot);
+    EXPECT_EQ(kept.UserHost, kBotHost);
+    EXPECT_EQ(kept.PackNumber, 1);
+    EXPECT_EQ(kept.Name, "one.bin");
+    EXPECT_EQ(kept.Asked, rig.client.clock.Now());
+
+    rig.client.Restart();
+    ASSERT_EQ(rig.client->keptRequests.Entries().size(), 1u) << "read back from the data folder";
+    rig.Connect();
+    rig.Offer("one.bin");
+    EXPECT_TRUE(rig.client.notifier.shown.empty());
+    ASSERT_TRUE(rig.Taken());
+    EXPECT_EQ(rig.Slot().Record().Nick, kBot);
+    EXPECT_EQ(rig.Slot().Record().FileName, "one.bin");
+    EXPECT_EQ(rig.client->keptRequests.Entries().size(), 1u) << "kept while the file comes";
+
+    rig.Slot().ReceiveTimeoutTimerTick();
+    EXPECT_FALSE(rig.Taken());
+    EXPECT_TRUE(rig.client->keptRequests.Entries().empty()) << "over as its transfer is";
+
+    rig.client.Restart();
+    rig.Connect();
+    rig.Offer("one.bin");
+    EXPECT_FALSE(rig.Taken());
+    EXPECT_EQ(rig.client.notifier.shown.size(), 1u) << "nothing is expected any more";
+}
+
+TEST(KeptRequests, TheKeptListIsTheUsersAlone) {
+    RestartRig rig;
+    rig.Connect();
+    rig.QueuePackAtTheBot();
+    struct stat status {};
+    ASSERT_EQ(::stat(QFile::encodeName(rig.KeptFile()).constData(), &status), 0);
+    EXPECT_EQ(status.st_mode & 0777, 0600u);
+}
+
+// What cannot be read counts as no request, which is safe: the offer is asked about.
+TEST(KeptRequests, ADamagedListReadsAsNoneAndIsSaid) {
+    RestartRig rig;
+    for (const QByteArray& damaged :
+         {QByteArray("[{\"server\": \"irc.test\""), QByteArray("{\"server\": \"irc.test\"}")}) {
+        QFile file(rig.KeptFile());
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(damaged);
+        file.close();
+        rig.client.Restart();
+        EXPECT_TRUE(rig.client->keptRequests.Entries().empty());
+        EXPECT_EQ(rig.client.LogMessages()
+                      .filter("Requests under way: " + rig.KeptFile() +
+                              " was damaged; no request is taken from it")
+                      .size(),
+                  1)
+            << rig.client.LogMessages().join('\n').toStdString();
+    }
+}
+
+class KeptListTest : public ::testing::Test {
+protected:
+    static KeptRequest Request(int pack) {
+        return {.Server = "irc.test",
+                .Bot = kBot,
+                .UserHost = kBotHost,
+                .PackNumber = pack,
+                .Name = QStringLiteral("pack%1.bin").arg(pack),
+                .Asked = {}};
+    }
+    KeptRequests Reread() { return KeptRequests(dir.path(), clock, WriteMode::Inline, pools); }
+    static std::vector<int> Packs(const KeptRequests& kept) {
+        std::vector<int> packs;
+        for (const KeptRequest& request : kept.Entries()) {
+            packs.push_back(request.PackNumber);
+        }
+        return packs;
+    }
+    QTemporaryDir dir;
+    ManualClock clock;
+    BackgroundPools pools;
+};
+
+// At most the newest kMost, each for a day after it was last asked; the file says the same.
+TEST_F(KeptListTest, TheNewestAreKeptForADay) {
+    KeptRequests kept(dir.path(), clock, WriteMode::Inline, pools);
+    for (int pack = 1; pack <= KeptRequests::kMost + 1; ++pack) {
+        kept.Keep(Request(pack));
+        clock.AdvanceMs(1000);
+    }
+    ASSERT_EQ(kept.Entries().size(), static_cast<size_t>(KeptRequests::kMost));
+    EXPECT_EQ(kept.Entries().front().PackNumber, 2) << "the oldest went";
+    EXPECT_EQ(Packs(Reread()), Packs(kept));
+
+    // Pack 2, still queued at the bot an hour on, is kept as asked anew; the rest run out.
+    clock.AdvanceMs(kHourMs);
+    kept.Keep(Request(2));
+    clock.AdvanceMs(KeptRequests::kKeptSecs * 1000 - kHourMs / 2);
+    EXPECT_EQ(Packs(Reread()), std::vector<int>{2});
+    EXPECT_EQ(kept.Find("irc.test", kBot, kBotHost, "pack3.bin"), nullptr);
+    EXPECT_NE(kept.Find("irc.test", kBot, kBotHost, "pack2.bin"), nullptr);
+}
+
+// A list written by hand or by another version is read whole and held to the same bound.
+TEST_F(KeptListTest, AListOverTheBoundKeepsItsNewest) {
+    QByteArray text = "[";
+    for (int pack = 1; pack <= KeptRequests::kMost + 50; ++pack) {
+        text += QStringLiteral(R"({"server": "irc.test", "bot": "XDCC|Bot", "pack": %1, )"
+                               R"("name": "pack%1.bin", "asked": %2},)")
+                    .arg(pack)
+                    .arg(clock.Now().toSecsSinceEpoch())
+                    .toUtf8();
+    }
+    text += R"({"server": "", "bot": "XDCC|Bot", "pack": 9, "name": "x", "asked": 0}])";
+    QFile file(KeptRequests::FileIn(dir.path()));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(text);
+    file.close();
+    const KeptRequests kept = Reread();
+    EXPECT_TRUE(kept.Error().isEmpty());
+    ASSERT_EQ(kept.Entries().size(), static_cast<size_t>(KeptRequests::kMost));
+    EXPECT_EQ(kept.Entries().front().PackNumber, 51);
+    EXPECT_EQ(kept.Entries().back().PackNumber, KeptRequests::kMost + 50);
+    EXPECT_NE(kept.Find("irc.test", kBot, "~any@host", "pack60.bin"), nullptr)
+        << "no user@host was kept, so any is the bot's";
+}
+
+}  // namespace
