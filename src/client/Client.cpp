@@ -220,6 +220,8 @@ void Client::WireKeptRequests() {
                      &RequestKeeper::OnTransferEnded);
     QObject::connect(&dccOffers, &DccOffers::OfferRefused, &requestKeeper,
                      &RequestKeeper::OnOfferRefused);
+    QObject::connect(&windowActions, &TransferWindowActions::TransferCancelled, &requestKeeper,
+                     &RequestKeeper::OnTransferCancelled);
 }
 
 void Client::WireTransfer(Transfer& transfer) {

@@ -42,10 +42,17 @@ void RequestKeeper::OnRequestMoved(int b, int p) {
     kept_.End(Server(), bot.Nick, p);
 }
 
-// A transfer taken on a kept request has no pack of this connection: its ending names the
-// request by the bot and the file.
 void RequestKeeper::OnTransferEnded(const TransferOutcome& outcome) {
-    const TransferRecord& record = outcome.Record;
+    EndTransfersRequest(outcome.Record);
+}
+
+void RequestKeeper::OnTransferCancelled(const TransferRecord& record) {
+    EndTransfersRequest(record);
+}
+
+// A transfer taken on a kept request has no pack of this connection: its request is named by the
+// bot and the file.
+void RequestKeeper::EndTransfersRequest(const TransferRecord& record) {
     kept_.EndNamed(Server(), record.Nick, record.OfferedName);
     if (!record.PackName.isEmpty()) {
         kept_.EndNamed(Server(), record.Nick, record.PackName);

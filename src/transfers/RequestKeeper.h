@@ -25,9 +25,11 @@ public:
     void OnRequestMoved(int b, int p);
     void OnTransferEnded(const TransferOutcome& outcome);
     void OnOfferRefused(const RefusedOffer& refused);
+    void OnTransferCancelled(const TransferRecord& record);
 
 private:
     QString Server() const;
+    void EndTransfersRequest(const TransferRecord& record);
 
     KeptRequests& kept_;
     const OfferTables& tables_;

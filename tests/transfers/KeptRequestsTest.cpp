@@ -7,6 +7,7 @@
 
 #include <QFile>
 #include <QTemporaryDir>
+#include <functional>
 
 #include "offers/Tables.h"
 #include "platform/BackgroundPools.h"
@@ -114,39 +115,57 @@ TEST(KeptRequests, AnOfferIsTakenOnlyWhenItAnswersAKeptRequest) {
 }
 
 // The user queues a pack, quits and starts again; the bot's offer then arrives unasked, and once
-// its transfer is over the request is no longer kept.
+// its transfer is over, however it ends, the request is no longer kept.
 TEST(KeptRequests, APackQueuedBeforeARestartArrivesWithoutAQuestion) {
-    RestartRig rig;
-    rig.Connect();
-    rig.QueuePackAtTheBot();
-    ASSERT_EQ(rig.client->keptRequests.Entries().size(), 1u);
-    const KeptRequest& kept = rig.client->keptRequests.Entries()[0];
-    EXPECT_EQ(kept.Server, "irc.test");
-    EXPECT_EQ(kept.Bot, kBot);
-    EXPECT_EQ(kept.UserHost, kBotHost);
-    EXPECT_EQ(kept.PackNumber, 1);
-    EXPECT_EQ(kept.Name, "one.bin");
-    EXPECT_EQ(kept.Asked, rig.client.clock.Now());
+    const struct {
+        const char* name;
+        std::function<void(RestartRig&)> end;
+    } endings[] = {
+        {"it times out", [](RestartRig& rig) { rig.Slot().ReceiveTimeoutTimerTick(); }},
+        {"the user cancels it",
+         [](RestartRig& rig) { rig.client->windowActions.CancelButtonClick(rig.Slot().Ticket()); }},
+        {"the user cancels and deletes it",
+         [](RestartRig& rig) {
+             rig.client->windowActions.CancelAndDeleteButtonClick(rig.Slot().Ticket());
+             rig.client.notifier.pendingAnswers.back()(true);
+             rig.client.notifier.shown.clear();
+         }},
+    };
+    for (const auto& ending : endings) {
+        SCOPED_TRACE(ending.name);
+        RestartRig rig;
+        rig.Connect();
+        rig.QueuePackAtTheBot();
+        ASSERT_EQ(rig.client->keptRequests.Entries().size(), 1u);
+        const KeptRequest& kept = rig.client->keptRequests.Entries()[0];
+        EXPECT_EQ(kept.Server, "irc.test");
+        EXPECT_EQ(kept.Bot, kBot);
+        EXPECT_EQ(kept.UserHost, kBotHost);
+        EXPECT_EQ(kept.PackNumber, 1);
+        EXPECT_EQ(kept.Name, "one.bin");
+        EXPECT_EQ(kept.Asked, rig.client.clock.Now());
 
-    rig.client.Restart();
-    ASSERT_EQ(rig.client->keptRequests.Entries().size(), 1u) << "read back from the data folder";
-    rig.Connect();
-    rig.Offer("one.bin");
-    EXPECT_TRUE(rig.client.notifier.shown.empty());
-    ASSERT_TRUE(rig.Taken());
-    EXPECT_EQ(rig.Slot().Record().Nick, kBot);
-    EXPECT_EQ(rig.Slot().Record().FileName, "one.bin");
-    EXPECT_EQ(rig.client->keptRequests.Entries().size(), 1u) << "kept while the file comes";
+        rig.client.Restart();
+        ASSERT_EQ(rig.client->keptRequests.Entries().size(), 1u)
+            << "read back from the data folder";
+        rig.Connect();
+        rig.Offer("one.bin");
+        EXPECT_TRUE(rig.client.notifier.shown.empty());
+        ASSERT_TRUE(rig.Taken());
+        EXPECT_EQ(rig.Slot().Record().Nick, kBot);
+        EXPECT_EQ(rig.Slot().Record().FileName, "one.bin");
+        EXPECT_EQ(rig.client->keptRequests.Entries().size(), 1u) << "kept while the file comes";
 
-    rig.Slot().ReceiveTimeoutTimerTick();
-    EXPECT_FALSE(rig.Taken());
-    EXPECT_TRUE(rig.client->keptRequests.Entries().empty()) << "over as its transfer is";
+        ending.end(rig);
+        EXPECT_FALSE(rig.Taken());
+        EXPECT_TRUE(rig.client->keptRequests.Entries().empty()) << "over as its transfer is";
 
-    rig.client.Restart();
-    rig.Connect();
-    rig.Offer("one.bin");
-    EXPECT_FALSE(rig.Taken());
-    EXPECT_EQ(rig.client.notifier.shown.size(), 1u) << "nothing is expected any more";
+        rig.client.Restart();
+        rig.Connect();
+        rig.Offer("one.bin");
+        EXPECT_FALSE(rig.Taken());
+        EXPECT_EQ(rig.client.notifier.shown.size(), 1u) << "nothing is expected any more";
+    }
 }
 
 TEST(KeptRequests, TheKeptListIsTheUsersAlone) {
