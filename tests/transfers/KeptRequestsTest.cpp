@@ -7,6 +7,7 @@
 
 #include <QFile>
 #include <QTemporaryDir>
+#include <QTest>
 #include <functional>
 
 #include "offers/Tables.h"
@@ -45,11 +46,16 @@ public:
         FromBot(QStringLiteral("#1 0x [1K] one.bin"));
         FromBot(QStringLiteral("#2 0x [2K] two.bin"));
     }
-    // Pack 1 asked for, and the bot's slots full: the request waits in the bot's queue.
+    void AskForPackOne() { AskForPack(*client, kBot, 1); }
+    // The bot's slots are full: the request waits in its queue.
+    void QueuedNotice() {
+        FromBot(QStringLiteral("*** All Slots Full, Added you to the main queue in position 3"));
+    }
+    // Pack 1 asked for and queued at the bot.
     void QueuePackAtTheBot() {
         ListPacks();
-        AskForPack(*client, kBot, 1);
-        FromBot(QStringLiteral("*** All Slots Full, Added you to the main queue in position 3"));
+        AskForPackOne();
+        QueuedNotice();
     }
     void Offer(const QString& name) {
         client.Feed(QStringLiteral(":%1!%2 PRIVMSG Tester :\x01"
@@ -68,7 +74,7 @@ private:
 
 // Each run: what happened before the restart, where the new run connects and who offers what.
 TEST(KeptRequests, AnOfferIsTakenOnlyWhenItAnswersAKeptRequest) {
-    enum class Before { Queued, QueuedThenRemoved, Nothing };
+    enum class Before { Asked, Queued, QueuedThenRemoved, Nothing };
     const struct Case {
         const char* name;
         Before before;
@@ -79,6 +85,7 @@ TEST(KeptRequests, AnOfferIsTakenOnlyWhenItAnswersAKeptRequest) {
         bool taken;
     } cases[] = {
         {"the kept request", Before::Queued, "irc.test", kBotHost, 23 * kHourMs, "one.bin", true},
+        {"a request only asked", Before::Asked, "irc.test", kBotHost, 0, "one.bin", true},
         {"its name in another case", Before::Queued, "IRC.test", kBotHost, 0, "One.BIN", true},
         {"the bot from another host", Before::Queued, "irc.test", "~bot@10.9.9.9", 0, "one.bin",
          false},
@@ -94,10 +101,12 @@ TEST(KeptRequests, AnOfferIsTakenOnlyWhenItAnswersAKeptRequest) {
         SCOPED_TRACE(c.name);
         RestartRig run;
         run.Connect();
-        if (c.before == Before::Nothing) {
-            run.ListPacks();
-        } else {
-            run.QueuePackAtTheBot();
+        run.ListPacks();
+        if (c.before != Before::Nothing) {
+            run.AskForPackOne();
+        }
+        if (c.before == Before::Queued || c.before == Before::QueuedThenRemoved) {
+            run.QueuedNotice();
         }
         if (c.before == Before::QueuedThenRemoved) {
             run.FromBot(
@@ -121,6 +130,17 @@ TEST(KeptRequests, APackQueuedBeforeARestartArrivesWithoutAQuestion) {
         const char* name;
         std::function<void(RestartRig&)> end;
     } endings[] = {
+        {"it arrives",
+         [](RestartRig& rig) {
+             ScriptedSocket& data = *rig.client.transferSockets.back();
+             data.Open();
+             data.Receive(QByteArray(1024, 'x'));
+             rig.Slot().FinishWaitTick();
+             EXPECT_TRUE(QTest::qWaitFor(
+                 [&rig] { return rig.Slot().Phase() != TransferPhase::Flushing; }, 10000));
+             EXPECT_TRUE(
+                 rig.client.LogMessages().last().startsWith("Successfully downloaded one.bin"));
+         }},
         {"it times out", [](RestartRig& rig) { rig.Slot().ReceiveTimeoutTimerTick(); }},
         {"the user cancels it",
          [](RestartRig& rig) { rig.client->windowActions.CancelButtonClick(rig.Slot().Ticket()); }},
