@@ -76,21 +76,31 @@ QString KeptRequests::Error() const {
 }
 
 // Read whole; what it cannot read counts as no request, which only means an offer is asked
-// about.
+// about. Where the list is missing, a replacement stopped between its renames: the last good copy
+// is whole.
 void KeptRequests::Load() {
-    QFile file(file_);
-    if (!file.exists()) {
+    if (QFile::exists(file_)) {
+        Read(file_);
         return;
     }
+    const QString copy = FileReplacer::LastGoodCopy(file_);
+    if (QFile::exists(copy) && Read(copy)) {
+        error_ = file_ + QStringLiteral(" was missing; the last good copy ") + copy +
+                 QStringLiteral(" is used");
+    }
+}
+
+bool KeptRequests::Read(const QString& path) {
+    QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
-        error_ = QStringLiteral("cannot read ") + file_;
-        return;
+        error_ = QStringLiteral("cannot read ") + path;
+        return false;
     }
     QJsonParseError parsed{};
     const QJsonDocument document = QJsonDocument::fromJson(file.readAll(), &parsed);
     if (parsed.error != QJsonParseError::NoError || !document.isArray()) {
-        error_ = file_ + QStringLiteral(" was damaged; no request is taken from it");
-        return;
+        error_ = path + QStringLiteral(" was damaged; no request is taken from it");
+        return false;
     }
     for (const QJsonValue value : document.array()) {
         KeptRequest request = KeptFromJson(value.toObject());
@@ -102,6 +112,7 @@ void KeptRequests::Load() {
     if (entries_.size() > static_cast<size_t>(kMost)) {
         entries_.erase(entries_.begin(), entries_.end() - kMost);
     }
+    return true;
 }
 
 // Asked within the last day; one asked "later" than now is of a clock that went back, and is not
@@ -116,8 +127,11 @@ void KeptRequests::DropExpired() {
 }
 
 template <typename Predicate>
-void KeptRequests::EraseIf(Predicate ended) {
-    entries_.erase(std::remove_if(entries_.begin(), entries_.end(), ended), entries_.end());
+bool KeptRequests::EraseIf(Predicate ended) {
+    const auto erased = std::remove_if(entries_.begin(), entries_.end(), ended);
+    const bool any = erased != entries_.end();
+    entries_.erase(erased, entries_.end());
+    return any;
 }
 
 void KeptRequests::Keep(KeptRequest request) {
@@ -147,23 +161,21 @@ void KeptRequests::Keep(KeptRequest request) {
 }
 
 void KeptRequests::End(const QString& server, const QString& bot, int packNumber) {
-    const size_t before = entries_.size();
-    EraseIf([&](const KeptRequest& kept) {
+    const bool ended = EraseIf([&](const KeptRequest& kept) {
         return SameWord(kept.Server, server) && SameWord(kept.Bot, bot) &&
                kept.PackNumber == packNumber;
     });
-    if (entries_.size() != before) {
+    if (ended) {
         Save();
     }
 }
 
 void KeptRequests::EndNamed(const QString& server, const QString& bot, const QString& name) {
-    const size_t before = entries_.size();
-    EraseIf([&](const KeptRequest& kept) {
+    const bool ended = EraseIf([&](const KeptRequest& kept) {
         return SameWord(kept.Server, server) && SameWord(kept.Bot, bot) &&
                SameFileName(kept.Name, name);
     });
-    if (entries_.size() != before) {
+    if (ended) {
         Save();
     }
 }

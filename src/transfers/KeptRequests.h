@@ -65,10 +65,13 @@ public:
 
 private:
     void Load();
+    // Whether the file was read.
+    bool Read(const QString& path);
     bool Live(const KeptRequest& request) const;
     void DropExpired();
+    // Whether any was erased.
     template <typename Predicate>
-    void EraseIf(Predicate ended);
+    bool EraseIf(Predicate ended);
     void Save();
 
     QString file_;

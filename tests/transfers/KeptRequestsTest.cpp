@@ -6,12 +6,14 @@
 #include <sys/stat.h>
 
 #include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 #include <functional>
 
 #include "offers/Tables.h"
 #include "platform/BackgroundPools.h"
+#include "support/LoggedReplaceSteps.h"
 #include "support/TestClient.h"
 #include "transfers/KeptRequests.h"
 #include "transfers/Transfer.h"
@@ -218,7 +220,7 @@ TEST(KeptRequests, ADamagedListReadsAsNoneAndIsSaid) {
 }
 
 class KeptListTest : public ::testing::Test {
-protected:
+public:
     static KeptRequest Request(int pack) {
         return {.Server = "irc.test",
                 .Bot = kBot,
@@ -227,6 +229,8 @@ protected:
                 .Name = QStringLiteral("pack%1.bin").arg(pack),
                 .Asked = {}};
     }
+
+protected:
     KeptRequests Reread() { return KeptRequests(dir.path(), clock, WriteMode::Inline, pools); }
     static std::vector<int> Packs(const KeptRequests& kept) {
         std::vector<int> packs;
@@ -282,6 +286,48 @@ TEST_F(KeptListTest, AListOverTheBoundKeepsItsNewest) {
     EXPECT_EQ(kept.Entries().back().PackNumber, KeptRequests::kMost + 50);
     EXPECT_NE(kept.Find("irc.test", kBot, "~any@host", "pack60.bin"), nullptr)
         << "no user@host was kept, so any is the bot's";
+}
+
+// The list is replaced as the record is: each step failing in turn says so and leaves a whole
+// list, the one before or, once it was renamed into place, the new one.
+TEST(KeptList, AFailedReplacementLeavesAWholeList) {
+    // The steps that can fail, counted on a list replaced once.
+    int steps = 0;
+    {
+        QTemporaryDir counted;
+        ManualClock clock;
+        BackgroundPools pools;
+        KeptRequests(counted.path(), clock, WriteMode::Inline, pools)
+            .Keep(KeptListTest::Request(1));
+        const auto logged = std::make_shared<LoggedReplaceSteps>(counted.path());
+        KeptRequests(counted.path(), clock, WriteMode::Inline, pools, logged)
+            .Keep(KeptListTest::Request(2));
+        steps =
+            static_cast<int>(logged->log.size()) -
+            static_cast<int>(logged->log.filter(QRegularExpression("^(exists|remove) ")).size());
+    }
+    ASSERT_GT(steps, 3);
+    for (int failAt = 0; failAt < steps; ++failAt) {
+        SCOPED_TRACE(failAt);
+        QTemporaryDir dir;
+        ManualClock clock;
+        BackgroundPools pools;
+        KeptRequests(dir.path(), clock, WriteMode::Inline, pools).Keep(KeptListTest::Request(1));
+        const auto failing = std::make_shared<LoggedReplaceSteps>(dir.path());
+        failing->failAt = failAt;
+        {
+            KeptRequests kept(dir.path(), clock, WriteMode::Inline, pools, failing);
+            kept.Keep(KeptListTest::Request(2));
+            EXPECT_FALSE(kept.Error().isEmpty()) << failing->log.join(", ").toStdString();
+        }
+        const KeptRequests reread(dir.path(), clock, WriteMode::Inline, pools);
+        EXPECT_TRUE(reread.Error().isEmpty() ||
+                    reread.Error().endsWith(" the last good copy " +
+                                            KeptRequests::FileIn(dir.path()) + ".bak is used"))
+            << reread.Error().toStdString();
+        ASSERT_FALSE(reread.Entries().empty());
+        EXPECT_EQ(reread.Entries().front().PackNumber, 1);
+    }
 }
 
 }  // namespace
