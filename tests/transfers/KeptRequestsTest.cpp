@@ -88,7 +88,8 @@ TEST(KeptRequests, AnOfferIsTakenOnlyWhenItAnswersAKeptRequest) {
     } cases[] = {
         {"the kept request", Before::Queued, "irc.test", kBotHost, 23 * kHourMs, "one.bin", true},
         {"a request only asked", Before::Asked, "irc.test", kBotHost, 0, "one.bin", true},
-        {"its name in another case", Before::Queued, "IRC.test", kBotHost, 0, "One.BIN", true},
+        {"server and file named in another case", Before::Queued, "IRC.test", kBotHost, 0,
+         "One.BIN", true},
         {"the bot from another host", Before::Queued, "irc.test", "~bot@10.9.9.9", 0, "one.bin",
          false},
         {"another server", Before::Queued, "irc.other", kBotHost, 0, "one.bin", false},
