@@ -191,6 +191,32 @@ TEST(KeptRequests, APackQueuedBeforeARestartArrivesWithoutAQuestion) {
     }
 }
 
+// A download that broke off is asked for again: a request under way anew, kept as asked then
+// (here a day after the first ask, which alone would have run out).
+TEST(KeptRequests, AnAutoResumeIsKeptAsAskedAgain) {
+    RestartRig rig;
+    rig.Connect();
+    rig.client->general.Settings.autoresume = 1;
+    rig.ListPacks();
+    rig.AskForPackOne();
+    rig.Offer("one.bin");
+    ASSERT_TRUE(rig.Taken());
+    ScriptedSocket& data = *rig.client.transferSockets.back();
+    data.Open();
+    data.Receive(QByteArray(600, 'x'));
+    data.PeerClose();
+    rig.Slot().CPSTimerTick();
+    rig.client.clock.AdvanceMs(25 * kHourMs);
+    rig.client->autoResume.tmrAutoResumeTick(rig.Slot());
+    ASSERT_EQ(rig.client.LogMessages().last(), "Auto-Resuming one.bin");
+
+    rig.client.Restart();
+    rig.Connect();
+    rig.Offer("one.bin");
+    EXPECT_TRUE(rig.Taken());
+    EXPECT_TRUE(rig.client.notifier.shown.empty());
+}
+
 TEST(KeptRequests, TheKeptListIsTheUsersAlone) {
     RestartRig rig;
     rig.Connect();
