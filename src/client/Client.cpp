@@ -75,6 +75,8 @@ Client::Client(const ClientEnvironment& environment)
       downloads(folderLock.Held() ? DataFolderOf(environment) : QString(),
                 environment.transferWrites, pools, DownloadRecord::kMostPerBot,
                 environment.recordSteps),
+      keptRequests(folderLock.Held() ? DataFolderOf(environment) : QString(), clock,
+                   environment.transferWrites, pools),
       transfers(clock, general.Settings, environment.makeSocket, downloads,
                 environment.transferWrites, pools, environment.downloadSteps),
       endings(log, general, tables, queueTable, environment.sounds, downloads, checks) {
@@ -94,6 +96,7 @@ void Client::Wire() {
     WireConnectionSteps();
     WireWindowAndRecords();
     WireLinkRequests();
+    WireKeptRequests();
 }
 
 // The server connection's events. Where several owners take one event, they take it in the
@@ -208,6 +211,18 @@ void Client::WireLinkRequests() {
     QObject::connect(&link, &ServerLink::ClosedOnServerError, &linkRequests, &LinkRequests::Wake);
 }
 
+// The requests under way as they move and end, kept for the next run.
+void Client::WireKeptRequests() {
+    QObject::connect(&queueTable, &QueueTable::RequestMoved, &requestKeeper,
+                     &RequestKeeper::OnRequestMoved);
+    QObject::connect(&endings, &TransferEndings::TransferEnded, &requestKeeper,
+                     &RequestKeeper::OnTransferEnded);
+    QObject::connect(&dccOffers, &DccOffers::OfferRefused, &requestKeeper,
+                     &RequestKeeper::OnOfferRefused);
+    QObject::connect(&windowActions, &TransferWindowActions::TransferCancelled, &requestKeeper,
+                     &RequestKeeper::OnTransferCancelled);
+}
+
 void Client::WireTransfer(Transfer& transfer) {
     QObject::connect(&transfer, &Transfer::Progressed, &linkRequests,
                      &LinkRequests::OnTransferProgress);
@@ -241,6 +256,9 @@ void Client::StartUp() {
     }
     if (!downloads.Error().isEmpty()) {
         log.AddToLog(QStringLiteral("Record of downloads: ") + downloads.Error());
+    }
+    if (!keptRequests.Error().isEmpty()) {
+        log.AddToLog(QStringLiteral("Requests under way: ") + keptRequests.Error());
     }
     commands.EnableCommandsTimer();
     versionCheck.EnableTimer();

@@ -47,6 +47,8 @@
 #include "transfers/DccOffers.h"
 #include "transfers/DiskSpace.h"
 #include "transfers/DownloadRecord.h"
+#include "transfers/KeptRequests.h"
+#include "transfers/RequestKeeper.h"
 #include "transfers/TransferChecks.h"
 #include "transfers/TransferEndings.h"
 #include "transfers/TransferTable.h"
@@ -147,6 +149,9 @@ public:
     // Only the program holding the data folder writes the record; another keeps it in memory.
     DataFolderLock folderLock;
     DownloadRecord downloads;
+    // The requests under way, kept across a restart by the same rule as the record.
+    KeptRequests keptRequests;
+    RequestKeeper requestKeeper{keptRequests, tables, *serverConnection_};
     TransferTable transfers;
     DiskSpaceWarning diskSpace;
     TransferChecks checks{log, tables, queueTable, transfers, clock, pools};
@@ -154,7 +159,7 @@ public:
     DccOffers dccOffers{log,       output,         general,
                         tables,    transfers,      diskSpace,
                         downloads, chosenPartials, *serverConnection_,
-                        notifier};
+                        notifier,  requestKeeper};
     TransferEndings endings;
     TransferWindowActions windowActions{log,       general.Settings, tables,   queueTable,
                                         transfers, notifier,         downloads};
@@ -184,5 +189,6 @@ private:
     void WireConnectionSteps();
     void WireWindowAndRecords();
     void WireLinkRequests();
+    void WireKeptRequests();
     void WireTransfer(Transfer& transfer);
 };

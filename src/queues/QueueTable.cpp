@@ -23,12 +23,15 @@ int FindQueuedPack(const BotEntry& bot) {
     return found;
 }
 
+bool PackRequestUnderWay(const RequestState& request) {
+    return request.Queued || request.QueueStatus == QueueStatuses::LocallyQueued ||
+           request.QueueStatus == QueueStatuses::QueuedOnBot ||
+           request.QueueStatus == QueueStatuses::AutoResuming;
+}
+
 bool RequestUnderWay(const BotEntry& bot) {
     for (int p = 1; p <= bot.PacksUpperBound(); ++p) {
-        const RequestState& request = bot.Packs[p].Request;
-        if (request.Queued || request.QueueStatus == QueueStatuses::LocallyQueued ||
-            request.QueueStatus == QueueStatuses::QueuedOnBot ||
-            request.QueueStatus == QueueStatuses::AutoResuming) {
+        if (PackRequestUnderWay(bot.Packs[p].Request)) {
             return true;
         }
     }

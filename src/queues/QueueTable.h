@@ -10,6 +10,7 @@ struct BotEntry;
 struct OfferTables;
 struct PackEntry;
 struct RequestMove;
+struct RequestState;
 struct Settings;
 
 // One slot of the automatic requester's work list.
@@ -24,6 +25,9 @@ struct QueueEntry {
 // The pack of the bot whose request is under way (the last one whose Queued is set), or 0;
 // always 0 for a bot that has not responded.
 int FindQueuedPack(const BotEntry& bot);
+// The pack's request is under way: asked for, queued at the bot, waiting in the local queue, or
+// being resumed.
+bool PackRequestUnderWay(const RequestState& request);
 // The user has a request of this bot under way: asked for, queued at the bot, waiting in the
 // local queue, or being resumed. Only such a bot's offers are taken without asking.
 bool RequestUnderWay(const BotEntry& bot);

@@ -19,6 +19,7 @@
 #include "transfers/DiskSpace.h"
 #include "transfers/FileNames.h"
 #include "transfers/LocalFiles.h"
+#include "transfers/RequestKeeper.h"
 #include "transfers/TransferTable.h"
 
 namespace {
@@ -56,7 +57,8 @@ bool OnThisMachine(const QHostAddress& address) {
 DccOffers::DccOffers(AppLog& log, OutputBucket& output, const General& general, OfferTables& tables,
                      TransferTable& transfers, DiskSpaceWarning& diskSpace,
                      const DownloadRecord& downloads, ChosenPartials& chosen,
-                     const TcpSocket& serverConnection, Notifier& notifier)
+                     const TcpSocket& serverConnection, Notifier& notifier,
+                     const RequestKeeper& kept)
     : log_(log),
       output_(output),
       general_(general),
@@ -66,7 +68,8 @@ DccOffers::DccOffers(AppLog& log, OutputBucket& output, const General& general, 
       downloads_(downloads),
       chosen_(chosen),
       serverConnection_(serverConnection),
-      notifier_(notifier) {}
+      notifier_(notifier),
+      kept_(kept) {}
 
 void DccOffers::RequestSend(const QString& line) {
     if (!line.contains(QLatin1Char('!'))) {
@@ -106,10 +109,12 @@ int DccOffers::OfferingBot(const QString& line, const QString& nick) {
     return b != 0 && FromTheBot(tables_.BotTable[b], SenderUserHost(line)) ? b : 0;
 }
 
-// An offer the user asked for is taken; one of a known bot that nobody asked for waits for the
-// user's answer, one question a bot at a time (a program nobody can ask takes none of them).
+// An offer the user asked for (in this run, or before a restart) is taken; one of a known bot that
+// nobody asked for waits for the user's answer, one question a bot at a time (a program nobody can
+// ask takes none of them).
 void DccOffers::OfferOfTheBot(const QString& line, int b, const QString& nick, const DccLine& dcc) {
-    if (RequestUnderWay(tables_.BotTable[b]) || !dcc.Refusal.isEmpty()) {
+    if (RequestUnderWay(tables_.BotTable[b]) || kept_.Expects(b, dcc.FileName) ||
+        !dcc.Refusal.isEmpty()) {
         Offer(line, b, nick, dcc, Asked::Requested);
         return;
     }

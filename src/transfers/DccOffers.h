@@ -13,6 +13,7 @@ class DiskSpaceWarning;
 class DownloadRecord;
 class Notifier;
 class OutputBucket;
+class RequestKeeper;
 class TcpSocket;
 class Transfer;
 class TransferTable;
@@ -36,7 +37,7 @@ public:
     DccOffers(AppLog& log, OutputBucket& output, const General& general, OfferTables& tables,
               TransferTable& transfers, DiskSpaceWarning& diskSpace,
               const DownloadRecord& downloads, ChosenPartials& chosen,
-              const TcpSocket& serverConnection, Notifier& notifier);
+              const TcpSocket& serverConnection, Notifier& notifier, const RequestKeeper& kept);
 
     // Transfers of one bot that may connect, wait for ACCEPT or receive at once, and of all.
     static constexpr int kMostPerBot = 4;
@@ -87,6 +88,8 @@ private:
     ChosenPartials& chosen_;
     const TcpSocket& serverConnection_;
     Notifier& notifier_;
+    // The requests under way before a restart, whose offers are taken as asked for.
+    const RequestKeeper& kept_;
     // The bots (nicks in lower case) whose unrequested offer waits for the user's answer.
     QSet<QString> asking_;
 };

@@ -43,14 +43,21 @@ void TransferWindowActions::CancelButtonClick(const TransferTicket& ticket) {
     if (!transfer) {
         return;
     }
-    StopTransfer(*transfer);
-    const TransferRecord& record = transfer->Record();
+    if (Cancel(*transfer)) {
+        log_.AddToLog(QStringLiteral("Cancelled ") + transfer->Record().FileName);
+    }
+}
+
+bool TransferWindowActions::Cancel(Transfer& transfer) {
+    const TransferRecord record = transfer.Record();
+    StopTransfer(transfer);
     const auto [b, p] = FindOwnQueuedPack(tables_, record);
     const bool autoResuming =
         p != 0 && tables_.BotTable[b].Packs[p].Request.QueueStatus == QueueStatuses::AutoResuming;
     if (!autoResuming) {
-        log_.AddToLog(QStringLiteral("Cancelled ") + record.FileName);
+        emit TransferCancelled(record);
     }
+    return !autoResuming;
 }
 
 void TransferWindowActions::CancelAndDeleteButtonClick(const TransferTicket& ticket) {
@@ -75,7 +82,7 @@ void TransferWindowActions::CancelAndDelete(const TransferTicket& ticket) {
     const QString name = transfer->Record().FileName;
     const QString path = transfer->Record().LocalPath;
     const FileIdentity written = transfer->WrittenFile();
-    StopTransfer(*transfer);
+    Cancel(*transfer);
     if (!written.Known) {
         log_.AddToLog(QStringLiteral("Cancelled ") + name);
         return;

@@ -1,6 +1,6 @@
 // One program per data folder: the first client holds the folder's lock and writes the record of
-// downloads; a second on that folder writes nothing there, says who holds it, and hands its links
-// to the holder. A lock left by a program that died is taken over.
+// downloads and the requests under way; a second on that folder writes nothing there, says who
+// holds it, and hands its links to the holder. A lock left by a program that died is taken over.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -71,8 +71,16 @@ TEST(DataFolderLock, TheSecondClientOnAFolderWritesNoRecord) {
             << log.join('\n').toStdString();
         second.client.downloads.Began({"/downloads/second", "XDCC|Bot", "b", 1024, false});
         second.client.downloads.Forget("/downloads/first");
+        second.client.keptRequests.Keep({.Server = "irc.test",
+                                         .Bot = "XDCC|Bot",
+                                         .UserHost = "~bot@127.0.0.1",
+                                         .PackNumber = 1,
+                                         .Name = "b",
+                                         .Asked = {}});
         EXPECT_EQ(ReadBytes(record), written);
         EXPECT_FALSE(QFile::exists(record + ".bak"));
+        EXPECT_FALSE(QFile::exists(first.dataDir.filePath("requests.json")))
+            << "nor the requests under way";
     }
 
     first->downloads.Finished("/downloads/first");

@@ -24,6 +24,14 @@ TestClient::TestClient(TransferSockets transferSockets, WriteMode transferWrites
     StartUpWithoutVersionCheck(*client);
 }
 
+void TestClient::Restart() {
+    client.reset();
+    environment_.ForgetSockets();
+    client = std::make_unique<Client>(environment_.Build());
+    socket = environment_.server;
+    StartUpWithoutVersionCheck(*client);
+}
+
 void TestClient::ApplyTestSettings(const QStringList& channels) {
     TestProfile profile;
     profile.channels = channels;

@@ -46,6 +46,9 @@ public:
     void ApplyTestSettings(const QStringList& channels = {QStringLiteral("#lab")});
     // Presses Connect and completes the connection; the registration lines are taken.
     void ConnectAndRegister();
+    // The program ends and starts again on the same folders and clock, as a user's restart does;
+    // the new client is started and not connected.
+    void Restart();
     // Hands lines to the dispatcher as the intake would, formatting stripped.
     void Feed(const QString& line);
     QStringList LogMessages() const;  // log lines without their time
@@ -66,5 +69,5 @@ private:
 public:
     const std::vector<ScriptedSocket*>& transferSockets;  // scripted ones, in making order
     std::unique_ptr<Client> client;
-    ScriptedSocket* const socket;  // the server connection
+    ScriptedSocket* socket;  // the server connection
 };

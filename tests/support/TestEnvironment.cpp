@@ -23,6 +23,11 @@ ClientEnvironment TestEnvironment::Build() {
     };
 }
 
+void TestEnvironment::ForgetSockets() {
+    server = nullptr;
+    transferSockets.clear();
+}
+
 std::unique_ptr<TcpSocket> TestEnvironment::MakeSocket() {
     if (server != nullptr && options_.sockets == Sockets::ScriptedServer) {
         return MakeRealSocket();

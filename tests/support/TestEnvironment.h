@@ -41,6 +41,8 @@ public:
     TestEnvironment& operator=(const TestEnvironment&) = delete;
 
     ClientEnvironment Build();
+    // The client built last is gone: the next one's first socket is its server connection.
+    void ForgetSockets();
 
     // The server connection when it is scripted: the first socket made.
     ScriptedSocket* server = nullptr;

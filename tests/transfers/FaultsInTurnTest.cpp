@@ -11,11 +11,9 @@
 #include "transfers/DownloadRecord.h"
 #include "transfers/TransferEndings.h"
 #include "transfers/TransferFixture.h"
+#include "transfers/UsersFiles.h"
 
 namespace {
-
-const QByteArray kNotes = "the user's own notes";
-const QByteArray kFinished = "a file downloaded last week";
 
 // The steps of every file the client writes, numbered together in one journal.
 struct JournaledSteps {
@@ -32,10 +30,10 @@ class FaultRun : public JournaledSteps, public TransferFixture {
 public:
     explicit FaultRun(int failAt)
         : TransferFixture(TestClient::TransferSockets::Scripted, WriteMode::Inline, Steps()) {
-        WriteFile("notes.txt", kNotes);
-        WriteFile("done.bin", kFinished);
+        WriteFile("notes.txt", kUsersNotes);
+        WriteFile("done.bin", kUsersFinishedFile);
         client->downloads.Began(
-            {Folder() + "done.bin", "XDCC|Bot", "done.bin", kFinished.size(), false});
+            {Folder() + "done.bin", "XDCC|Bot", "done.bin", kUsersFinishedFile.size(), false});
         client->downloads.Finished(Folder() + "done.bin");
         QObject::connect(&client->endings, &TransferEndings::TransferEnded,
                          [this](const TransferOutcome& outcome) { outcomes.push_back(outcome); });
@@ -63,8 +61,8 @@ public:
     QString Log() { return client.LogMessages().join('\n'); }
     // Checks what must hold after every run, failed or not.
     void ExpectTheUsersFilesAndTheRecordWhole() {
-        EXPECT_EQ(ReadFile("notes.txt"), kNotes);
-        EXPECT_EQ(ReadFile("done.bin"), kFinished);
+        EXPECT_EQ(ReadFile("notes.txt"), kUsersNotes);
+        EXPECT_EQ(ReadFile("done.bin"), kUsersFinishedFile);
         const DownloadRecord reread(client->general.DataFolder, WriteMode::Inline, client->pools);
         // Read whole: itself, or where a failed rename left it missing, its last good copy.
         const QString error = reread.Error();

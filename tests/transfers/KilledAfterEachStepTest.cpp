@@ -29,6 +29,7 @@
 #include "support/TestProfile.h"
 #include "transfers/DownloadRecord.h"
 #include "transfers/TransferEndings.h"
+#include "transfers/UsersFiles.h"
 
 namespace {
 
@@ -38,8 +39,6 @@ constexpr char kKillAfter[] = "GLEANER_TEST_KILL_AFTER";
 constexpr char kRunFolder[] = "GLEANER_TEST_RUN_FOLDER";
 constexpr int kWaitMs = 10000;
 constexpr int kSize = 64 * 1024;
-const QByteArray kNotes = "the user's own notes";
-const QByteArray kFinished = "a file downloaded last week";
 
 QByteArray Data() {
     QByteArray bytes(kSize, '\0');
@@ -164,11 +163,11 @@ public:
     RunFolder() {
         QDir().mkpath(DataFolder());
         QDir().mkpath(Downloads());
-        Write("notes.txt", kNotes);
-        Write("done.bin", kFinished);
+        Write("notes.txt", kUsersNotes);
+        Write("done.bin", kUsersFinishedFile);
         BackgroundPools pools;
         DownloadRecord record(DataFolder(), WriteMode::Inline, pools);
-        record.Began({Path("done.bin"), "XDCC|Bot", "done.bin", kFinished.size(), false});
+        record.Began({Path("done.bin"), "XDCC|Bot", "done.bin", kUsersFinishedFile.size(), false});
         record.Finished(Path("done.bin"));
     }
     QString DataFolder() const { return dir.filePath("data"); }
@@ -206,8 +205,8 @@ public:
     // What must hold after any run, killed or not: the user's files as they were, and the
     // record read whole with the finished file in it.
     void ExpectTheUsersFilesAndTheRecordWhole() const {
-        EXPECT_EQ(ReadBytes(Path("notes.txt")), kNotes);
-        EXPECT_EQ(ReadBytes(Path("done.bin")), kFinished);
+        EXPECT_EQ(ReadBytes(Path("notes.txt")), kUsersNotes);
+        EXPECT_EQ(ReadBytes(Path("done.bin")), kUsersFinishedFile);
         BackgroundPools pools;
         const DownloadRecord reread(DataFolder(), WriteMode::Inline, pools);
         const QString error = reread.Error();
