@@ -139,7 +139,7 @@ void BotDetection::AddPossibleBot(const QString& nick, const QString& channel) {
     bot.Channel = channel;
     bot.Present = true;
     bot.Packs.Clear();
-    tables_.BotTable.CommitSpare();
+    const int added = tables_.BotTable.CommitSpare();
     debug_.PossibleBotsList.Append(nick);
     if (!PassiveMode()) {
         commands_.QueueCommand(ListRequest(nick));
@@ -153,7 +153,7 @@ void BotDetection::AddPossibleBot(const QString& nick, const QString& channel) {
                                      QString::number(entry.PossibleBots));
     }
     tables_.PossibleBotCount += 1;
-    emit BotPresent(FindBot(tables_.BotTable, nick));
+    emit BotPresent(added);
 }
 
 void BotDetection::WaitBeforeAskingTimerTick() {
