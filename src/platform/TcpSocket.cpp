@@ -305,6 +305,13 @@ void TcpSocket::SendData(const QByteArray& bytes) {
     }
 }
 
+QByteArray TcpSocket::Peek(qint64 maxBytes) {
+    if (!socket_) {
+        return {};
+    }
+    return socket_->peek(maxBytes);
+}
+
 QByteArray TcpSocket::GetData(qint64 maxBytes) {
     if (!socket_) {
         return {};

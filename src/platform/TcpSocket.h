@@ -94,6 +94,8 @@ public:
     virtual void SendData(const QByteArray& bytes);
     // Takes up to maxBytes of what has arrived (all of it when negative).
     virtual QByteArray GetData(qint64 maxBytes = -1);
+    // Up to maxBytes of what has arrived, left in place for the next GetData.
+    virtual QByteArray Peek(qint64 maxBytes);
     // Takes up to maxBytes of what has arrived into the caller's buffer: the bytes taken, 0 when
     // nothing is waiting.
     virtual qint64 Read(char* data, qint64 maxBytes);
