@@ -27,6 +27,9 @@ struct BotEntry {
     bool Responded = false;
     bool Requested = false;
     bool Present = false;
+    // On WaitBotsList, to be asked for its list again when the wait ends: a look at the bot
+    // instead of a search of the list for every returning nick.
+    bool WaitsToBeAsked = false;
     // The user and host it had when first heard from: lines and offers from another are not the
     // bot's (an impostor took the nick after it left). Empty until then.
     QString UserHost;

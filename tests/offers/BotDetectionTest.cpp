@@ -229,6 +229,26 @@ TEST_F(BotDetectionTest, PassiveModeSaysOnceWhyNoOffersComeAMinuteAfterTheJoin) 
     }
 }
 
+// Known bots named again wait once each, whatever case their nicks come in, and wait again once
+// they have been asked.
+TEST_F(BotDetectionTest, KnownBotsNamedAgainWaitOnceEachUntilAsked) {
+    Names("#lab", "XDCC|Lab1 XDCC|Lab2 XDCC|Lab3");
+    client->view.CommandsList.Clear();
+    const QStringList waiting = {"XDCC|Lab1", "XDCC|Lab2", "XDCC|Lab3"};
+    for (int round = 0; round < 2; ++round) {
+        Names("#lab", "XDCC|Lab1 XDCC|Lab2 XDCC|Lab3");
+        Names("#lab", "xdcc|lab1 @XDCC|LAB2 XDCC|Lab3");
+        EXPECT_EQ(client->view.WaitBotsList.Items(), waiting) << round;
+        client->botDetection.WaitBeforeAskingTimerTick();
+        EXPECT_EQ(Queue(),
+                  (QStringList{"privmsg XDCC|Lab1 :xdcc list", "privmsg XDCC|Lab2 :xdcc list",
+                               "privmsg XDCC|Lab3 :xdcc list"}))
+            << round;
+        EXPECT_TRUE(client->view.WaitBotsList.IsEmpty());
+        client->view.CommandsList.Clear();
+    }
+}
+
 // What a scan of every row finds, to hold the nick index to.
 int ScannedBot(const BotTableType& bots, const QString& nick, Qt::CaseSensitivity cs) {
     int found = 0;
