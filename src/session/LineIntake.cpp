@@ -17,6 +17,7 @@ LineIntake::LineIntake(TcpSocket& serverConnection, AppLog& log, Dispatcher& dis
     serverDataChecker_.setInterval(0);
     connect(&serverDataChecker_, &QTimer::timeout, this, &LineIntake::ServerDataCheckerTick);
     serverConnection_.SetReadBufferSize(kSocketBufferBytes);
+    serverConnection_.SetSystemReceiveBufferSize(kSystemBufferBytes);
 }
 
 namespace {

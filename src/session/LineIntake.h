@@ -41,6 +41,10 @@ public:
     static constexpr qint64 kReadChunkBytes = 64 * 1024;
     static constexpr qint64 kSocketBufferBytes = 1024 * 1024;
     static constexpr qint64 kMostBytesTakenAtOnce = kSocketBufferBytes;
+    // What the system may hold beyond the socket's buffer, out of sight of the look for PINGs: a
+    // PING behind it waits until it is worked through. Still some megabytes a second at a long
+    // round trip, more than a server sends.
+    static constexpr qint64 kSystemBufferBytes = 256 * 1024;
 
     // The socket's Connected event: its bytes are read and counted from here.
     void OnConnected();
