@@ -1,14 +1,16 @@
 // Feeds the server connection's intake a burst of pack lists (by default 50 bots answering with
 // 2,000 packs each: 100,000 offers) through the real dispatch, with server PINGs among them, and
 // prints how fast the lines are worked off, the longest tick, the longest wait of a PING for its
-// PONG, the peak memory, and how often the program wakes up once it is connected and idle.
+// PONG, the peak memory, how often the program wakes up once it is connected and idle, and the
+// processor time it takes meanwhile (a wait that spins shows there).
 // The lines have the form iroffer 1.4 sends (recorded in tests/fixtures/transcripts), with the
 // bots' names and pack numbers made up. The sender is held back as the network would hold it: it
 // tops up what the socket holds only while that is below a kernel-sized buffer; a PING's wait is
 // counted from when it enters that buffer.
 //
 // With --high-pack N, every bot also lists a pack numbered N (as a hostile bot may), which sets
-// the bound of its pack table that high.
+// the bound of its pack table that high. The channel's names come in one line as long as one line
+// can carry them, else in as few as can, and the program says so.
 //
 //   intake_benchmark [--bots N] [--packs N] [--high-pack N]
 #include <QCommandLineParser>
@@ -18,9 +20,11 @@
 #include <QTimer>
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 
 #include "client/Client.h"
 #include "platform/Clock.h"
+#include "session/LineIntake.h"
 #include "support/ProcessStatus.h"
 #include "support/RecordingNotifier.h"
 #include "support/RecordingSoundPlayer.h"
@@ -36,6 +40,13 @@ constexpr int kLinesBetweenPings = 1000;
 // The peak resident memory of this process, in MB.
 double PeakMemoryMb() {
     return static_cast<double>(std::max<qint64>(ProcessStatusKiB("VmHWM"), 0)) / 1024.0;
+}
+
+// The processor time of this process so far, in seconds.
+double ProcessorSeconds() {
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
 }
 
 QByteArray BotName(int bot) {
@@ -106,16 +117,32 @@ struct Stream {
     QByteArray bytes;
     int lines = 0;
     int pings = 0;
+    int namesLines = 0;
     // Where each PING starts, to time its wait from when it reaches the socket.
     std::vector<qsizetype> pingAt;
 };
 
-Stream MakeStream(const Load& load) {
-    QByteArray names = ":irc.test 353 Tester = #lab :";
-    for (int bot = 1; bot <= load.bots; ++bot) {
-        names += BotName(bot) + (bot < load.bots ? " " : "");
+// The names reply of the channel: the bots in as few lines as the intake takes whole.
+QList<QByteArray> NamesLines(int bots) {
+    const QByteArray start = ":irc.test 353 Tester = #lab :";
+    QList<QByteArray> lines{start};
+    for (int bot = 1; bot <= bots; ++bot) {
+        const QByteArray name = BotName(bot);
+        if (lines.back().size() + 1 + name.size() + 2 > LineIntake::kMaxLineLength) {
+            lines.append(start);
+        }
+        lines.back() += (lines.back().size() > start.size() ? " " : "") + name;
     }
-    Stream stream{":irc.test 001 Tester :Welcome\r\n" + names + "\r\n", 2, 0, {}};
+    return lines;
+}
+
+Stream MakeStream(const Load& load) {
+    Stream stream{":irc.test 001 Tester :Welcome\r\n", 1, 0, 0, {}};
+    for (const QByteArray& names : NamesLines(load.bots)) {
+        stream.bytes += names + "\r\n";
+        ++stream.lines;
+        ++stream.namesLines;
+    }
     for (int bot = 1; bot <= load.bots; ++bot) {
         for (const QByteArray& line : PackList(bot, load.packs, load.highPack).split('\n')) {
             if (line.isEmpty()) {
@@ -178,14 +205,26 @@ IntakeFigures WorkOff(Client& client, ScriptedSocket& socket, const Stream& stre
     return figures;
 }
 
+// Until the paced queue has sent the channel join (30 s at most), waiting in the event loop: a
+// look every 50 ms, never a spin.
+void WaitForTheJoin(const Client& client) {
+    QElapsedTimer settling;
+    settling.start();
+    QTimer look;
+    look.setInterval(50);
+    QObject::connect(&look, &QTimer::timeout, [&] {
+        if (client.view.CommandsList.IsEmpty() || settling.elapsed() >= 30000) {
+            QCoreApplication::quit();
+        }
+    });
+    look.start();
+    QCoreApplication::exec();
+}
+
 // Connected and idle, once the paced queue has sent the channel join: the program's wake-ups a
 // second over two seconds.
 double IdleWakeUpsASecond(QCoreApplication& app, const Client& client) {
-    QElapsedTimer settling;
-    settling.start();
-    while (!client.view.CommandsList.IsEmpty() && settling.elapsed() < 30000) {
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 100);
-    }
+    WaitForTheJoin(client);
     WakeUpCounter wakeUps;
     app.installEventFilter(&wakeUps);
     QTimer::singleShot(2000, &app, &QCoreApplication::quit);
@@ -218,9 +257,19 @@ int main(int argc, char** argv) {
     const Stream stream = MakeStream(load);
     const IntakeFigures figures = WorkOff(client, *socket, stream);
     const int offers = client.tables.NextOfferRow - 1;
+    const double workedCpu = ProcessorSeconds();
+    QElapsedTimer afterwards;
+    afterwards.start();
     const double wakeUps = IdleWakeUpsASecond(app, client);
+    const double idleSeconds = static_cast<double>(afterwards.elapsed()) / 1000.0;
+    const double idleCpu = ProcessorSeconds() - workedCpu;
 
     const int expected = load.bots * load.Listed();
+    if (stream.namesLines > 1) {
+        std::printf("names of the %d bots in %d lines (one line carries %lld characters)\n",
+                    load.bots, stream.namesLines,
+                    static_cast<long long>(LineIntake::kMaxLineLength));
+    }
     std::printf("offers shown:                  %d of %d\n", offers, expected);
     std::printf("lines handled:                 %d (%d PINGs among them)\n", stream.lines,
                 stream.pings);
@@ -233,6 +282,7 @@ int main(int argc, char** argv) {
                 static_cast<long long>(figures.longestPingWaitMs), figures.pongs);
     std::printf("peak memory:                   %.0f MB\n", PeakMemoryMb());
     std::printf("wake-ups a second, idle:       %.1f\n", wakeUps);
+    std::printf("processor time after the run:  %.2f s in %.1f s\n", idleCpu, idleSeconds);
     // Figures are printed, never judged; the offers are: every pack must have arrived.
     return offers == expected && figures.pongs == stream.pings ? 0 : 1;
 }

@@ -115,6 +115,7 @@ void Client::WireServerSocket() {
                      [this](const QString& entries) {
                          profiles.StoreTextSetting(QStringLiteral("tlsfingerprint="), entries);
                      });
+    QObject::connect(&socket, &TcpSocket::Connected, &intake, &LineIntake::OnConnected);
     QObject::connect(&socket, &TcpSocket::DataArrival, &intake, &LineIntake::OnDataArrival);
     // The intake takes what is left of the connection before the link may close the socket.
     // Ident answers only while a connection registers.

@@ -121,12 +121,14 @@ void BotDetection::HandleJoin(const QString& line) {
 void BotDetection::AddPossibleBot(const QString& nick, const QString& channel) {
     const int known = FindBot(tables_.BotTable, nick);
     if (known != 0) {
+        BotEntry& bot = tables_.BotTable[known];
         // A bot stays attached to the channel on which it was first found.
-        if (tables_.BotTable[known].Channel != channel) {
+        if (bot.Channel != channel) {
             return;
         }
         // One entry and one list request per bot, however often it joins meanwhile.
-        if (!debug_.WaitBotsList.Contains(nick, Qt::CaseInsensitive)) {
+        if (!bot.WaitsToBeAsked) {
+            bot.WaitsToBeAsked = true;
             debug_.WaitBotsList.Append(nick);
         }
         random_.Reseed();
@@ -139,7 +141,7 @@ void BotDetection::AddPossibleBot(const QString& nick, const QString& channel) {
     bot.Channel = channel;
     bot.Present = true;
     bot.Packs.Clear();
-    tables_.BotTable.CommitSpare();
+    const int added = tables_.BotTable.CommitSpare();
     debug_.PossibleBotsList.Append(nick);
     if (!PassiveMode()) {
         commands_.QueueCommand(ListRequest(nick));
@@ -153,13 +155,16 @@ void BotDetection::AddPossibleBot(const QString& nick, const QString& channel) {
                                      QString::number(entry.PossibleBots));
     }
     tables_.PossibleBotCount += 1;
-    emit BotPresent(FindBot(tables_.BotTable, nick));
+    emit BotPresent(added);
 }
 
 void BotDetection::WaitBeforeAskingTimerTick() {
-    if (!PassiveMode()) {
-        for (const QString& nick : debug_.WaitBotsList.Items()) {
+    for (const QString& nick : debug_.WaitBotsList.Items()) {
+        if (!PassiveMode()) {
             commands_.QueueCommand(ListRequest(nick));
+        }
+        if (const int b = FindBot(tables_.BotTable, nick); b != 0) {
+            tables_.BotTable[b].WaitsToBeAsked = false;
         }
     }
     waitBeforeAskingTimer_.stop();

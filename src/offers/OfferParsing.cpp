@@ -97,12 +97,7 @@ int OfferParsing::SendingBot(const QString& line) {
         return 0;
     }
     BotTableType& bots = tables_.BotTable;
-    int b = 0;
-    for (int i = 0; i <= bots.UpperBound(); ++i) {
-        if (bots[i].Nick == sender) {
-            b = i;
-        }
-    }
+    const int b = bots.FindExact(sender);
     // Another holder of the nick is not the bot: neither its lists nor its notices count.
     return b != 0 && FromTheBot(bots[b], SenderUserHost(line)) ? b : 0;
 }

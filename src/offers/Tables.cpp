@@ -15,8 +15,23 @@ int FindLast(const Table& table, const QString& wanted, Key key) {
 
 }  // namespace
 
+void BotTableType::Reset() {
+    rows_.Reset();
+    byFoldedNick_.clear();
+    byNick_.clear();
+}
+
+int BotTableType::CommitSpare() {
+    const QString nick = rows_.Spare().Nick;
+    const int i = rows_.CommitSpare();
+    // A later bot of the same nick is the one found, as a scan from the top finds the last.
+    byFoldedNick_.insert(Folded(nick), i);
+    byNick_.insert(nick, i);
+    return i;
+}
+
 int FindBot(const BotTableType& bots, const QString& nick) {
-    return FindLast(bots, nick, [](const BotEntry& bot) -> const QString& { return bot.Nick; });
+    return bots.FindIgnoringCase(nick);
 }
 
 bool FromTheBot(BotEntry& bot, const QString& userHost) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QColor>
+#include <QHash>
 #include <QString>
 #include <cstdint>
 #include <vector>
@@ -26,6 +27,9 @@ struct BotEntry {
     bool Responded = false;
     bool Requested = false;
     bool Present = false;
+    // On WaitBotsList, to be asked for its list again when the wait ends: a look at the bot
+    // instead of a search of the list for every returning nick.
+    bool WaitsToBeAsked = false;
     // The user and host it had when first heard from: lines and offers from another are not the
     // bot's (an impostor took the nick after it left). Empty until then.
     QString UserHost;
@@ -57,7 +61,33 @@ private:
 };
 
 using ChannelTableType = SpareTable<ChannelEntry>;
-using BotTableType = SpareTable<BotEntry>;
+
+// The bot table, its rows numbered as in any SpareTable, with the nicks indexed beside it so that
+// a bot is found at once among thousands. Bots enter only through Spare() and CommitSpare() and
+// leave only all together through Reset(), the only changes the index follows: a row's Nick is
+// never written once committed.
+class BotTableType {
+public:
+    void Reset();
+    int UpperBound() const { return rows_.UpperBound(); }
+    int LiveCount() const { return rows_.LiveCount(); }
+    BotEntry& operator[](int i) { return rows_[i]; }
+    const BotEntry& operator[](int i) const { return rows_[i]; }
+    BotEntry& Spare() { return rows_.Spare(); }
+    // Keeps the filled spare, its nick indexed; returns its index.
+    int CommitSpare();
+    // The last bot whose nick equals the given one ignoring case, or 0.
+    int FindIgnoringCase(const QString& nick) const { return byFoldedNick_.value(Folded(nick)); }
+    // The last bot whose nick equals the given one exactly, or 0.
+    int FindExact(const QString& nick) const { return byNick_.value(nick); }
+
+private:
+    static QString Folded(const QString& nick) { return nick.toCaseFolded(); }
+
+    SpareTable<BotEntry> rows_;
+    QHash<QString, int> byFoldedNick_;
+    QHash<QString, int> byNick_;
+};
 
 // Text colours of an offer's description cell.
 namespace OfferColours {

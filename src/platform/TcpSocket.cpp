@@ -69,6 +69,13 @@ void TcpSocket::Adopt(QTcpSocket* socket) {
     socket_.reset(socket);
     socket->setParent(nullptr);
     socket->setReadBufferSize(readBufferSize_);
+    // The system's buffer exists once the connection does; it grows by itself unless bounded.
+    connect(socket, &QTcpSocket::connected, this, [this] {
+        if (socket_ && systemReceiveBufferSize_ > 0) {
+            socket_->setSocketOption(QAbstractSocket::ReceiveBufferSizeSocketOption,
+                                     QVariant::fromValue(systemReceiveBufferSize_));
+        }
+    });
     connect(socket, &QTcpSocket::hostFound, this, [this] {
         if (state_ == sckResolvingHost) {
             state_ = sckConnecting;
@@ -305,6 +312,13 @@ void TcpSocket::SendData(const QByteArray& bytes) {
     }
 }
 
+QByteArray TcpSocket::Peek(qint64 maxBytes) {
+    if (!socket_) {
+        return {};
+    }
+    return socket_->peek(maxBytes);
+}
+
 QByteArray TcpSocket::GetData(qint64 maxBytes) {
     if (!socket_) {
         return {};
@@ -333,6 +347,13 @@ void TcpSocket::CloseSeenByRead() {
             }
         },
         Qt::QueuedConnection);
+}
+
+qint64 TcpSocket::SystemReceiveBufferSize() const {
+    if (!socket_) {
+        return 0;
+    }
+    return socket_->socketOption(QAbstractSocket::ReceiveBufferSizeSocketOption).toLongLong();
 }
 
 void TcpSocket::SetReadBufferSize(qint64 bytes) {

@@ -94,12 +94,20 @@ public:
     virtual void SendData(const QByteArray& bytes);
     // Takes up to maxBytes of what has arrived (all of it when negative).
     virtual QByteArray GetData(qint64 maxBytes = -1);
+    // Up to maxBytes of what has arrived, left in place for the next GetData.
+    virtual QByteArray Peek(qint64 maxBytes);
     // Takes up to maxBytes of what has arrived into the caller's buffer: the bytes taken, 0 when
     // nothing is waiting.
     virtual qint64 Read(char* data, qint64 maxBytes);
     // Bounds what the socket itself keeps of the received data (0: no bound); once it is full
     // the socket stops reading, and the peer is held back by the network's flow control.
     void SetReadBufferSize(qint64 bytes);
+    // Bounds what the system keeps for a connection made from now on, beyond the socket's own
+    // buffer (0: as the system chooses): bytes there are not seen by Peek.
+    void SetSystemReceiveBufferSize(qint64 bytes) { systemReceiveBufferSize_ = bytes; }
+    // What the system keeps for the open connection, as it reports it (it counts its own
+    // bookkeeping too); 0 without one.
+    qint64 SystemReceiveBufferSize() const;
     QString LastErrorText() const { return lastErrorText_; }
     // The protocol and cipher of an encrypted connection ("TLS 1.3, TLS_AES_256_GCM_SHA384");
     // empty for a plain one.
@@ -133,6 +141,7 @@ private:
     int state_ = sckClosed;
     quint16 localPort_ = 0;
     qint64 readBufferSize_ = 0;
+    qint64 systemReceiveBufferSize_ = 0;
     QString lastErrorText_;
     bool trustedByDigest_ = false;
     std::optional<CertificateReport> refusal_;

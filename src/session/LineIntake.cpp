@@ -1,5 +1,7 @@
 #include "session/LineIntake.h"
 
+#include <algorithm>
+
 #include "platform/Clock.h"
 #include "platform/TcpSocket.h"
 #include "platform/TextCodec.h"
@@ -15,6 +17,36 @@ LineIntake::LineIntake(TcpSocket& serverConnection, AppLog& log, Dispatcher& dis
     serverDataChecker_.setInterval(0);
     connect(&serverDataChecker_, &QTimer::timeout, this, &LineIntake::ServerDataCheckerTick);
     serverConnection_.SetReadBufferSize(kSocketBufferBytes);
+    serverConnection_.SetSystemReceiveBufferSize(kSystemBufferBytes);
+}
+
+namespace {
+
+// The line [from, end) of the bytes as it is handled: ended by a CR too (anything between it
+// and the LF is dropped), without its message tags (the handlers read the line as it was before
+// server-time).
+QByteArray LineBytes(const QByteArray& bytes, qsizetype from, qsizetype end) {
+    const qsizetype cr = bytes.indexOf('\r', from);
+    if (cr >= 0 && cr < end) {
+        end = cr;
+    }
+    return WithoutMessageTags(bytes.mid(from, end - from));
+}
+
+// Only a line starting so can be a PING, tagged or not: others are passed over uncopied.
+bool MayBePing(const QByteArray& bytes, qsizetype from) {
+    return from < bytes.size() && (bytes[from] == 'P' || bytes[from] == '@');
+}
+
+}  // namespace
+
+void LineIntake::OnConnected() {
+    // Nothing of an ended connection carries over to the bytes of this one: neither the end of a
+    // line it cut off nor a pause for the bytes it left unread.
+    partialServerLine_.clear();
+    readingPaused_ = false;
+    lookedAheadTo_ = takenBytes_ = 0;
+    answeredAhead_.clear();
 }
 
 void LineIntake::OnDataArrival(qint64) {
@@ -23,7 +55,8 @@ void LineIntake::OnDataArrival(qint64) {
         return;
     }
     if (readingPaused_) {
-        return;  // the socket holds the bytes until the queue has drained
+        AnswerPingsAhead();  // the socket holds the bytes until the queue has drained
+        return;
     }
     TakeReceivedData();
 }
@@ -48,6 +81,7 @@ void LineIntake::TakeReceivedData(bool bounded) {
             break;
         }
         taken += received.size();
+        takenBytes_ += received.size();
         partialServerLine_ += received;
         qsizetype from = 0;
         for (;;) {
@@ -65,28 +99,66 @@ void LineIntake::TakeReceivedData(bool bounded) {
         partialServerLine_.remove(0, from);
     }
     readingPaused_ = TooMuchWaits();
+    if (readingPaused_) {
+        AnswerPingsAhead();
+    }
     if (waitingLineCount_ > 0 && !serverDataChecker_.isActive()) {
         serverDataChecker_.start();
     }
 }
 
 void LineIntake::TakeLine(qsizetype from, qsizetype end) {
-    // A CR ends the line too: anything between it and the LF is dropped.
-    const qsizetype cr = partialServerLine_.indexOf('\r', from);
-    if (cr >= 0 && cr < end) {
-        end = cr;
-    }
-    // Message tags (server-time) go first: the handlers read the line as it was before them.
-    const QByteArray line = WithoutMessageTags(partialServerLine_.mid(from, end - from));
+    const QByteArray line = LineBytes(partialServerLine_, from, end);
     if (Dispatcher::IsServerPing(line)) {
         const QString ping = StripFormatting(DecodeWireText(line));
-        dispatcher_.SendPong(ping);
+        if (!AnsweredAhead(takenBytes_ - partialServerLine_.size() + from)) {
+            dispatcher_.SendPong(ping);
+        }
         answeredPings_.push_back({queuedLines_, ping});
     }
     waitingLines_ += line;
     waitingLines_ += '\n';
     ++waitingLineCount_;
     ++queuedLines_;
+}
+
+void LineIntake::AnswerPingsAhead() {
+    if (serverConnection_.State() != TcpSocket::sckConnected) {
+        return;
+    }
+    // The socket's bytes follow the partial line: its rest is looked at when it is taken.
+    const QByteArray ahead = serverConnection_.Peek(kMostWaitingBytes);
+    qsizetype at = lookedAheadTo_ - takenBytes_;
+    if (at < 0 && !partialServerLine_.isEmpty()) {
+        at = ahead.indexOf('\n') + 1;
+        if (at == 0) {
+            return;  // the partial line goes on past all that has arrived
+        }
+    }
+    at = std::max<qsizetype>(at, 0);
+    for (qsizetype lf = ahead.indexOf('\n', at); lf >= 0; lf = ahead.indexOf('\n', at)) {
+        // A line too long is cut into several when taken, and looked at then.
+        if (lf - at <= kMaxLineLength && MayBePing(ahead, at)) {
+            const QByteArray line = LineBytes(ahead, at, lf);
+            if (Dispatcher::IsServerPing(line)) {
+                dispatcher_.SendPong(StripFormatting(DecodeWireText(line)));
+                answeredAhead_.push_back(takenBytes_ + at);
+            }
+        }
+        at = lf + 1;
+    }
+    lookedAheadTo_ = takenBytes_ + at;
+}
+
+bool LineIntake::AnsweredAhead(qint64 at) {
+    while (!answeredAhead_.empty() && answeredAhead_.front() < at) {
+        answeredAhead_.pop_front();
+    }
+    if (answeredAhead_.empty() || answeredAhead_.front() != at) {
+        return false;
+    }
+    answeredAhead_.pop_front();
+    return true;
 }
 
 QByteArray LineIntake::TakeFirstLine() {
@@ -145,6 +217,8 @@ void LineIntake::ServerDataCheckerTick() {
     // its most, or held back while the queue was full.
     if (serverConnection_.State() == TcpSocket::sckConnected && !TooMuchWaits()) {
         TakeReceivedData();
+    } else if (TooMuchWaits()) {
+        AnswerPingsAhead();
     }
     if (waitingLineCount_ == 0) {
         serverDataChecker_.stop();

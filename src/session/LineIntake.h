@@ -21,7 +21,8 @@ class TcpSocket;
 // server closes a link whose PONG comes late); it is recognised and decoded then, once, and only
 // shown in its turn. Beyond a bound of waiting bytes nothing more is
 // taken from the socket, so that the sender is held back by the network's flow control instead
-// of filling memory.
+// of filling memory; what the socket holds meanwhile is looked through for PINGs, answered at
+// once however much waits before them, and not again when their lines are taken.
 class LineIntake : public QObject {
     Q_OBJECT
 public:
@@ -40,7 +41,13 @@ public:
     static constexpr qint64 kReadChunkBytes = 64 * 1024;
     static constexpr qint64 kSocketBufferBytes = 1024 * 1024;
     static constexpr qint64 kMostBytesTakenAtOnce = kSocketBufferBytes;
+    // What the system may hold beyond the socket's buffer, out of sight of the look for PINGs: a
+    // PING behind it waits until it is worked through. Still some megabytes a second at a long
+    // round trip, more than a server sends.
+    static constexpr qint64 kSystemBufferBytes = 256 * 1024;
 
+    // The socket's Connected event: its bytes are read and counted from here.
+    void OnConnected();
     // The socket's DataArrival event.
     void OnDataArrival(qint64 bytes);
     // The socket's Close event, before the link's: what the socket still holds of the ended
@@ -66,6 +73,10 @@ private:
     void TakeReceivedData(bool bounded = true);
     // Takes the line of bytes [from, end) of the partial line into the queue.
     void TakeLine(qsizetype from, qsizetype end);
+    // Answers the PINGs among the bytes the socket holds while reading waits for the queue.
+    void AnswerPingsAhead();
+    // The PING starting at this place of the stream was answered ahead; forgets it.
+    bool AnsweredAhead(qint64 at);
     // The next waiting line's bytes, taken off the queue.
     QByteArray TakeFirstLine();
     // Takes the next waiting line off the queue and hands it to the dispatcher.
@@ -90,6 +101,11 @@ private:
         QString text;
     };
     std::deque<AnsweredPing> answeredPings_;
+    // Bytes taken from the socket since the connection opened; the socket's bytes up to
+    // lookedAheadTo_ have been looked through; the places in the stream of PINGs answered ahead.
+    qint64 takenBytes_ = 0;
+    qint64 lookedAheadTo_ = 0;
+    std::deque<qint64> answeredAhead_;
     QTimer serverDataChecker_;
     bool dispatching_ = false;
     bool readingPaused_ = false;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "offers/ResetTables.h"
 #include "support/TestClient.h"
 
 class BotDetectionTest : public ::testing::Test {
@@ -225,5 +226,77 @@ TEST_F(BotDetectionTest, PassiveModeSaysOnceWhyNoOffersComeAMinuteAfterTheJoin) 
         // Joined again on the same connection: said once only.
         fresh.Feed(QStringLiteral(":irc.test 366 Tester #lab :End of NAMES list"));
         EXPECT_FALSE(fresh->channels.PassiveHintTimer().isActive()) << "said once";
+    }
+}
+
+// Known bots named again wait once each, whatever case their nicks come in, and wait again once
+// they have been asked.
+TEST_F(BotDetectionTest, KnownBotsNamedAgainWaitOnceEachUntilAsked) {
+    Names("#lab", "XDCC|Lab1 XDCC|Lab2 XDCC|Lab3");
+    client->view.CommandsList.Clear();
+    const QStringList waiting = {"XDCC|Lab1", "XDCC|Lab2", "XDCC|Lab3"};
+    for (int round = 0; round < 2; ++round) {
+        Names("#lab", "XDCC|Lab1 XDCC|Lab2 XDCC|Lab3");
+        Names("#lab", "xdcc|lab1 @XDCC|LAB2 XDCC|Lab3");
+        EXPECT_EQ(client->view.WaitBotsList.Items(), waiting) << round;
+        client->botDetection.WaitBeforeAskingTimerTick();
+        EXPECT_EQ(Queue(),
+                  (QStringList{"privmsg XDCC|Lab1 :xdcc list", "privmsg XDCC|Lab2 :xdcc list",
+                               "privmsg XDCC|Lab3 :xdcc list"}))
+            << round;
+        EXPECT_TRUE(client->view.WaitBotsList.IsEmpty());
+        client->view.CommandsList.Clear();
+    }
+}
+
+// What a scan of every row finds, to hold the nick index to.
+int ScannedBot(const BotTableType& bots, const QString& nick, Qt::CaseSensitivity cs) {
+    int found = 0;
+    for (int i = 1; i < bots.UpperBound(); ++i) {
+        if (bots[i].Nick.compare(nick, cs) == 0) {
+            found = i;
+        }
+    }
+    return found;
+}
+
+// The index finds what a scan finds through every way bots come, go and change their names,
+// and through a reset of the tables.
+TEST_F(BotDetectionTest, NickIndexFindsWhatAScanFindsThroughEveryChange) {
+    struct Step {
+        const char* line;  // empty: the tables are reset
+        int liveBots;
+    };
+    const Step steps[] = {
+        {":irc.test 353 Tester = #lab :@XDCC|Lab1 +xdcc|Two Tester User", 2},
+        {":XDCC|Lab3!b@h JOIN :#lab", 3},
+        {":XDCC|LAB1!b@h JOIN :#other", 3},
+        {":XDCC|Lab1!b@h NICK :XDCC|Renamed", 3},
+        {":XDCC|Renamed!b@h JOIN :#lab", 4},
+        {":xdcc|two!b@h PART #lab", 4},
+        {":XDCC|Lab3!b@h QUIT :bye", 4},
+        {":Op!o@h KICK #lab XDCC|Renamed :out", 4},
+        {":irc.test 353 Tester = #other :XDCC|Other1 XDCC|Lab3", 5},
+        {"", 0},
+        {":irc.test 353 Tester = #lab :XDCC|Lab3 XDCC|Lab1", 2},
+    };
+    const QStringList asked = {"XDCC|Lab1", "xdcc|lab1",    "XDCC|LAB1",   "xdcc|Two", "XDCC|TWO",
+                               "XDCC|Lab3", "XDCC|Renamed", "XDCC|Other1", "User",     "Nobody",
+                               ""};
+    for (const Step& step : steps) {
+        const QString line = QString::fromLatin1(step.line);
+        if (line.isEmpty()) {
+            ResetTables(client->view, client->view, client->tables, client->beepGate);
+        } else {
+            client.Feed(line);
+        }
+        const BotTableType& bots = client->tables.BotTable;
+        ASSERT_EQ(bots.LiveCount(), step.liveBots) << step.line;
+        for (const QString& nick : asked) {
+            EXPECT_EQ(FindBot(bots, nick), ScannedBot(bots, nick, Qt::CaseInsensitive))
+                << step.line << " / " << nick.toStdString();
+            EXPECT_EQ(bots.FindExact(nick), ScannedBot(bots, nick, Qt::CaseSensitive))
+                << step.line << " / " << nick.toStdString();
+        }
     }
 }

@@ -66,6 +66,11 @@ TEST(Tables, FindBotIgnoresCaseAndTakesTheLastMatch) {
     EXPECT_EQ(FindBot(bots, QStringLiteral("XDCC|LAB1")), 3);
     EXPECT_EQ(FindBot(bots, QStringLiteral("other")), 2);
     EXPECT_EQ(FindBot(bots, QStringLiteral("nobody")), 0);
+    EXPECT_EQ(bots.FindExact(QStringLiteral("XDCC|Lab1")), 1);
+    EXPECT_EQ(bots.FindExact(QStringLiteral("XDCC|LAB1")), 0);
+    bots.Reset();
+    EXPECT_EQ(FindBot(bots, QStringLiteral("other")), 0) << "a reset empties the index too";
+    EXPECT_EQ(bots.FindExact(QStringLiteral("Other")), 0);
 }
 
 // A new connection empties the offer tables, and the queues grid keeps its rows, its header

@@ -80,6 +80,42 @@ TEST(TcpSocket, ConnectsSendsAndReceives) {
     EXPECT_EQ(socket.GetData(), QByteArray("reply"));
 }
 
+// A look at what has arrived leaves it for the next read.
+TEST(TcpSocket, PeekLeavesTheBytesForTheNextRead) {
+    LoopbackServer loopback;
+    TcpSocket socket;
+    QSignalSpy connected(&socket, &TcpSocket::Connected);
+    ConnectTo(socket, loopback.server.serverPort());
+    ASSERT_TRUE(WaitUntil([&] { return connected.count() == 1; }, kWaitMs));
+    ASSERT_TRUE(loopback.WaitForPeer());
+    QSignalSpy arrival(&socket, &TcpSocket::DataArrival);
+    loopback.peer->write("reply");
+    ASSERT_TRUE(WaitUntil([&] { return arrival.count() > 0; }, kWaitMs));
+    EXPECT_EQ(socket.Peek(3), QByteArray("rep"));
+    EXPECT_EQ(socket.Peek(100), QByteArray("reply"));
+    EXPECT_EQ(socket.GetData(), QByteArray("reply"));
+    EXPECT_EQ(socket.Peek(100), QByteArray());
+}
+
+// Asked to, the system keeps less for a connection than it would by itself.
+TEST(TcpSocket, TheSystemsReceiveBufferIsBoundedWhenAsked) {
+    constexpr qint64 kBound = 16 * 1024;
+    LoopbackServer loopback;
+    TcpSocket bounded;
+    TcpSocket unbounded;
+    bounded.SetSystemReceiveBufferSize(kBound);
+    QSignalSpy boundedUp(&bounded, &TcpSocket::Connected);
+    QSignalSpy unboundedUp(&unbounded, &TcpSocket::Connected);
+    ConnectTo(bounded, loopback.server.serverPort());
+    ConnectTo(unbounded, loopback.server.serverPort());
+    ASSERT_TRUE(
+        WaitUntil([&] { return boundedUp.count() == 1 && unboundedUp.count() == 1; }, kWaitMs));
+    // The system counts its bookkeeping too: Linux reports twice what it was asked.
+    EXPECT_GT(bounded.SystemReceiveBufferSize(), 0);
+    EXPECT_LE(bounded.SystemReceiveBufferSize(), 2 * kBound);
+    EXPECT_GT(unbounded.SystemReceiveBufferSize(), 2 * kBound);
+}
+
 TEST(TcpSocket, StateStaysNonZeroAfterPeerCloseUntilClose) {
     LoopbackServer loopback;
     TcpSocket socket;

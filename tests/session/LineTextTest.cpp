@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
+#include <map>
+
 #include "session/Dispatcher.h"
 #include "session/LineParts.h"
 #include "session/StripFormatting.h"
@@ -266,6 +270,95 @@ TEST_F(LineIntakeTest, ReadingPausesAtTheBoundAndNothingIsLost) {
             ASSERT_EQ(own.handled[static_cast<size_t>(i)], i + 1) << "in order";
         }
     }
+}
+
+// A burst of 300-byte notices numbered from 1 to total, with the given lines in their places.
+QByteArray NoticeBurst(int total, const std::map<int, QByteArray>& placed) {
+    const qsizetype lineBytes = 300;
+    QByteArray bytes;
+    for (int i = 1; i <= total; ++i) {
+        if (const auto line = placed.find(i); line != placed.end()) {
+            bytes += line->second + "\r\n";
+            continue;
+        }
+        QByteArray line = ":b!u@h NOTICE me :- " + QByteArray::number(i) + " ";
+        bytes += line + QByteArray(lineBytes - line.size() - 2, 'x') + "\r\n";
+    }
+    return bytes;
+}
+
+// Bursts of so many times the bound in 300-byte lines.
+int BurstLines(int bounds) {
+    return static_cast<int>(bounds * LineIntake::kMostWaitingBytes / 300);
+}
+
+void TickUntilReadingPauses(SlowIntake& own) {
+    for (int tick = 0; tick < 100 && !own.intake.ReadingPaused(); ++tick) {
+        own.intake.ServerDataCheckerTick();
+    }
+}
+
+// While reading waits for the queue, PINGs still with the socket are answered at once, however
+// much waits before them, tagged ones too; when their lines are taken at last they are not
+// answered again, and every other line is handled in order.
+TEST_F(LineIntakeTest, PingsBehindAFullQueueAreAnsweredFromTheSocketOnce) {
+    SlowIntake own(client);
+    const int total = BurstLines(2);
+    const std::map<int, QByteArray> pings = {
+        {10, "PING :early"},
+        {total * 7 / 10, "PING :middle"},
+        {total * 7 / 10 + 1, "@time=2024-01-01T00:00:00Z PING :tag"},
+        {total - 1, "PING"}};
+    const QByteArray bytes = NoticeBurst(total, pings);
+    own.socket.Receive(bytes);
+    TickUntilReadingPauses(own);
+    ASSERT_TRUE(own.intake.ReadingPaused());
+    ASSERT_GT(own.socket.incoming.size(), bytes.size() * 4 / 10) << "the later PINGs are unread";
+    const QStringList pongs = {"PONG :early", "PONG :middle", "PONG :tag", "PONG irc.test"};
+    EXPECT_EQ(client.TakeSent(), pongs);
+
+    own.slow = false;
+    own.socket.PeerClose();
+    while (own.intake.WaitingLineCount() > 0) {
+        own.intake.ServerDataCheckerTick();
+    }
+    EXPECT_EQ(client.TakeSent(), QStringList{}) << "each answered once";
+    std::vector<int> notices;
+    std::copy_if(own.handled.begin(), own.handled.end(), std::back_inserter(notices),
+                 [](int n) { return n != 0; });
+    ASSERT_EQ(notices.size(), static_cast<size_t>(total) - pings.size());
+    EXPECT_TRUE(std::is_sorted(notices.begin(), notices.end())) << "in order";
+}
+
+// What was looked through on a connection that ended with bytes unread says nothing about the
+// next one: a PING of the next one at the same place of its stream as the ended one's unread
+// PING is answered all the same.
+TEST_F(LineIntakeTest, ANewConnectionIsLookedThroughFromItsStart) {
+    SlowIntake own(client);
+    QObject::connect(&own.socket, &TcpSocket::Connected, &own.intake, &LineIntake::OnConnected);
+    const int total = BurstLines(2);
+    const QByteArray first = NoticeBurst(total, {{total * 7 / 10, "PING :first"}});
+    own.socket.Receive(first);
+    TickUntilReadingPauses(own);
+    ASSERT_TRUE(own.intake.ReadingPaused());
+    ASSERT_EQ(client.TakeSent(), QStringList{"PONG :first"});
+    const qsizetype taken = first.size() - own.socket.incoming.size();
+    const qsizetype filler = first.indexOf("PING :first") - taken;
+    ASSERT_GT(filler, 1000);
+    own.socket.Close();  // the unread rest goes with it
+    own.slow = false;
+    while (own.intake.WaitingLineCount() > 0) {
+        own.intake.ServerDataCheckerTick();
+    }
+
+    own.socket.Connect();
+    own.socket.Open();
+    const QByteArray note = ":b!u@h NOTICE me :- 1 ";
+    own.socket.Receive(note + QByteArray(filler - note.size() - 2, 'x') + "\r\nPING :again\r\n");
+    for (int tick = 0; tick < 100 && !own.socket.incoming.isEmpty(); ++tick) {
+        own.intake.ServerDataCheckerTick();
+    }
+    EXPECT_EQ(client.TakeSent(), QStringList{"PONG :again"});
 }
 
 // Pings among other lines: each is answered once, as soon as it reads as one, and shown and

@@ -59,6 +59,11 @@ public:
         return bytes;
     }
 
+    QByteArray Peek(qint64 maxBytes) override {
+        // All of it is shared rather than copied: a look at megabytes costs nothing.
+        return maxBytes >= incoming.size() ? incoming : incoming.left(maxBytes);
+    }
+
     qint64 Read(char* data, qint64 maxBytes) override {
         const QByteArray bytes = GetData(maxBytes);
         std::copy(bytes.begin(), bytes.end(), data);
