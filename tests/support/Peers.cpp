@@ -215,6 +215,10 @@ bool NgircdServer::Launch(const QString& program) {
            PortAccepts(port_) && (tlsPort_ == 0 || PortAccepts(tlsPort_));
 }
 
+qint64 NgircdServer::ProcessId() const {
+    return process_ && process_->state() == QProcess::Running ? process_->processId() : 0;
+}
+
 void NgircdServer::OfferTls(const QString& certificateFile, const QString& keyFile) {
     tlsCertificateFile_ = certificateFile;
     tlsKeyFile_ = keyFile;
@@ -380,7 +384,6 @@ QString XdccBot::Config(quint16 serverPort, const QString& nick, const QString& 
                          "local_vhost 127.0.0.1\n"
                          "tcprangestart %4\n"
                          "notifytime 1\n"
-                         "transfermaxspeed %5\n"
                          "downloadhost *!*@*\n"
                          "autoignore_exclude *!*@127.0.0.*\n"
                          "adminpass glsOMZ0tL5kII\n"
@@ -388,19 +391,22 @@ QString XdccBot::Config(quint16 serverPort, const QString& nick, const QString& 
                          .arg(dir_.path())
                          .arg(serverPort)
                          .arg(nick)
-                         .arg(FreeLoopbackPort())
-                         .arg(maxKiBPerSecond);
+                         .arg(FreeLoopbackPort());
+    if (maxKiBPerSecond > 0) {
+        config += QStringLiteral("transfermaxspeed %1\n").arg(maxKiBPerSecond);
+    }
     if (kind_ == Kind::Iroffer) {
         return config + QStringLiteral(
                             "usenatip 127.0.0.1\n"
                             "pidfile %1/bot.pid\n"
                             "connectionmethod direct\n"
                             "channel %2\n"
-                            "slotsmax 1\n"
+                            "slotsmax %3\n"
                             "queuesize 5\n"
-                            "maxtransfersperperson 1\n"
+                            "maxtransfersperperson %3\n"
                             "maxqueueditemsperperson 2\n")
-                            .arg(dir_.path(), channel);
+                            .arg(dir_.path(), channel)
+                            .arg(slotCount);
     }
     // It offers the address of its own end of the server connection (local_vhost): given as
     // usenatip, the address is kept as text, and a run once saw it offered garbled.
@@ -416,16 +422,17 @@ QString XdccBot::Config(quint16 serverPort, const QString& nick, const QString& 
                         "user_modes +i\n"
                         "channel %1 -plist 1\n"
                         "waitafterjoin 5\n"
-                        "slotsmax 1\n"
+                        "slotsmax %2\n"
                         "queuesize 3\n"
-                        "maxtransfersperperson 1\n"
+                        "maxtransfersperperson %2\n"
                         "maxqueueditemsperperson 1\n"
                         "server_send_rate 100\n"
                         "flood_protection_rate 100\n"
                         "headline Gleaner lab bot 3 headline\n"
                         "creditline Gleaner lab bot 3 credit line\n"
                         "hideos\n")
-                        .arg(posted);
+                        .arg(posted)
+                        .arg(slotCount);
 }
 
 bool XdccBot::Start(QString* error, quint16 serverPort, const QString& nick, const QString& channel,
@@ -453,13 +460,9 @@ bool XdccBot::Start(QString* error, quint16 serverPort, const QString& nick, con
     int seed = 0;
     for (const auto& [name, size] : files) {
         const QString path = dir.filePath(name);
-        QFile file(path);
-        if (!file.open(QIODevice::WriteOnly)) {
-            *error = QStringLiteral("cannot write ") + path;
+        if (!MakePack(error, path, size, ++seed)) {
             return false;
         }
-        WritePack(file, size, ++seed);
-        file.close();
         packPaths << path;
     }
     const QString config = dir.filePath(QStringLiteral("bot.config"));
@@ -497,6 +500,30 @@ bool XdccBot::Start(QString* error, quint16 serverPort, const QString& nick, con
         return false;
     }
     return AddPacks(error, fifo, packPaths);
+}
+
+bool XdccBot::MakePack(QString* error, const QString& path, qint64 size, int seed) const {
+    if (!packSource.isEmpty()) {
+        QFile::remove(path);
+        if (::link(QFile::encodeName(packSource).constData(),
+                   QFile::encodeName(path).constData()) == 0 ||
+            QFile::copy(packSource, path)) {
+            return true;
+        }
+        *error = QStringLiteral("cannot link ") + packSource + QStringLiteral(" to ") + path;
+        return false;
+    }
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) {
+        *error = QStringLiteral("cannot write ") + path;
+        return false;
+    }
+    WritePack(file, size, seed);
+    return true;
+}
+
+qint64 XdccBot::ProcessId() const {
+    return process_ && process_->state() == QProcess::Running ? process_->processId() : 0;
 }
 
 bool XdccBot::AddPacks(QString* error, const QString& fifo, const QStringList& paths) {
