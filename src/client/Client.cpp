@@ -211,6 +211,7 @@ void Client::WireTransfer(Transfer& transfer) {
     QObject::connect(&transfer, &Transfer::Progressed, &linkRequests,
                      &LinkRequests::OnTransferProgress);
     QObject::connect(&transfer, &Transfer::Completed, &endings, &TransferEndings::FinishTransfer);
+    QObject::connect(&transfer, &Transfer::WaitOver, &endings, &TransferEndings::EndCompleted);
     QObject::connect(&transfer, &Transfer::TimedOut, &endings, &TransferEndings::HandleTimeout);
     QObject::connect(&transfer, &Transfer::GaveUp, &endings, &TransferEndings::HandleGaveUp);
     QObject::connect(&transfer, &Transfer::Broken, &linkRequests, &LinkRequests::OnTransferBroken);

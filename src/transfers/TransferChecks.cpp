@@ -129,13 +129,13 @@ QString TransferChecks::TakeNotedSum(quint64 serial) {
     return md5;
 }
 
-// Usually the file waits out its last seconds: it is checked when that wait ends.
+// A notice that comes while the file is still being flushed is kept for its check; once the
+// check has begun, the notice is a late one.
 Transfer* TransferChecks::EndingTransfer(const QString& nick, std::optional<qint64> kib) {
     Transfer* ended = nullptr;
     for (Transfer& transfer : transfers_.Transfers()) {
         const TransferRecord& r = transfer.Record();
-        const bool ending = transfer.Phase() == TransferPhase::Complete ||
-                            transfer.Phase() == TransferPhase::Flushing;
+        const bool ending = transfer.Phase() == TransferPhase::Flushing;
         if (ending && Reports(nick, kib, r) && !Noted(r.Serial) &&
             (!ended || r.CompleteMs < ended->Record().CompleteMs)) {
             ended = &transfer;

@@ -1,5 +1,7 @@
 #include "transfers/TransferEndings.h"
 
+#include <algorithm>
+
 #include "offers/Tables.h"
 #include "queues/QueueTable.h"
 #include "queues/RequestMoves.h"
@@ -38,13 +40,46 @@ void TransferEndings::FinishTransfer(Transfer& transfer) {
         const auto [b, p] = FindOwnQueuedPack(tables_, done);
         CompleteSend(queueTable_, tables_, b, p, SendEnd::OwnTransfer);
     }
-    transfer.Release();
+    SettlingOf(done);
     checks_.Check(done, [this, done] {
-        log_.AddToLog(QStringLiteral("Successfully downloaded ") + done.FileName +
-                      QStringLiteral(" at ") + QString::number(done.CPS) + QStringLiteral(" CPS"));
-        PlaySound(done, QStringLiteral("finish.wav"));
         emit TransferEnded({.What = TransferOutcome::Kind::Arrived, .Record = done, .Reason = {}});
+        SettlingOf(done).Checked = true;
+        LogSuccessWhenSettled(done.Serial);
     });
+}
+
+void TransferEndings::EndCompleted(Transfer& transfer) {
+    const TransferRecord done = transfer.Record();
+    transfer.Release();
+    SettlingOf(done).Ended = true;
+    LogSuccessWhenSettled(done.Serial);
+}
+
+TransferEndings::Settling& TransferEndings::SettlingOf(const TransferRecord& done) {
+    for (Settling& settling : settling_) {
+        if (settling.Done.Serial == done.Serial) {
+            return settling;
+        }
+    }
+    // A file whose check never ends (the program ends first) is not kept for ever.
+    if (static_cast<int>(settling_.size()) >= kMostSettling) {
+        settling_.erase(settling_.begin());
+    }
+    return settling_.emplace_back(Settling{.Done = done});
+}
+
+void TransferEndings::LogSuccessWhenSettled(quint64 serial) {
+    const auto found =
+        std::find_if(settling_.begin(), settling_.end(),
+                     [serial](const Settling& s) { return s.Done.Serial == serial; });
+    if (found == settling_.end() || !found->Checked || !found->Ended) {
+        return;
+    }
+    const TransferRecord done = found->Done;
+    settling_.erase(found);
+    log_.AddToLog(QStringLiteral("Successfully downloaded ") + done.FileName +
+                  QStringLiteral(" at ") + QString::number(done.CPS) + QStringLiteral(" CPS"));
+    PlaySound(done, QStringLiteral("finish.wav"));
 }
 
 void TransferEndings::HandleTimeout(Transfer& transfer) {
