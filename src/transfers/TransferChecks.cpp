@@ -68,6 +68,11 @@ TransferChecks::TransferChecks(AppLog& log, OfferTables& tables, QueueTable& que
 
 TransferChecks::~TransferChecks() = default;
 
+bool TransferChecks::Checking(quint64 serial) const {
+    return std::any_of(pending_.begin(), pending_.end(),
+                       [serial](const auto& p) { return p->done.Serial == serial; });
+}
+
 std::vector<FileChecksumJob*> TransferChecks::Jobs() const {
     std::vector<FileChecksumJob*> jobs;
     for (const auto& pending : pending_) {
@@ -147,9 +152,13 @@ Transfer* TransferChecks::EndingTransfer(const QString& nick, std::optional<qint
 void TransferChecks::Check(const TransferRecord& done, std::function<void()> whole) {
     const QString md5 = TakeNotedSum(done.Serial);
     const bool crc32 = NameCrc32(done.OfferedName).has_value();
+    // The bot's notice usually comes after the file is whole, even while its name is checked:
+    // it is checked when it comes.
+    if (md5.isEmpty()) {
+        AwaitLateNotice(done);
+    }
     if (md5.isEmpty() && !crc32) {
         whole();
-        AwaitLateNotice(done);
         return;
     }
     Start(done, md5, crc32, std::move(whole));
@@ -160,6 +169,11 @@ void TransferChecks::AwaitLateNotice(const TransferRecord& done) {
     if (static_cast<int>(awaiting_.size()) > kMostAwaiting) {
         awaiting_.erase(awaiting_.begin());
     }
+}
+
+// A file found corrupt is checked once: a notice after that changes nothing.
+void TransferChecks::ForgetAwaiting(quint64 serial) {
+    std::erase_if(awaiting_, [serial](const Awaiting& a) { return a.done.Serial == serial; });
 }
 
 void TransferChecks::Start(const TransferRecord& done, const QString& botMd5, bool crc32,
@@ -190,6 +204,7 @@ void TransferChecks::Finished(FileChecksumJob* job, const FileChecksums& sums) {
     const TransferRecord& done = pending->done;
     // A file that cannot be read back is not called done.
     if (!sums.Error.isEmpty()) {
+        ForgetAwaiting(done.Serial);
         Tell({.What = FileVerdict::Kind::Unreadable,
               .Record = done,
               .Sum = {},
@@ -210,13 +225,11 @@ void TransferChecks::Finished(FileChecksumJob* job, const FileChecksums& sums) {
             good;
     }
     if (!good) {
+        ForgetAwaiting(done.Serial);
         return;
     }
     if (pending->whole) {
         pending->whole();
-    }
-    if (pending->botMd5.isEmpty()) {
-        AwaitLateNotice(done);
     }
 }
 

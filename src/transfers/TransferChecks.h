@@ -54,6 +54,9 @@ public:
     // whole unless a sum differs.
     void Check(const TransferRecord& done, std::function<void()> whole);
 
+    // Whether a check of the transfer's file is under way.
+    bool Checking(quint64 serial) const;
+
     // The hashing under way, for tests to step.
     std::vector<FileChecksumJob*> Jobs() const;
 
@@ -83,6 +86,7 @@ private:
     void Tell(const FileVerdict& verdict);
     void MarkCorrupt(const TransferRecord& done, const QString& status);
     void AwaitLateNotice(const TransferRecord& done);
+    void ForgetAwaiting(quint64 serial);
     Transfer* EndingTransfer(const QString& nick, std::optional<qint64> kib);
 
     AppLog& log_;

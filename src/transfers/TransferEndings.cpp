@@ -24,7 +24,9 @@ TransferEndings::TransferEndings(AppLog& log, const General& general, OfferTable
       queueTable_(queueTable),
       sounds_(sounds),
       downloads_(downloads),
-      checks_(checks) {}
+      checks_(checks) {
+    connect(&checks_, &TransferChecks::FileChecked, this, &TransferEndings::OnFileChecked);
+}
 
 void TransferEndings::PlaySound(const TransferRecord& record, const QString& fileName) {
     if (record.Unrequested) {
@@ -55,11 +57,27 @@ void TransferEndings::EndCompleted(Transfer& transfer) {
     LogSuccessWhenSettled(done.Serial);
 }
 
-TransferEndings::Settling& TransferEndings::SettlingOf(const TransferRecord& done) {
-    for (Settling& settling : settling_) {
-        if (settling.Done.Serial == done.Serial) {
-            return settling;
+// A bot's notice may come while the window still waits: its verdict is the file's too.
+void TransferEndings::OnFileChecked(const FileVerdict& verdict) {
+    const quint64 serial = verdict.Record.Serial;
+    if (verdict.What != FileVerdict::Kind::Verified) {
+        const auto found = FindSettling(serial);
+        if (found != settling_.end()) {
+            found->Failed = true;
         }
+    }
+    LogSuccessWhenSettled(serial);
+}
+
+std::vector<TransferEndings::Settling>::iterator TransferEndings::FindSettling(quint64 serial) {
+    return std::find_if(settling_.begin(), settling_.end(),
+                        [serial](const Settling& s) { return s.Done.Serial == serial; });
+}
+
+TransferEndings::Settling& TransferEndings::SettlingOf(const TransferRecord& done) {
+    const auto found = FindSettling(done.Serial);
+    if (found != settling_.end()) {
+        return *found;
     }
     // A file whose check never ends (the program ends first) is not kept for ever.
     if (static_cast<int>(settling_.size()) >= kMostSettling) {
@@ -69,10 +87,17 @@ TransferEndings::Settling& TransferEndings::SettlingOf(const TransferRecord& don
 }
 
 void TransferEndings::LogSuccessWhenSettled(quint64 serial) {
-    const auto found =
-        std::find_if(settling_.begin(), settling_.end(),
-                     [serial](const Settling& s) { return s.Done.Serial == serial; });
-    if (found == settling_.end() || !found->Checked || !found->Ended) {
+    const auto found = FindSettling(serial);
+    if (found == settling_.end() || !found->Ended) {
+        return;
+    }
+    // A file that failed a check is never called a success; one whose check is still under
+    // way waits for it.
+    if (found->Failed) {
+        settling_.erase(found);
+        return;
+    }
+    if (!found->Checked || checks_.Checking(serial)) {
         return;
     }
     const TransferRecord done = found->Done;

@@ -66,7 +66,10 @@ private:
         TransferRecord Done;
         bool Checked = false;
         bool Ended = false;
+        bool Failed = false;
     };
+    void OnFileChecked(const FileVerdict& verdict);
+    std::vector<Settling>::iterator FindSettling(quint64 serial);
     Settling& SettlingOf(const TransferRecord& done);
     void LogSuccessWhenSettled(quint64 serial);
     static constexpr int kMostSettling = 64;
