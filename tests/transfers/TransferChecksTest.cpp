@@ -75,10 +75,7 @@ class TransferChecking : public TransferFixture {
 protected:
     TransferChecking() { FromBot("** Sending you pack #1 (\"one.bin\"), which is 1KB"); }
     void Receive(const QString& name, const QByteArray& bytes) {
-        // Each file answers a request of its own, as the bot's offers must.
-        if (!RequestUnderWay(Bot())) {
-            Request(1);
-        }
+        RequestIfNoneUnderWay();
         Offer(name, bytes.size());
         DataSocket().Open();
         DataSocket().Receive(bytes);
@@ -122,12 +119,21 @@ TEST_F(TransferChecking, TheBotsSumInTheLastSecondsIsCheckedBeforeSuccess) {
 
 // Another holder of the bot's nick cannot pass a sum for the bot's file, nor end its request.
 TEST_F(TransferChecking, ANoticeFromAnotherHostChangesNoVerdict) {
-    Receive("file.bin", data);
-    client.Feed(
-        ":XDCC|Bot!~evil@203.0.113.66 NOTICE Tester :** Transfer Completed (1 kB, 0.001 "
-        "sec, 1000.0 kB/sec, md5sum: " +
-        Md5Of("something else") + ")");
+    const auto impostor = [this] {
+        client.Feed(
+            ":XDCC|Bot!~evil@203.0.113.66 NOTICE Tester :** Transfer Completed (1 kB, 0.001 "
+            "sec, 1000.0 kB/sec, md5sum: " +
+            Md5Of("something else") + ")");
+    };
+    Offer("file.bin", data.size());
+    DataSocket().Open();
+    DataSocket().Receive(data.left(600));
+    impostor();
     EXPECT_EQ(Status(), "Receiving File") << "not the bot's notice";
+    DataSocket().Receive(data.mid(600));
+    ASSERT_EQ(Slot().Phase(), TransferPhase::Complete);
+    impostor();  // after the file's own end, where the bot's notice usually comes
+    RunChecks();
     Finish();
     RunChecks();
     EXPECT_FALSE(Logged("MD5 mismatch"));
@@ -216,6 +222,26 @@ TEST_F(TransferChecking, ALateNoticeGoesToTheFileOfItsSize) {
     RunChecks();
     EXPECT_TRUE(Logged("MD5 verified: large.bin"));
     EXPECT_FALSE(Logged("MD5 mismatch"));
+}
+
+// The bot's notice comes while the name's sum is still being checked: its sum is checked too,
+// and the file is called a success once, only when both match.
+TEST_F(TransferChecking, ANoticeDuringTheNamesCheckDecidesToo) {
+    for (const bool same : {true, false}) {
+        SCOPED_TRACE(same);
+        const QString name = (same ? "Show_-_02_[" : "Show_-_03_[") + Crc32Of(data) + "].mkv";
+        Receive(name, data);
+        ASSERT_EQ(client->checks.Jobs().size(), 1u) << "the name's check is under way";
+        Completed(same ? Md5Of(data) : Md5Of("other"));
+        Finish();
+        RunChecks();
+        const QStringList log = client.LogMessages();
+        EXPECT_TRUE(Logged("CRC32 verified: " + name));
+        EXPECT_EQ(Logged("MD5 verified: " + name), same);
+        EXPECT_EQ(Logged("MD5 mismatch for " + name), !same);
+        EXPECT_EQ(log.filter("Successfully downloaded " + name).size(), same ? 1 : 0);
+        EXPECT_EQ(Status(), same ? "Transfer Completed" : "Corrupt (MD5 mismatch)");
+    }
 }
 
 TEST_F(TransferChecking, AResumedFileIsCheckedWhole) {
