@@ -192,6 +192,8 @@ void Client::WireLinkRequests() {
                      &LinkRequests::OnTransferEnded);
     QObject::connect(&checks, &TransferChecks::FileChecked, &linkRequests,
                      &LinkRequests::OnFileChecked);
+    QObject::connect(&checks, &TransferChecks::CompletionNoticed, &linkRequests,
+                     &LinkRequests::OnCompletionNoticed);
     QObject::connect(&dccOffers, &DccOffers::OfferRefused, &linkRequests,
                      &LinkRequests::OnOfferRefused);
     QObject::connect(&linkRequests, &LinkRequests::ReRequestWanted, &linkRequests,

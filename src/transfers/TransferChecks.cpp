@@ -82,14 +82,15 @@ std::vector<FileChecksumJob*> TransferChecks::Jobs() const {
 }
 
 void TransferChecks::HandleBotNotice(int botIndex, const QString& text) {
-    const std::optional<QString> md5 = CompletionMd5(text);
-    if (!md5) {
+    if (!text.contains(QLatin1String("Transfer Completed"))) {
         return;
     }
+    const std::optional<QString> md5 = CompletionMd5(text);
     const QString& nick = tables_.BotTable[botIndex].Nick;
     const std::optional<qint64> kib = CompletionKib(text);
+    CompletionNotice notice{.Nick = nick, .Serial = 0, .CheckFollows = md5.has_value()};
     // A bot reports its sends in the order they ended: first the files the client has already
-    // ended, oldest first, then those waiting out their last seconds.
+    // ended, oldest first, then those still being flushed.
     const qint64 now = clock_.MonotonicMs();
     std::erase_if(awaiting_, [now](const Awaiting& a) { return now - a.endedMs > kLateNoticeMs; });
     const auto found = std::find_if(awaiting_.begin(), awaiting_.end(),
@@ -97,12 +98,21 @@ void TransferChecks::HandleBotNotice(int botIndex, const QString& text) {
     if (found != awaiting_.end()) {
         const TransferRecord done = found->done;
         awaiting_.erase(found);
-        Start(done, *md5, false, {});
+        notice.Serial = done.Serial;
+        emit CompletionNoticed(notice);
+        if (md5) {
+            Start(done, *md5, false, {});
+        }
         return;
     }
-    if (const Transfer* ending = EndingTransfer(nick, kib)) {
-        NoteSum(ending->Record().Serial, *md5);
+    // Noted without a sum too: the bot's next notice is another file's.
+    const Transfer* ending = EndingTransfer(nick, kib);
+    if (ending) {
+        NoteSum(ending->Record().Serial, md5.value_or(QString()));
     }
+    notice.Serial = ending ? ending->Record().Serial : 0;
+    notice.CheckFollows = notice.CheckFollows && ending;
+    emit CompletionNoticed(notice);
 }
 
 // Kept here until the transfer's file is whole; a transfer that fails meanwhile leaves its sum to
@@ -124,10 +134,10 @@ bool TransferChecks::Noted(quint64 serial) const {
     return FindNoted(serial) != noted_.end();
 }
 
-QString TransferChecks::TakeNotedSum(quint64 serial) {
+std::optional<QString> TransferChecks::TakeNotedSum(quint64 serial) {
     const auto found = FindNoted(serial);
     if (found == noted_.end()) {
-        return {};
+        return std::nullopt;
     }
     const QString md5 = found->md5;
     noted_.erase(found);
@@ -150,11 +160,12 @@ Transfer* TransferChecks::EndingTransfer(const QString& nick, std::optional<qint
 }
 
 void TransferChecks::Check(const TransferRecord& done, std::function<void()> whole) {
-    const QString md5 = TakeNotedSum(done.Serial);
+    const std::optional<QString> noted = TakeNotedSum(done.Serial);
+    const QString md5 = noted.value_or(QString());
     const bool crc32 = NameCrc32(done.OfferedName).has_value();
     // The bot's notice usually comes after the file is whole, even while its name is checked:
     // it is checked when it comes.
-    if (md5.isEmpty()) {
+    if (!noted) {
         AwaitLateNotice(done);
     }
     if (md5.isEmpty() && !crc32) {
