@@ -249,15 +249,16 @@ void LinkRequests::StepDownloaded(Wanted& wanted) {
         Finish(wanted);
         return;
     }
+    const qint64 bound = known != sendsNotices_.cend() ? kKnownSenderNoticeMs : kLateChecksumMs;
     const qint64 waited = clock_.MonotonicMs() - wanted.DownloadedMs;
-    if (waited >= kLateChecksumMs) {
+    if (waited >= bound) {
         if (known == sendsNotices_.cend()) {
             sendsNotices_.insert(bot, false);
         }
         Finish(wanted);
         return;
     }
-    WakeIn(kLateChecksumMs - waited);
+    WakeIn(bound - waited);
 }
 
 LinkRequests::Wanted* LinkRequests::Following(const QString& nick) {

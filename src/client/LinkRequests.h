@@ -80,6 +80,9 @@ public:
     // pack is not waited for; once the notice has come, only its check (which always ends with
     // a verdict) is.
     static constexpr qint64 kLateChecksumMs = 5000;
+    // A bot that sent one for an earlier pack is waited for longer: its notices pass its own
+    // paced queue to the server, which has held one back for more than 5 s.
+    static constexpr qint64 kKnownSenderNoticeMs = 30000;
     // How often a pack whose connection broke mid-file (without a word from the bot) is asked
     // for again before it fails.
     static constexpr int kMostReRequests = 3;

@@ -430,8 +430,8 @@ TEST(LinkRequestOutcomes, OnlyTheTransferTakingThePacksFileEndsIt) {
 }
 
 // The wait for the bot's completion notice after a pack's file is down: as long as the notice
-// takes to come, up to the bound from a bot not known yet or one that sent them before, and none
-// at all from a bot that sent none for an earlier pack of the run.
+// takes to come, up to a short bound from a bot not known yet and a longer one from a bot that
+// sent one before, and none at all from a bot that sent none for an earlier pack of the run.
 TEST(LinkRequestOutcomes, ABotsNoticeIsWaitedForOnlyFromABotThatSendsThem) {
     using Phase = LinkedPack::Phase;
     for (const bool sends : {true, false}) {
@@ -463,6 +463,10 @@ TEST(LinkRequestOutcomes, ABotsNoticeIsWaitedForOnlyFromABotThatSendsThem) {
         EXPECT_EQ(f.changes.back().Stage, sends ? Phase::Receiving : Phase::Done);
         if (sends) {
             f.client.clock.AdvanceMs(LinkRequests::kLateChecksumMs);
+            f.client->linkRequests.LinkTimerTick();
+            EXPECT_EQ(f.changes.back().Stage, Phase::Receiving) << "a sender is waited for longer";
+            f.client.clock.AdvanceMs(LinkRequests::kKnownSenderNoticeMs -
+                                     LinkRequests::kLateChecksumMs);
             f.client->linkRequests.LinkTimerTick();
             EXPECT_EQ(f.changes.back().Stage, Phase::Done) << "a notice that does not come";
         }
