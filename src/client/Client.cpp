@@ -197,6 +197,8 @@ void Client::WireLinkRequests() {
                      &LinkRequests::OnTransferEnded);
     QObject::connect(&checks, &TransferChecks::FileChecked, &linkRequests,
                      &LinkRequests::OnFileChecked);
+    QObject::connect(&checks, &TransferChecks::CompletionNoticed, &linkRequests,
+                     &LinkRequests::OnCompletionNoticed);
     QObject::connect(&dccOffers, &DccOffers::OfferRefused, &linkRequests,
                      &LinkRequests::OnOfferRefused);
     QObject::connect(&linkRequests, &LinkRequests::ReRequestWanted, &linkRequests,
@@ -228,6 +230,7 @@ void Client::WireTransfer(Transfer& transfer) {
     QObject::connect(&transfer, &Transfer::Progressed, &linkRequests,
                      &LinkRequests::OnTransferProgress);
     QObject::connect(&transfer, &Transfer::Completed, &endings, &TransferEndings::FinishTransfer);
+    QObject::connect(&transfer, &Transfer::WaitOver, &endings, &TransferEndings::EndCompleted);
     QObject::connect(&transfer, &Transfer::TimedOut, &endings, &TransferEndings::HandleTimeout);
     QObject::connect(&transfer, &Transfer::GaveUp, &endings, &TransferEndings::HandleGaveUp);
     QObject::connect(&transfer, &Transfer::Broken, &linkRequests, &LinkRequests::OnTransferBroken);

@@ -19,6 +19,7 @@
 #include "session/General.h"
 #include "session/ServerLink.h"
 #include "transfers/Transfer.h"
+#include "transfers/TransferChecks.h"
 #include "transfers/TransferOutcomes.h"
 
 namespace {
@@ -233,14 +234,31 @@ void LinkRequests::StepWaiting(Wanted& wanted) {
     Change(wanted, LinkedPack::Phase::Requested);
 }
 
-// The file is down; a checksum the bot sends after it is waited for a little.
+// The file is down: done once the bot's notice, where it sends one, and its check are over.
 void LinkRequests::StepDownloaded(Wanted& wanted) {
-    const qint64 waited = clock_.MonotonicMs() - wanted.DownloadedMs;
-    if (wanted.State.Verified || waited >= kLateChecksumMs) {
+    if (wanted.State.Verified || (wanted.Noticed && !wanted.CheckDue)) {
         Finish(wanted);
         return;
     }
-    WakeIn(kLateChecksumMs - waited);
+    if (wanted.Noticed) {
+        return;  // the check's verdict ends it
+    }
+    const QString bot = wanted.State.Bot.toLower();
+    const auto known = sendsNotices_.constFind(bot);
+    if (known != sendsNotices_.cend() && !*known) {
+        Finish(wanted);
+        return;
+    }
+    const qint64 bound = known != sendsNotices_.cend() ? kKnownSenderNoticeMs : kLateChecksumMs;
+    const qint64 waited = clock_.MonotonicMs() - wanted.DownloadedMs;
+    if (waited >= bound) {
+        if (known == sendsNotices_.cend()) {
+            sendsNotices_.insert(bot, false);
+        }
+        Finish(wanted);
+        return;
+    }
+    WakeIn(bound - waited);
 }
 
 LinkRequests::Wanted* LinkRequests::Following(const QString& nick) {
@@ -365,6 +383,19 @@ void LinkRequests::OnFileChecked(const FileVerdict& verdict) {
     wanted->State.Verified = true;
     if (wanted->DownloadedMs >= 0) {
         Finish(*wanted);
+    }
+}
+
+void LinkRequests::OnCompletionNoticed(const CompletionNotice& notice) {
+    sendsNotices_.insert(notice.Nick.toLower(), true);
+    Wanted* wanted = Following(notice.Nick);
+    if (!wanted || notice.Serial == 0 || wanted->Serial != notice.Serial) {
+        return;
+    }
+    wanted->Noticed = true;
+    wanted->CheckDue = notice.CheckFollows;
+    if (wanted->DownloadedMs >= 0) {
+        StepDownloaded(*wanted);
     }
 }
 

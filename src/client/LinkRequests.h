@@ -21,6 +21,7 @@ class Notifier;
 class ServerLink;
 class TcpSocket;
 class Transfer;
+struct CompletionNotice;
 struct FileVerdict;
 struct General;
 struct OfferTables;
@@ -74,8 +75,14 @@ public:
 
     // How long the bot may be missing from a joined channel before its packs fail.
     static constexpr qint64 kBotWaitMs = 30000;
-    // A bot sends its checksum a little after the last byte.
+    // A bot sends its completion notice (and checksum) a little after the last byte: a bot not
+    // yet known to send them is waited for this long at most. One that sent none for an earlier
+    // pack is not waited for; once the notice has come, only its check (which always ends with
+    // a verdict) is.
     static constexpr qint64 kLateChecksumMs = 5000;
+    // A bot that sent one for an earlier pack is waited for longer: its notices pass its own
+    // paced queue to the server, which has held one back for more than 5 s.
+    static constexpr qint64 kKnownSenderNoticeMs = 30000;
     // How often a pack whose connection broke mid-file (without a word from the bot) is asked
     // for again before it fails.
     static constexpr int kMostReRequests = 3;
@@ -104,6 +111,7 @@ public:
     // partial then resumed, else failed with where it stopped.
     void OnTransferBroken(Transfer& transfer);
     void OnFileChecked(const FileVerdict& verdict);
+    void OnCompletionNoticed(const CompletionNotice& notice);
     void OnOfferRefused(const RefusedOffer& refused);
 
 signals:
@@ -124,6 +132,9 @@ private:
         qint64 DownloadedMs = -1;
         // How often it was asked for again after a broken connection.
         int ReRequests = 0;
+        // The bot's completion notice of its file has come; a check of its sum then follows.
+        bool Noticed = false;
+        bool CheckDue = false;
     };
     void JoinWhenNeeded(const QString& channel);
     void ConnectWhenNeeded(const XdccLink& link);
@@ -162,4 +173,7 @@ private:
     bool allArrived_ = true;
     // When each channel (in lower case) first read joined on this connection.
     QHash<QString, qint64> joinedMs_;
+    // Whether each bot (its nick in lower case) sends completion notices, as far as this run
+    // has seen: true once one came, false when a pack's wait for one ended without it.
+    QHash<QString, bool> sendsNotices_;
 };

@@ -29,10 +29,15 @@ CommandRoads::CommandRoads(TcpSocket& serverConnection, DebugViews& debug, AppLo
 }
 
 void CommandRoads::EnableCommandsTimer() {
-    if (!commandsTimer_.isActive() && !debug_.CommandsList.IsEmpty() &&
-        serverConnection_.State() == TcpSocket::sckConnected) {
+    const bool due = !debug_.CommandsList.IsEmpty() || PauseCounter() != 0;
+    if (!commandsTimer_.isActive() && due && serverConnection_.State() == TcpSocket::sckConnected) {
         commandsTimer_.start();
     }
+}
+
+void CommandRoads::LinkUp() {
+    commandsTimerTag_ = QStringLiteral("0");
+    EnableCommandsTimer();
 }
 
 bool CommandRoads::Connected() const {
@@ -51,8 +56,14 @@ void CommandRoads::SendServerCommand(const QString& text) {
     immediateCommandsTimer_.start();
 }
 
+// A command with nothing before it whose pause has passed waits for nothing: it goes at once,
+// and the next one waits the full pause after it.
 void CommandRoads::QueueCommand(const QString& text) {
     debug_.CommandsList.Append(text);
+    if (debug_.CommandsList.Count() == 1 && PauseCounter() == 0 && Connected()) {
+        SendFirstQueued();
+        EnableCommandsTimer();
+    }
 }
 
 void CommandRoads::ImmediateCommandsTimerTick() {
@@ -62,15 +73,29 @@ void CommandRoads::ImmediateCommandsTimerTick() {
 
 void CommandRoads::CommandsTimerTick() {
     ViewList& queue = debug_.CommandsList;
-    if (serverConnection_.State() != TcpSocket::sckConnected || queue.IsEmpty()) {
-        commandsTimer_.stop();  // nothing would count down; a new command or the link restarts it
+    if (serverConnection_.State() != TcpSocket::sckConnected) {
+        commandsTimer_.stop();  // nothing would count down; the link restarts it
         return;
     }
+    // The pause counts down with nothing queued too, so that a command queued after it goes at
+    // once.
     const int pause = PauseCounter();
     if (pause != 0) {
         commandsTimerTag_ = QString::number(pause - 1);
+        if (pause == 1 && queue.IsEmpty()) {
+            commandsTimer_.stop();  // a new command restarts it
+        }
         return;
     }
+    if (queue.IsEmpty()) {
+        commandsTimer_.stop();
+        return;
+    }
+    SendFirstQueued();
+}
+
+void CommandRoads::SendFirstQueued() {
+    ViewList& queue = debug_.CommandsList;
     const QString command = SingleLine(queue.Item(0));
     const bool dropped = settings_.passive == 1 && IsListRequest(command);
     if (!dropped) {

@@ -20,14 +20,19 @@ public:
     // True while the link to the server is up.
     bool Connected() const;
     void SendServerCommand(const QString& text);
-    // Appends to the paced queue; callers never remove or reorder entries.
+    // Appends to the paced queue (sent at once when nothing waits and the pause has passed);
+    // callers never remove or reorder entries.
     void QueueCommand(const QString& text);
 
     void CommandsTimerTick();
     void ImmediateCommandsTimerTick();
-    // The timer runs only while a command waits on a connected link (a tick does nothing
-    // otherwise); it starts again when a command is queued or the link comes up.
+    // The timer runs only while a command waits or the pause counts down on a connected link (a
+    // tick does nothing otherwise); it starts again when a command is queued or the link comes
+    // up.
     void EnableCommandsTimer();
+    // The link came up: nothing has gone from the queue over it yet, so its first command owes
+    // no pause.
+    void LinkUp();
     const QTimer& CommandsTimer() const { return commandsTimer_; }
     const QTimer& ImmediateCommandsTimer() const { return immediateCommandsTimer_; }
 
@@ -37,6 +42,8 @@ public:
     void SetFullPause();
 
 private:
+    void SendFirstQueued();
+
     TcpSocket& serverConnection_;
     DebugViews& debug_;
     AppLog& log_;

@@ -24,7 +24,7 @@ void Registration::OnConnect() {
                                 serverConnection_.LocalHostName() + QLatin1Char(' ') +
                                 serverConnection_.RemoteHost + QStringLiteral(" :") +
                                 settings.version);
-    commands_.EnableCommandsTimer();
+    commands_.LinkUp();
 }
 
 void Registration::HandleWelcome(const QString&) {

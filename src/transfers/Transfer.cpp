@@ -399,9 +399,7 @@ bool Transfer::Written(WriteReport& report) {
     }
     SendAcknowledgement();
     if (written_ == record_.FileSize && phase_ == TransferPhase::Receiving) {
-        phase_ = TransferPhase::Complete;
-        record_.CompleteMs = clock_.MonotonicMs();
-        finishWait_.start();
+        FlushTheWholeFile();
     }
     return true;
 }
@@ -422,10 +420,22 @@ void Transfer::OnClose() {
 }
 
 void Transfer::FinishWaitTick() {
-    if (phase_ != TransferPhase::Complete) {
+    if (phase_ == TransferPhase::Flushing) {
+        waitOver_ = true;  // the flush's end ends the transfer too
         return;
     }
+    if (phase_ == TransferPhase::Complete) {
+        emit WaitOver(*this);
+    }
+}
+
+// The last byte is written: the file is flushed at once, while the window waits.
+void Transfer::FlushTheWholeFile() {
     phase_ = TransferPhase::Flushing;
+    record_.CompleteMs = clock_.MonotonicMs();
+    UpdateSpeed();
+    cpsTimer_.stop();
+    finishWait_.start();
     if (const std::optional<WriteReport> done = writer_->Flush()) {
         OnFlushed(*done);
     }
@@ -447,18 +457,33 @@ void Transfer::OnFlushed(const WriteReport& report) {
                                           .arg(record_.FileSize));
         return;
     }
+    phase_ = TransferPhase::Complete;
+    writer_.reset();
+    file_.reset();
+    spareBlocks_.clear();
     emit Completed(*this);
+    if (waitOver_ && phase_ == TransferPhase::Complete) {
+        emit WaitOver(*this);
+    }
+}
+
+// The speed of the data: counted on the monotonic clock (a wall clock set back changes nothing
+// here), up to the last byte once every byte is in.
+void Transfer::UpdateSpeed() {
+    TransferRecord& r = record_;
+    if (r.Position <= 0) {
+        return;
+    }
+    const qint64 until = r.CompleteMs != 0 ? r.CompleteMs : clock_.MonotonicMs();
+    const qint64 elapsed = std::max<qint64>(0, (until - r.StartMs) / 1000);
+    r.CPS = static_cast<std::int32_t>(
+        std::min<qint64>(r.ConnectionBytes / (elapsed + 1), std::numeric_limits<qint32>::max()));
+    view_.ShowProgress(r.Position, r.FileSize, r.CPS);
 }
 
 void Transfer::CPSTimerTick() {
     TransferRecord& r = record_;
-    if (r.Position > 0) {
-        // Counted on the monotonic clock: a wall clock set back changes nothing here.
-        const qint64 elapsed = std::max<qint64>(0, (clock_.MonotonicMs() - r.StartMs) / 1000);
-        r.CPS = static_cast<std::int32_t>(std::min<qint64>(r.ConnectionBytes / (elapsed + 1),
-                                                           std::numeric_limits<qint32>::max()));
-        view_.ShowProgress(r.Position, r.FileSize, r.CPS);
-    }
+    UpdateSpeed();
     const bool broken = phase_ == TransferPhase::Receiving && r.Position != r.FileSize &&
                         r.Position > 0 && SocketState() != TcpSocket::sckConnected;
     if (!broken) {
@@ -524,6 +549,7 @@ void Transfer::ResetCounters() {
     record_.CPS = 0;
     record_.Position = 0;
     record_.ConnectionBytes = 0;
+    record_.CompleteMs = 0;
     record_.Resuming = false;
 }
 
@@ -539,6 +565,7 @@ void Transfer::Release() {
     writer_.reset();
     file_.reset();
     spareBlocks_.clear();
+    waitOver_ = false;
     view_.Reset();
     ResetCounters();
     record_.InUse = false;

@@ -34,10 +34,11 @@ enum class TransferPhase {
     // Passive DCC: the client listens for the bot.
     Listening,
     Receiving,
-    // Every byte is in; the wait after the last one runs.
-    Complete,
-    // The wait is over: the file is being flushed to the disk.
+    // Every byte is in and written: the file is being flushed to the disk.
     Flushing,
+    // The file is whole on the disk and closed; the window shows it out its wait after the last
+    // byte, so that the sender also sees the last acknowledgement.
+    Complete,
     // The connection broke after data; the window shows the error.
     Broken,
 };
@@ -94,7 +95,8 @@ public:
     static constexpr int kCpsIntervalMs = 1000;
     static constexpr int kKickstartIntervalMs = 2000;
     static constexpr int kAutoResumeIntervalMs = 60000;
-    // The wait after the last block, so that the sender sees the last acknowledgement.
+    // The wait after the last block before the window goes, so that the sender sees the last
+    // acknowledgement. The file is finished without waiting for it.
     static constexpr int kFinishWaitMs = 5000;
     // How long a broken transfer keeps its file open for the bot's new offer before it gives up.
     static constexpr int kBrokenEndMs = 60000;
@@ -161,8 +163,10 @@ signals:
     // The offer is taken, the connection made and the file open, or more of it has come.
     void Progressed(Transfer& transfer);
     // The file is complete, flushed to the disk and as long as offered, and closed: the
-    // finishing steps are due.
+    // finishing steps are due at once, whatever the window still shows.
     void Completed(Transfer& transfer);
+    // The completed transfer's wait after its last byte is over: it may end.
+    void WaitOver(Transfer& transfer);
     // The speed timer found the connection broken after data.
     void Broken(Transfer& transfer);
     // The time-out found no data over the connection.
@@ -189,7 +193,9 @@ private:
     bool TakeBlock(QByteArray block);
     void OnWritten(WriteReport report);
     bool Written(WriteReport& report);
+    void FlushTheWholeFile();
     void OnFlushed(const WriteReport& report);
+    void UpdateSpeed();
     void OnClose();
     bool OpenFile();
     bool CreateFreshFile();
@@ -230,6 +236,8 @@ private:
     // Blocks the writer is done with, to be read into again.
     std::vector<QByteArray> spareBlocks_;
     bool reading_ = false;
+    // The wait after the last byte ended while the file was still being flushed.
+    bool waitOver_ = false;
     QTimer receiveTimeoutTimer_;
     QTimer cpsTimer_;
     QTimer kickstartTimer_;

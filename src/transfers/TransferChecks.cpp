@@ -68,6 +68,11 @@ TransferChecks::TransferChecks(AppLog& log, OfferTables& tables, QueueTable& que
 
 TransferChecks::~TransferChecks() = default;
 
+bool TransferChecks::Checking(quint64 serial) const {
+    return std::any_of(pending_.begin(), pending_.end(),
+                       [serial](const auto& p) { return p->done.Serial == serial; });
+}
+
 std::vector<FileChecksumJob*> TransferChecks::Jobs() const {
     std::vector<FileChecksumJob*> jobs;
     for (const auto& pending : pending_) {
@@ -77,14 +82,15 @@ std::vector<FileChecksumJob*> TransferChecks::Jobs() const {
 }
 
 void TransferChecks::HandleBotNotice(int botIndex, const QString& text) {
-    const std::optional<QString> md5 = CompletionMd5(text);
-    if (!md5) {
+    if (!text.contains(QLatin1String("Transfer Completed"))) {
         return;
     }
+    const std::optional<QString> md5 = CompletionMd5(text);
     const QString& nick = tables_.BotTable[botIndex].Nick;
     const std::optional<qint64> kib = CompletionKib(text);
+    CompletionNotice notice{.Nick = nick, .Serial = 0, .CheckFollows = md5.has_value()};
     // A bot reports its sends in the order they ended: first the files the client has already
-    // ended, oldest first, then those waiting out their last seconds.
+    // ended, oldest first, then those still being flushed.
     const qint64 now = clock_.MonotonicMs();
     std::erase_if(awaiting_, [now](const Awaiting& a) { return now - a.endedMs > kLateNoticeMs; });
     const auto found = std::find_if(awaiting_.begin(), awaiting_.end(),
@@ -92,12 +98,21 @@ void TransferChecks::HandleBotNotice(int botIndex, const QString& text) {
     if (found != awaiting_.end()) {
         const TransferRecord done = found->done;
         awaiting_.erase(found);
-        Start(done, *md5, false, {});
+        notice.Serial = done.Serial;
+        emit CompletionNoticed(notice);
+        if (md5) {
+            Start(done, *md5, false, {});
+        }
         return;
     }
-    if (const Transfer* ending = EndingTransfer(nick, kib)) {
-        NoteSum(ending->Record().Serial, *md5);
+    // Noted without a sum too: the bot's next notice is another file's.
+    const Transfer* ending = EndingTransfer(nick, kib);
+    if (ending) {
+        NoteSum(ending->Record().Serial, md5.value_or(QString()));
     }
+    notice.Serial = ending ? ending->Record().Serial : 0;
+    notice.CheckFollows = notice.CheckFollows && ending;
+    emit CompletionNoticed(notice);
 }
 
 // Kept here until the transfer's file is whole; a transfer that fails meanwhile leaves its sum to
@@ -119,23 +134,23 @@ bool TransferChecks::Noted(quint64 serial) const {
     return FindNoted(serial) != noted_.end();
 }
 
-QString TransferChecks::TakeNotedSum(quint64 serial) {
+std::optional<QString> TransferChecks::TakeNotedSum(quint64 serial) {
     const auto found = FindNoted(serial);
     if (found == noted_.end()) {
-        return {};
+        return std::nullopt;
     }
     const QString md5 = found->md5;
     noted_.erase(found);
     return md5;
 }
 
-// Usually the file waits out its last seconds: it is checked when that wait ends.
+// A notice that comes while the file is still being flushed is kept for its check; once the
+// check has begun, the notice is a late one.
 Transfer* TransferChecks::EndingTransfer(const QString& nick, std::optional<qint64> kib) {
     Transfer* ended = nullptr;
     for (Transfer& transfer : transfers_.Transfers()) {
         const TransferRecord& r = transfer.Record();
-        const bool ending = transfer.Phase() == TransferPhase::Complete ||
-                            transfer.Phase() == TransferPhase::Flushing;
+        const bool ending = transfer.Phase() == TransferPhase::Flushing;
         if (ending && Reports(nick, kib, r) && !Noted(r.Serial) &&
             (!ended || r.CompleteMs < ended->Record().CompleteMs)) {
             ended = &transfer;
@@ -145,11 +160,16 @@ Transfer* TransferChecks::EndingTransfer(const QString& nick, std::optional<qint
 }
 
 void TransferChecks::Check(const TransferRecord& done, std::function<void()> whole) {
-    const QString md5 = TakeNotedSum(done.Serial);
+    const std::optional<QString> noted = TakeNotedSum(done.Serial);
+    const QString md5 = noted.value_or(QString());
     const bool crc32 = NameCrc32(done.OfferedName).has_value();
+    // The bot's notice usually comes after the file is whole, even while its name is checked:
+    // it is checked when it comes.
+    if (!noted) {
+        AwaitLateNotice(done);
+    }
     if (md5.isEmpty() && !crc32) {
         whole();
-        AwaitLateNotice(done);
         return;
     }
     Start(done, md5, crc32, std::move(whole));
@@ -160,6 +180,11 @@ void TransferChecks::AwaitLateNotice(const TransferRecord& done) {
     if (static_cast<int>(awaiting_.size()) > kMostAwaiting) {
         awaiting_.erase(awaiting_.begin());
     }
+}
+
+// A file found corrupt is checked once: a notice after that changes nothing.
+void TransferChecks::ForgetAwaiting(quint64 serial) {
+    std::erase_if(awaiting_, [serial](const Awaiting& a) { return a.done.Serial == serial; });
 }
 
 void TransferChecks::Start(const TransferRecord& done, const QString& botMd5, bool crc32,
@@ -190,6 +215,7 @@ void TransferChecks::Finished(FileChecksumJob* job, const FileChecksums& sums) {
     const TransferRecord& done = pending->done;
     // A file that cannot be read back is not called done.
     if (!sums.Error.isEmpty()) {
+        ForgetAwaiting(done.Serial);
         Tell({.What = FileVerdict::Kind::Unreadable,
               .Record = done,
               .Sum = {},
@@ -210,13 +236,11 @@ void TransferChecks::Finished(FileChecksumJob* job, const FileChecksums& sums) {
             good;
     }
     if (!good) {
+        ForgetAwaiting(done.Serial);
         return;
     }
     if (pending->whole) {
         pending->whole();
-    }
-    if (pending->botMd5.isEmpty()) {
-        AwaitLateNotice(done);
     }
 }
 

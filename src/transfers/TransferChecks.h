@@ -30,6 +30,14 @@ std::optional<qint64> CompletionKib(const QString& notice);
 // it carries none.
 std::optional<QString> NameCrc32(const QString& name);
 
+// A bot's completion notice as read: the file of ours it reports (serial 0 when none fits), and
+// whether a check of that file against the notice's sum follows (its verdict then comes).
+struct CompletionNotice {
+    QString Nick;
+    quint64 Serial = 0;
+    bool CheckFollows = false;
+};
+
 // Checks a received file against the sums the bot and the name give: the bot's MD5, which its
 // completion notice brings about a second after the last acknowledgement (or later), and a
 // CRC-32 in the name. The file is hashed from the disk beside the event loop, so the window never
@@ -47,12 +55,16 @@ public:
     static constexpr qint64 kLateNoticeMs = 120000;
     static constexpr int kMostAwaiting = 16;
 
-    // A notice of a known bot: a completion with an MD5 is kept for the transfer it ends, the one
-    // of that bot that ended first among those of the size it gives.
+    // A notice of a known bot: a completion goes to the transfer it ends, the one of that bot
+    // that ended first among those of the size it gives; its MD5, where it gives one, is kept for
+    // that file's check.
     void HandleBotNotice(int botIndex, const QString& text);
     // The transfer's file is whole on the disk: checks it against the sums known now, then calls
     // whole unless a sum differs.
     void Check(const TransferRecord& done, std::function<void()> whole);
+
+    // Whether a check of the transfer's file is under way.
+    bool Checking(quint64 serial) const;
 
     // The hashing under way, for tests to step.
     std::vector<FileChecksumJob*> Jobs() const;
@@ -60,6 +72,8 @@ public:
 signals:
     // A sum was compared, or the file could not be read back; the log has said so.
     void FileChecked(const FileVerdict& verdict);
+    // A bot's completion notice was read.
+    void CompletionNoticed(const CompletionNotice& notice);
 
 private:
     struct Pending;
@@ -76,13 +90,14 @@ private:
     void NoteSum(quint64 serial, const QString& md5);
     std::vector<NotedSum>::const_iterator FindNoted(quint64 serial) const;
     bool Noted(quint64 serial) const;
-    QString TakeNotedSum(quint64 serial);
+    std::optional<QString> TakeNotedSum(quint64 serial);
     void Finished(FileChecksumJob* job, const FileChecksums& sums);
     bool Compare(const TransferRecord& done, const QString& kind, const QString& expected,
                  const QString& received, const QString& corrupt);
     void Tell(const FileVerdict& verdict);
     void MarkCorrupt(const TransferRecord& done, const QString& status);
     void AwaitLateNotice(const TransferRecord& done);
+    void ForgetAwaiting(quint64 serial);
     Transfer* EndingTransfer(const QString& nick, std::optional<qint64> kib);
 
     AppLog& log_;
@@ -93,6 +108,6 @@ private:
     BackgroundPools& pools_;
     std::vector<std::unique_ptr<Pending>> pending_;
     std::vector<Awaiting> awaiting_;
-    // The bots' sums of files still waiting out their last seconds, by transfer serial.
+    // The bots' sums (empty where a notice gave none) of files still being flushed, by serial.
     std::vector<NotedSum> noted_;
 };

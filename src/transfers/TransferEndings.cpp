@@ -1,5 +1,7 @@
 #include "transfers/TransferEndings.h"
 
+#include <algorithm>
+
 #include "offers/Tables.h"
 #include "queues/QueueTable.h"
 #include "queues/RequestMoves.h"
@@ -22,7 +24,9 @@ TransferEndings::TransferEndings(AppLog& log, const General& general, OfferTable
       queueTable_(queueTable),
       sounds_(sounds),
       downloads_(downloads),
-      checks_(checks) {}
+      checks_(checks) {
+    connect(&checks_, &TransferChecks::FileChecked, this, &TransferEndings::OnFileChecked);
+}
 
 void TransferEndings::PlaySound(const TransferRecord& record, const QString& fileName) {
     if (record.Unrequested) {
@@ -32,13 +36,13 @@ void TransferEndings::PlaySound(const TransferRecord& record, const QString& fil
 }
 
 // A file the record cannot hold as finished is not called done: unrecorded, it would not be
-// protected from being resumed into.
+// protected from being resumed into. The slot stays for its window's wait.
 void TransferEndings::FinishTransfer(Transfer& transfer) {
     const TransferRecord done = transfer.Record();
-    transfer.Release();
     // Told at once, or later on the event loop: nothing of the transfer is used then.
     downloads_.Finished(done.LocalPath, [this, done](const QString& error) {
         if (!error.isEmpty()) {
+            SettlingOf(done).Failed = true;
             EndFailed(done, QStringLiteral("Error writing the record of downloads: ") + error);
             return;
         }
@@ -51,12 +55,69 @@ void TransferEndings::Arrived(const TransferRecord& done) {
         const auto [b, p] = FindOwnQueuedPack(tables_, done);
         CompleteSend(queueTable_, tables_, b, p, SendEnd::OwnTransfer);
     }
+    SettlingOf(done);
     checks_.Check(done, [this, done] {
-        log_.AddToLog(QStringLiteral("Successfully downloaded ") + done.FileName +
-                      QStringLiteral(" at ") + QString::number(done.CPS) + QStringLiteral(" CPS"));
-        PlaySound(done, QStringLiteral("finish.wav"));
         emit TransferEnded({.What = TransferOutcome::Kind::Arrived, .Record = done, .Reason = {}});
+        SettlingOf(done).Checked = true;
+        LogSuccessWhenSettled(done.Serial);
     });
+}
+
+void TransferEndings::EndCompleted(Transfer& transfer) {
+    const TransferRecord done = transfer.Record();
+    transfer.Release();
+    SettlingOf(done).Ended = true;
+    LogSuccessWhenSettled(done.Serial);
+}
+
+// A bot's notice may come while the window still waits: its verdict is the file's too.
+void TransferEndings::OnFileChecked(const FileVerdict& verdict) {
+    const quint64 serial = verdict.Record.Serial;
+    if (verdict.What != FileVerdict::Kind::Verified) {
+        const auto found = FindSettling(serial);
+        if (found != settling_.end()) {
+            found->Failed = true;
+        }
+    }
+    LogSuccessWhenSettled(serial);
+}
+
+std::vector<TransferEndings::Settling>::iterator TransferEndings::FindSettling(quint64 serial) {
+    return std::find_if(settling_.begin(), settling_.end(),
+                        [serial](const Settling& s) { return s.Done.Serial == serial; });
+}
+
+TransferEndings::Settling& TransferEndings::SettlingOf(const TransferRecord& done) {
+    const auto found = FindSettling(done.Serial);
+    if (found != settling_.end()) {
+        return *found;
+    }
+    // A file whose check never ends (the program ends first) is not kept for ever.
+    if (static_cast<int>(settling_.size()) >= kMostSettling) {
+        settling_.erase(settling_.begin());
+    }
+    return settling_.emplace_back(Settling{.Done = done});
+}
+
+void TransferEndings::LogSuccessWhenSettled(quint64 serial) {
+    const auto found = FindSettling(serial);
+    if (found == settling_.end() || !found->Ended) {
+        return;
+    }
+    // A file that failed a check is never called a success; one whose check is still under
+    // way waits for it.
+    if (found->Failed) {
+        settling_.erase(found);
+        return;
+    }
+    if (!found->Checked || checks_.Checking(serial)) {
+        return;
+    }
+    const TransferRecord done = found->Done;
+    settling_.erase(found);
+    log_.AddToLog(QStringLiteral("Successfully downloaded ") + done.FileName +
+                  QStringLiteral(" at ") + QString::number(done.CPS) + QStringLiteral(" CPS"));
+    PlaySound(done, QStringLiteral("finish.wav"));
 }
 
 void TransferEndings::HandleTimeout(Transfer& transfer) {

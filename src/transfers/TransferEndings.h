@@ -2,8 +2,10 @@
 
 #include <QObject>
 #include <QString>
+#include <vector>
 
 #include "transfers/TransferOutcomes.h"
+#include "transfers/TransferRecord.h"
 
 class AppLog;
 class DownloadRecord;
@@ -25,10 +27,13 @@ public:
                     QueueTable& queueTable, SoundPlayer& sounds, DownloadRecord& downloads,
                     TransferChecks& checks);
 
-    // The finishing steps of a completed file, once the wait after its last block is over and
-    // the file is flushed to the disk and as long as offered: once the record holds it finished,
-    // it is checked, then "Successfully downloaded".
+    // The finishing steps of a completed file, as soon as it is flushed to the disk and as long
+    // as offered: the record calls it finished, the bot's request ends (so that the next one may
+    // go) and the file is checked.
     void FinishTransfer(Transfer& transfer);
+    // The completed transfer's window has waited out its last seconds: it ends, and once its
+    // file has passed its checks "Successfully downloaded" is logged.
+    void EndCompleted(Transfer& transfer);
     // The time-out found no data over the connection: a non-starter.
     void HandleTimeout(Transfer& transfer);
     // The transfer stayed broken for its while: it ends unless the automatic resume still waits
@@ -58,4 +63,18 @@ private:
     SoundPlayer& sounds_;
     DownloadRecord& downloads_;
     TransferChecks& checks_;
+    // Completed files whose success is logged once both their window's wait and their checks
+    // are over.
+    struct Settling {
+        TransferRecord Done;
+        bool Checked = false;
+        bool Ended = false;
+        bool Failed = false;
+    };
+    void OnFileChecked(const FileVerdict& verdict);
+    std::vector<Settling>::iterator FindSettling(quint64 serial);
+    Settling& SettlingOf(const TransferRecord& done);
+    void LogSuccessWhenSettled(quint64 serial);
+    static constexpr int kMostSettling = 64;
+    std::vector<Settling> settling_;
 };

@@ -43,6 +43,12 @@ void TransferWindowActions::CancelButtonClick(const TransferTicket& ticket) {
     if (!transfer) {
         return;
     }
+    // A finished file's window only shows it out its last seconds: cancelling ends that wait,
+    // and the file stays finished.
+    if (transfer->Phase() == TransferPhase::Complete) {
+        transfer->FinishWaitTick();
+        return;
+    }
     if (Cancel(*transfer)) {
         log_.AddToLog(QStringLiteral("Cancelled ") + transfer->Record().FileName);
     }

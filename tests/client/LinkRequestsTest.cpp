@@ -202,11 +202,11 @@ QString Md5Of(const QByteArray& bytes) {
 // bot's lines and the transfer's own steps, and the pack's end is read from the changes alone.
 class LinkOutcomes : public QueueFixture {
 public:
-    LinkOutcomes() {
+    explicit LinkOutcomes(
+        const QString& link = QStringLiteral("xdcc://irc.test/#lab/XDCC|Bot/#1")) {
         QObject::connect(&client->linkRequests, &LinkRequests::PackChanged, &client->linkRequests,
                          [this](const LinkedPack& pack) { changes.push_back(pack); });
-        client->linkRequests.Take(
-            ParseXdccLink(QStringLiteral("xdcc://irc.test/#lab/XDCC|Bot/#1")).Link.value());
+        client->linkRequests.Take(ParseXdccLink(link).Link.value());
         client->linkRequests.LinkTimerTick();
     }
     void Offer(qint64 size = 1024) {
@@ -223,6 +223,10 @@ public:
     }
     void Completed(const QString& md5) {
         FromBot("** Transfer Completed (1 kB, 0.001 sec, 1000.0 kB/sec, md5sum: " + md5 + ")");
+    }
+    void CompletedWithoutASum(int kib = 1) {
+        FromBot("** Transfer Completed (" + QString::number(kib) +
+                " kB, 0.001 sec, 1000.0 kB/sec)");
     }
     // The wait after the last block, the flush and the checks beside the event loop.
     void Finish() {
@@ -273,6 +277,24 @@ TEST(LinkRequestOutcomes, EachEndReachesThePackWithItsReason) {
          },
          Phase::Done,
          {}},
+        {"arrived, the bot's notice without a sum ending the wait at once",
+         [](LinkOutcomes& f) {
+             f.Receive(f.data);
+             f.Finish();
+             ASSERT_EQ(f.changes.back().Stage, Phase::Receiving) << "not before the notice";
+             f.CompletedWithoutASum();
+         },
+         Phase::Done,
+         {}},
+        {"the bot's late sum differs",
+         [](LinkOutcomes& f) {
+             f.Receive(f.data);
+             f.Finish();
+             f.Completed(Md5Of("other"));
+             f.Finish();
+         },
+         Phase::Failed,
+         "MD5 mismatch for one.bin: expected " + Md5Of("other") + ", received " + md5},
         {"arrived, the bot's late sum matching",
          [&](LinkOutcomes& f) {
              f.Receive(f.data);
@@ -405,6 +427,51 @@ TEST(LinkRequestOutcomes, OnlyTheTransferTakingThePacksFileEndsIt) {
     f.client.clock.AdvanceMs(LinkRequests::kLateChecksumMs);
     f.client->linkRequests.LinkTimerTick();
     EXPECT_EQ(f.changes.back().Stage, LinkedPack::Phase::Done);
+}
+
+// The wait for the bot's completion notice after a pack's file is down: as long as the notice
+// takes to come, up to a short bound from a bot not known yet and a longer one from a bot that
+// sent one before, and none at all from a bot that sent none for an earlier pack of the run.
+TEST(LinkRequestOutcomes, ABotsNoticeIsWaitedForOnlyFromABotThatSendsThem) {
+    using Phase = LinkedPack::Phase;
+    for (const bool sends : {true, false}) {
+        SCOPED_TRACE(sends);
+        LinkOutcomes f(QStringLiteral("xdcc://irc.test/#lab/XDCC|Bot/#1,2"));
+        f.Receive(f.data);
+        f.Finish();
+        ASSERT_EQ(f.changes.back().Stage, Phase::Receiving) << "a bot not known yet is waited for";
+        if (sends) {
+            f.CompletedWithoutASum();
+        } else {
+            f.client.clock.AdvanceMs(LinkRequests::kLateChecksumMs - 1);
+            f.client->linkRequests.LinkTimerTick();
+            ASSERT_EQ(f.changes.back().Stage, Phase::Receiving) << "up to the bound";
+            f.client.clock.AdvanceMs(1);
+            f.client->linkRequests.LinkTimerTick();
+        }
+        ASSERT_EQ(f.changes.back().Stage, Phase::Done);
+        f.client->linkRequests.LinkTimerTick();
+        ASSERT_EQ(f.changes.back().Number, 2);
+        ASSERT_EQ(f.changes.back().Stage, Phase::Requested);
+
+        f.client.Feed(
+            QStringLiteral(":XDCC|Bot!~bot@127.0.0.1 PRIVMSG Tester :\x01"
+                           "DCC SEND two.bin 2130706433 5001 2048\x01"));
+        f.DataSocket().Open();
+        f.DataSocket().Receive(QByteArray(2048, 'y'));
+        f.Finish();
+        EXPECT_EQ(f.changes.back().Stage, sends ? Phase::Receiving : Phase::Done);
+        if (sends) {
+            f.client.clock.AdvanceMs(LinkRequests::kLateChecksumMs);
+            f.client->linkRequests.LinkTimerTick();
+            EXPECT_EQ(f.changes.back().Stage, Phase::Receiving) << "a sender is waited for longer";
+            f.client.clock.AdvanceMs(LinkRequests::kKnownSenderNoticeMs -
+                                     LinkRequests::kLateChecksumMs);
+            f.client->linkRequests.LinkTimerTick();
+            EXPECT_EQ(f.changes.back().Stage, Phase::Done) << "a notice that does not come";
+        }
+        EXPECT_EQ(f.changes.back().Number, 2);
+    }
 }
 
 // Where a link's packs are fetched, and whether the profile's login goes along.

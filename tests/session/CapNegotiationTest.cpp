@@ -104,13 +104,13 @@ TEST(CapNegotiation, TheServersCapabilitiesDecideTheRequests) {
         {"a server without CAP says so",
          kNoLogin,
          {":irc.test 421 Tester CAP :Unknown command", kWelcome},
-         {},
+         {"join #lab"},  // the channel's join waits for nothing
          {kWelcomed},
          true},
         {"a server without CAP ignores it and registers",
          kNoLogin,
          {kWelcome},
-         {},
+         {"join #lab"},  // the channel's join waits for nothing
          {kWelcomed},
          true},
         {"an old server refuses it before registration",
@@ -167,7 +167,7 @@ TEST(CapNegotiation, TheServersCapabilitiesDecideTheRequests) {
         {"an account and no sasl offered by a server that registers at once",
          kAccount,
          {kWelcome},
-         {},
+         {"join #lab"},  // the channel's join waits for nothing
          {kWelcomed, kNoSasl},
          true},
     };

@@ -7,6 +7,8 @@ protected:
     CommandRoadsTest() {
         client.ApplyTestSettings();
         client.ConnectAndRegister();
+        // As right after a queued command went: the pause between commands runs.
+        client->commands.SetFullPause();
     }
     // Ticks until the next queued command leaves; returns how many ticks that took.
     int TicksUntilSent(int limit = 200) {
@@ -45,27 +47,51 @@ TEST_F(CommandRoadsTest, PauseFollowsTheCommandPauseSetting) {
     EXPECT_EQ(TicksUntilSent(), 22);
 }
 
-TEST_F(CommandRoadsTest, FirstCommandBeforeAnySettingsLeavesOnTheNextTick) {
+TEST_F(CommandRoadsTest, FirstCommandBeforeAnySettingsLeavesAtOnce) {
     // Roads whose pause counter no settings have set yet: its tag is empty.
     CommandRoads fresh(*client.socket, client->view, client->log, client->general.Settings);
     EXPECT_EQ(fresh.PauseCounter(), 0);
     fresh.QueueCommand(QStringLiteral("join #a"));
-    fresh.CommandsTimerTick();
     EXPECT_EQ(client.TakeSent(), QStringList{"join #a"});
+    fresh.CommandsTimerTick();
+    EXPECT_EQ(client.TakeSent(), QStringList{});
 }
 
-TEST_F(CommandRoadsTest, CounterStandsStillWhileDisconnectedOrEmpty) {
+TEST_F(CommandRoadsTest, CounterRunsWhileEmptyAndStandsStillWhileDisconnected) {
     auto& commands = client->commands;
     commands.CommandsTimerTick();
-    EXPECT_EQ(commands.PauseCounter(), 26) << "an empty queue does not count down";
+    EXPECT_EQ(commands.PauseCounter(), 25) << "an empty queue counts down too";
     commands.QueueCommand(QStringLiteral("join #a"));
+    EXPECT_EQ(client.TakeSent(), QStringList{}) << "the pause has not passed";
     client.socket->state = TcpSocket::sckClosed;
     for (int i = 0; i < 50; ++i) {
         commands.CommandsTimerTick();
     }
-    EXPECT_EQ(commands.PauseCounter(), 26);
+    EXPECT_EQ(commands.PauseCounter(), 25);
     client.socket->state = TcpSocket::sckConnected;
+    EXPECT_EQ(TicksUntilSent(), 26);
+}
+
+// A command with nothing queued before it goes at once once the pause after the last one has
+// passed, and on a link just up; the ones after it keep their pause.
+TEST_F(CommandRoadsTest, ALoneCommandAfterThePauseGoesAtOnce) {
+    auto& commands = client->commands;
+    for (int tick = 0; tick < 26; ++tick) {
+        commands.CommandsTimerTick();
+    }
+    EXPECT_EQ(commands.PauseCounter(), 0) << "the pause has passed";
+    commands.QueueCommand(QStringLiteral("join #a"));
+    EXPECT_EQ(client.TakeSent(), QStringList{"join #a"});
+    commands.QueueCommand(QStringLiteral("join #b"));
+    EXPECT_EQ(client.TakeSent(), QStringList{});
     EXPECT_EQ(TicksUntilSent(), 27);
+    EXPECT_EQ(client.TakeSent(), QStringList{"join #b"});
+
+    client.socket->state = TcpSocket::sckConnecting;
+    client.socket->Open();  // a new link, which registers at once
+    client.TakeSent();
+    commands.QueueCommand(QStringLiteral("join #c"));
+    EXPECT_EQ(client.TakeSent(), QStringList{"join #c"}) << "a new link owes no pause";
 }
 
 TEST_F(CommandRoadsTest, PassiveModeDropsListRequestsOfEitherFormAtAFullPause) {
@@ -130,7 +156,8 @@ TEST_F(CommandRoadsTest, LineBreaksAndNulsNeverReachTheWire) {
     EXPECT_EQ(client.socket->sent, QByteArray("join #aPART #b\r\n"));
 }
 
-// The timer wakes the program only while a command waits on a connected link.
+// The timer wakes the program only while a command waits or the pause counts down on a
+// connected link.
 TEST_F(CommandRoadsTest, TimerRunsOnlyWhileACommandWaitsOnAConnectedLink) {
     auto& commands = client->commands;
     EXPECT_FALSE(commands.CommandsTimer().isActive());
@@ -138,7 +165,11 @@ TEST_F(CommandRoadsTest, TimerRunsOnlyWhileACommandWaitsOnAConnectedLink) {
     EXPECT_TRUE(commands.CommandsTimer().isActive());
     EXPECT_EQ(TicksUntilSent(), 27);
     commands.CommandsTimerTick();
-    EXPECT_FALSE(commands.CommandsTimer().isActive()) << "the queue is empty";
+    EXPECT_TRUE(commands.CommandsTimer().isActive()) << "the pause after it counts down";
+    for (int tick = 1; tick < 26; ++tick) {
+        commands.CommandsTimerTick();
+    }
+    EXPECT_FALSE(commands.CommandsTimer().isActive()) << "the queue is empty, the pause over";
 
     client.socket->state = TcpSocket::sckClosed;
     commands.QueueCommand(QStringLiteral("join #b"));

@@ -10,16 +10,19 @@ protected:
         client.ApplyTestSettings({"#one", "#Two", "#three"});
         client.ConnectAndRegister();
         client.Feed(QStringLiteral(":irc.test 001 Tester :Welcome to the network"));
+        sentOnWelcome = client.TakeSent();
     }
     const Grid& Channels() { return client->view.msgChannels; }
     TestClient client;
+    QStringList sentOnWelcome;
 };
 
 TEST_F(RegistrationTest, WelcomeQueuesPacedJoinsAndPendingRows) {
     EXPECT_EQ(client.LogMessages().last(), "Successfully connected to server using nick Tester");
-    EXPECT_EQ(client->view.CommandsList.Items(),
-              (QStringList{"join #one", "join #Two", "join #three"}));
-    EXPECT_TRUE(client.TakeSent().isEmpty()) << "joins wait for the paced queue";
+    EXPECT_EQ(sentOnWelcome, QStringList{"join #one"}) << "the first join waits for nothing";
+    EXPECT_EQ(client->view.CommandsList.Items(), (QStringList{"join #Two", "join #three"}))
+        << "the others wait for the paced queue";
+    EXPECT_TRUE(client.TakeSent().isEmpty());
     EXPECT_EQ(client->tables.ChannelRowCount, 3);
     EXPECT_EQ(Channels().Rows(), 4);
     for (int row = 1; row <= 3; ++row) {

@@ -4,6 +4,7 @@
 #include <QHostAddress>
 #include <QStringList>
 #include <algorithm>
+#include <functional>
 
 #include "platform/TcpSocket.h"
 
@@ -47,8 +48,12 @@ public:
         incoming.clear();
     }
     void SendData(const QByteArray& bytes) override {
-        if (state == sckConnected) {
-            sent += bytes;
+        if (state != sckConnected) {
+            return;
+        }
+        sent += bytes;
+        if (onSend) {
+            onSend(bytes);
         }
     }
     QByteArray GetData(qint64 maxBytes = -1) override {
@@ -129,4 +134,6 @@ public:
     QString encryption;
     QByteArray sent;
     QByteArray incoming;
+    // The peer's reaction to what the client sent, the moment it is sent.
+    std::function<void(const QByteArray&)> onSend;
 };

@@ -1,6 +1,8 @@
 // The program writes downloaded blocks beside the event loop: what it reads waits for the
 // writer, it acknowledges only what was written, and a report that comes back after its transfer
 // ended acts on nothing.
+#include <QCoreApplication>
+#include <QThread>
 #include <QtEndian>
 
 #include "transfers/TransferFixture.h"
@@ -22,6 +24,15 @@ protected:
     }
     bool WaitFor(TransferPhase phase, int slot = TransferTable::kFirstSlot) {
         return QTest::qWaitFor([&] { return Slot(slot).Phase() == phase; }, 10000);
+    }
+    // Runs the events one pass at a time: a pass takes only the events posted before it began,
+    // so the flush handed over when the last write's report came cannot have been reported yet.
+    bool StepUntilFlushing() {
+        for (int pass = 0; pass < 10000 && Slot().Phase() == TransferPhase::Receiving; ++pass) {
+            QThread::msleep(1);
+            QCoreApplication::processEvents();
+        }
+        return Slot().Phase() == TransferPhase::Flushing;
     }
 };
 
@@ -83,9 +94,7 @@ TEST_F(BackgroundWrites, AFlushReportedAfterTheSlotWasReusedActsOnNothing) {
     Offer("a.bin", 10);
     DataSocket().Open();
     DataSocket().Receive("0123456789");
-    ASSERT_TRUE(WaitFor(TransferPhase::Complete));
-    Slot().FinishWaitTick();
-    ASSERT_EQ(Slot().Phase(), TransferPhase::Flushing);
+    ASSERT_TRUE(StepUntilFlushing());
     client->windowActions.CancelButtonClick(Slot().Ticket());
     EXPECT_FALSE(Taken());
 

@@ -235,6 +235,7 @@ TEST_F(DccOffers, APassiveBotIsToldWhereToConnect) {
 
     client->general.Settings.dccresume = 1;
     UnfinishedEarlier("r.bin", Pattern(600), 1024);
+    RequestIfNoneUnderWay();
     Ctcp("DCC SEND r.bin 2130706433 0 1024 78");
     EXPECT_EQ(client.TakeSentOnceTheBucketEmpties().last(),
               "PRIVMSG XDCC|Bot :\x01"
@@ -277,6 +278,7 @@ TEST_F(DccOffers, APassiveTransferTakesOnlyTheBotsAddress) {
         client->general.Settings.dccaddress = c.setting;
         Bot().UserHost = "~bot@" + c.host;  // the bot as it was first heard from
         const QString name = QStringLiteral("p%1.bin").arg(++token);
+        RequestIfNoneUnderWay();
         client.Feed(QStringLiteral(":XDCC|Bot!~bot@%1 PRIVMSG Tester :\x01"
                                    "DCC SEND %2 2130706433 0 1024 %3\x01")
                         .arg(c.host, name)
@@ -423,10 +425,12 @@ TEST_F(DccOffers, OffersAreTakenOnlyToUsAndWithinTheLimits) {
               "bot are already under way");
     EXPECT_FALSE(Taken(14));
 
-    // A file whose every byte is in waits out its last seconds: the bot's next offer is taken.
+    // A file whose every byte is in waits out its last seconds: it holds no slot, and the bot's
+    // offer for the next request is taken.
     client.transferSockets[0]->Open();
     client.transferSockets[0]->Receive(Pattern(10));
     ASSERT_EQ(Slot(10).Phase(), TransferPhase::Complete);
+    RequestIfNoneUnderWay();
     Offer("fifth.bin", 10, 5005);
     EXPECT_TRUE(Taken(14));
 }
@@ -570,6 +574,7 @@ TEST_F(HostileNames, NoOfferedNameWritesOutsideTheDownloadFolder) {
         QString(300, QLatin1Char('a')) + ".bin",
     };
     for (const QString& name : names) {
+        RequestIfNoneUnderWay();
         Offer(name, 4);
         DataSocket().Open();
         DataSocket().Receive("data");
@@ -599,6 +604,7 @@ TEST_F(HostileNames, NamesThatHideOrCrowdArriveUnderNamesThatFit) {
         {longest, "duplicate_2_of_" + QString(236, QLatin1Char('L')) + ".bin"},
     };
     for (const auto& [offered, stored] : cases) {
+        RequestIfNoneUnderWay();
         Offer(offered, 4);
         DataSocket().Open();
         DataSocket().Receive("data");

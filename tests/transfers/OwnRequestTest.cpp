@@ -5,9 +5,9 @@
 
 namespace {
 
-// A transfer of pack 1 whose connection is up. The bot reports pack 1 finished (or lost) before
-// the client's own ending runs, and the user asks for pack 2 at once: the ending of pack 1 must
-// leave that new request alone.
+// A transfer of pack 1 whose connection is up. The bot reports pack 1 finished (or lost) around
+// the client's own ending, and the user asks for pack 2 at once: the ending of pack 1 must leave
+// that new request alone.
 class EndingWithTheNextRequestUnderWay : public TransferFixture {
 protected:
     EndingWithTheNextRequestUnderWay() {
@@ -16,25 +16,38 @@ protected:
         DataSocket().Open();
     }
     void RequestTheNextPack() {
-        ASSERT_FALSE(Pack(1).Request.Queued) << "the bot's notice ended the request";
+        ASSERT_FALSE(Pack(1).Request.Queued) << "pack 1's request is over";
         Request(2);
         ASSERT_TRUE(Pack(2).Request.Queued);
         ASSERT_EQ(QueueRow(Pack(2).QueueRow)[3], "Unknown");
     }
-    // The bot reports the file complete during the wait after its last block, then (after the
-    // step between) the file on the disk is cut short, so that its flush fails.
+    // The file on the disk is cut short between its last write and its flush, so that the flush
+    // fails.
+    void CutTheFileShortBeforeItsFlush() {
+        const QString path = Slot().Record().LocalPath;
+        DataSocket().onSend = [path](const QByteArray& acknowledged) {
+            if (acknowledged == QByteArray::fromHex("00000400")) {
+                ASSERT_TRUE(QFile::resize(path, 600));
+            }
+        };
+    }
+    void ExpectTheFailedFlushLogged() {
+        EXPECT_EQ(LastLog(),
+                  "Error writing one.bin: the file holds 600 bytes, not the 1024 offered");
+    }
+    // A bot that reports the file complete once it has sent the last byte does so while that
+    // byte is still on its way; then (after the step between) the last byte comes, and the
+    // file fails its flush.
     void CompleteThenFailTheFlush(const std::function<void()>& between = {}) {
-        DataSocket().Receive(Pattern(1024));
-        ASSERT_TRUE(Slot().FinishWait().isActive());
+        DataSocket().Receive(Pattern(1024).left(1000));
         FromBot("** Transfer Completed (1 KB, 0.001 sec, 1000.0 KB/sec)");
         ASSERT_EQ(QueueRow(Pack(1).QueueRow)[3], "Transfer Completed");
         if (between) {
             between();
         }
-        ASSERT_TRUE(QFile::resize(Slot().Record().LocalPath, 600));
-        Finish();
-        EXPECT_EQ(LastLog(),
-                  "Error writing one.bin: the file holds 600 bytes, not the 1024 offered");
+        CutTheFileShortBeforeItsFlush();
+        DataSocket().Receive(Pattern(1024).mid(1000));
+        ExpectTheFailedFlushLogged();
     }
     void ExpectFailed() {
         EXPECT_EQ(QueueRow(Pack(1).QueueRow).mid(3, 3),
@@ -72,6 +85,16 @@ TEST_F(EndingWithTheNextRequestUnderWay, AFailureAfterTheBotsCompletionLeavesThe
     CompleteThenFailTheFlush([this] { RequestTheNextPack(); });
     ExpectFailed();
     ExpectTheNextRequestUntouched();
+}
+
+// The bot that reports after the last acknowledgement does so after our own end: a file that
+// failed its flush stays failed.
+TEST_F(EndingWithTheNextRequestUnderWay, TheBotsCompletionAfterAFailedFlushLeavesItFailed) {
+    CutTheFileShortBeforeItsFlush();
+    DataSocket().Receive(Pattern(1024));
+    ExpectTheFailedFlushLogged();
+    FromBot("** Transfer Completed (1 KB, 0.001 sec, 1000.0 KB/sec)");
+    ExpectFailed();
 }
 
 TEST_F(EndingWithTheNextRequestUnderWay, CancelOfABrokenTransferLeavesTheNextRequest) {

@@ -76,10 +76,7 @@ class TransferChecking : public TransferFixture {
 protected:
     TransferChecking() { FromBot("** Sending you pack #1 (\"one.bin\"), which is 1KB"); }
     void Receive(const QString& name, const QByteArray& bytes) {
-        // Each file answers a request of its own, as the bot's offers must.
-        if (!RequestUnderWay(Bot())) {
-            Request(1);
-        }
+        RequestIfNoneUnderWay();
         Offer(name, bytes.size());
         DataSocket().Open();
         DataSocket().Receive(bytes);
@@ -131,13 +128,23 @@ class NoticeFromAStranger : public TransferChecking,
                             public ::testing::WithParamInterface<Stranger> {};
 
 // Another holder of the bot's nick, or another nick on the bot's host, cannot pass a sum for the
-// bot's file, nor end its request.
+// bot's file, nor end its request, in the middle of the file or after its end.
 TEST_P(NoticeFromAStranger, ChangesNoVerdict) {
-    Receive("file.bin", data);
-    client.Feed(QString::fromLatin1(GetParam().prefix) +
-                " NOTICE Tester :** Transfer Completed (1 kB, 0.001 sec, 1000.0 kB/sec, md5sum: " +
-                Md5Of("something else") + ")");
+    const auto impostor = [this] {
+        client.Feed(QString::fromLatin1(GetParam().prefix) +
+                    " NOTICE Tester :** Transfer Completed (1 kB, 0.001 sec, 1000.0 kB/sec, "
+                    "md5sum: " +
+                    Md5Of("something else") + ")");
+    };
+    Offer("file.bin", data.size());
+    DataSocket().Open();
+    DataSocket().Receive(data.left(600));
+    impostor();
     EXPECT_EQ(Status(), "Receiving File") << "not the bot's notice";
+    DataSocket().Receive(data.mid(600));
+    ASSERT_EQ(Slot().Phase(), TransferPhase::Complete);
+    impostor();  // after the file's own end, where the bot's notice usually comes
+    RunChecks();
     Finish();
     RunChecks();
     EXPECT_FALSE(Logged("MD5 mismatch"));
@@ -152,7 +159,7 @@ INSTANTIATE_TEST_SUITE_P(Rows, NoticeFromAStranger,
 
 // One byte of the stream is not the bot's, at the start, on either side of a boundary between
 // two reads, or at the end, while the bot's notice gives the sum of its true file: the file is
-// kept, marked corrupt, and the verdict is told as a mismatch, never as an arrival.
+// kept, marked corrupt, never called a success, and the verdict is told as a mismatch.
 TEST_F(TransferChecking, AFlippedByteAnywhereInTheStreamIsAMismatch) {
     const qint64 size = Transfer::kMostReadBytes + 4096;
     const QByteArray truth = Pattern(size);
@@ -178,7 +185,7 @@ TEST_F(TransferChecking, AFlippedByteAnywhereInTheStreamIsAMismatch) {
         }
         FromBot("** Sending you pack #1 (\"one.bin\"), which is 1KB");
         Receive(name, flipped);
-        ASSERT_EQ(Status(), "Receiving File");
+        ASSERT_EQ(Status(), "Transfer Completed") << "the file is finished at its last byte";
         Completed(Md5Of(truth), static_cast<int>(size / 1024));
         Finish();
         RunChecks();
@@ -188,7 +195,9 @@ TEST_F(TransferChecking, AFlippedByteAnywhereInTheStreamIsAMismatch) {
         EXPECT_EQ(LastLog(), "MD5 mismatch for " + name + ": expected " + Md5Of(truth) +
                                  ", received " + Md5Of(flipped));
         EXPECT_FALSE(Logged("Successfully downloaded " + name));
-        EXPECT_FALSE(arrived);
+        // The file is whole on the disk before the bot's notice comes, so its arrival may be told
+        // first; the verdict that follows it is the mismatch.
+        EXPECT_TRUE(arrived);
         ASSERT_EQ(verdicts.size(), 1u);
         EXPECT_EQ(verdicts.front().What, FileVerdict::Kind::Mismatch);
         EXPECT_EQ(verdicts.front().Expected, Md5Of(truth));
@@ -278,6 +287,26 @@ TEST_F(TransferChecking, ALateNoticeGoesToTheFileOfItsSize) {
     RunChecks();
     EXPECT_TRUE(Logged("MD5 verified: large.bin"));
     EXPECT_FALSE(Logged("MD5 mismatch"));
+}
+
+// The bot's notice comes while the name's sum is still being checked: its sum is checked too,
+// and the file is called a success once, only when both match.
+TEST_F(TransferChecking, ANoticeDuringTheNamesCheckDecidesToo) {
+    for (const bool same : {true, false}) {
+        SCOPED_TRACE(same);
+        const QString name = (same ? "Show_-_02_[" : "Show_-_03_[") + Crc32Of(data) + "].mkv";
+        Receive(name, data);
+        ASSERT_EQ(client->checks.Jobs().size(), 1u) << "the name's check is under way";
+        Completed(same ? Md5Of(data) : Md5Of("other"));
+        Finish();
+        RunChecks();
+        const QStringList log = client.LogMessages();
+        EXPECT_TRUE(Logged("CRC32 verified: " + name));
+        EXPECT_EQ(Logged("MD5 verified: " + name), same);
+        EXPECT_EQ(Logged("MD5 mismatch for " + name), !same);
+        EXPECT_EQ(log.filter("Successfully downloaded " + name).size(), same ? 1 : 0);
+        EXPECT_EQ(Status(), same ? "Transfer Completed" : "Corrupt (MD5 mismatch)");
+    }
 }
 
 TEST_F(TransferChecking, AResumedFileIsCheckedWhole) {

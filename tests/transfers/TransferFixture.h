@@ -28,6 +28,12 @@ public:
                const QString& address = QStringLiteral("2130706433")) {
         Ctcp(QStringLiteral("DCC SEND %1 %2 %3 %4").arg(name, address).arg(port).arg(size));
     }
+    // A finished file ends its request: the bot's next offer must answer a request of its own.
+    void RequestIfNoneUnderWay(int pack = 1) {
+        if (!RequestUnderWay(Bot())) {
+            Request(pack);
+        }
+    }
     Transfer& Slot(int i = 10) { return client->transfers.TransferAt(i); }
     // The wait after the last block is over, and the flush of the file that follows it.
     void Finish(int i = 10) {

@@ -153,6 +153,17 @@ TEST_F(TransferWindow, CancelEndsTheTransferAndSaysSo) {
     EXPECT_EQ(ReadFile("file.zip"), Pattern(600)) << "Cancel keeps the partial file";
 }
 
+TEST_F(TransferWindow, CancelOfAFinishedFileOnlyEndsItsWindowsWait) {
+    DataSocket().Receive(Pattern(1024));
+    ASSERT_EQ(Slot().Phase(), TransferPhase::Complete);
+    client->windowActions.CancelButtonClick(Slot().Ticket());
+    EXPECT_TRUE(LastLog().startsWith("Successfully downloaded file.zip at "));
+    EXPECT_TRUE(client.LogMessages().filter("Cancelled").isEmpty());
+    EXPECT_FALSE(Slot().Record().InUse);
+    EXPECT_EQ(QueueRow(Pack(1).QueueRow)[3], "Transfer Completed");
+    EXPECT_EQ(ReadFile("file.zip"), Pattern(1024));
+}
+
 TEST_F(TransferWindow, CancelAndDeleteAsksFirst) {
     DataSocket().Receive(Pattern(600));
     client->windowActions.CancelAndDeleteButtonClick(Slot().Ticket());
