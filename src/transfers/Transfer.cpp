@@ -327,7 +327,11 @@ qint64 Transfer::ReadBytesFor(int takingTransfers) {
     return std::clamp(share, kLeastReadBytes, kMostReadBytes);
 }
 
-// Takes what has come, as long as the writer keeps up; what it leaves waits in the socket.
+// Takes what has come, as long as the writer keeps up; what it leaves waits in the socket. Each
+// read is acknowledged as it is taken, so that a bot that sends its next burst on an
+// acknowledgement keeps sending while the writer works. Reads gather into one block, handed to
+// the writer when it is full, when the file is whole, or when the writer has nothing to do: a
+// fast sender's file reaches the writer in few large blocks, a slow one's at once.
 void Transfer::ReadWaiting(bool all) {
     if (!socketLoaded_ || !TakingData() || reading_) {
         return;
@@ -335,36 +339,44 @@ void Transfer::ReadWaiting(bool all) {
     reading_ = true;
     const qint64 readBytes = ReadBytesFor(takingTransfers_ ? takingTransfers_() : 1);
     qint64 taken = 0;
-    while (writer_ && (all || writer_->InFlight() < kMostBlocksInFlight)) {
-        QByteArray block;
-        if (!spareBlocks_.empty()) {
-            block = std::move(spareBlocks_.back());
-            spareBlocks_.pop_back();
+    bool going = true;
+    while (going && writer_ && (all || writer_->InFlight() < kMostBlocksInFlight)) {
+        if (gathered_ == 0) {
+            StartBlock(readBytes);
         }
-        block.resize(readBytes);
-        const qint64 read = socket_->Read(block.data(), block.size());
+        const qint64 read =
+            socket_->Read(gathering_.data() + gathered_, gathering_.size() - gathered_);
         if (read <= 0) {
-            spareBlocks_.push_back(std::move(block));
             break;
         }
-        block.resize(read);
-        if (!TakeBlock(std::move(block))) {
-            reading_ = false;
-            return;  // the transfer has ended
+        going = TakeRead(read);
+        taken += going ? read : 0;
+        if (going && (gathered_ == gathering_.size() || record_.Position == record_.FileSize)) {
+            going = HandOver();
         }
-        taken += read;
+    }
+    if (going && gathered_ > 0 && writer_ && (all || writer_->InFlight() == 0)) {
+        going = HandOver();
     }
     reading_ = false;
-    if (taken > 0) {
+    if (going && taken > 0) {
         record_.LastDataTime = clock_.MonotonicMs();
         view_.ShowReceived(record_.Position);
         emit Progressed(*this);
     }
 }
 
-bool Transfer::TakeBlock(QByteArray block) {
+void Transfer::StartBlock(qint64 size) {
+    if (!spareBlocks_.empty()) {
+        gathering_ = std::move(spareBlocks_.back());
+        spareBlocks_.pop_back();
+    }
+    gathering_.resize(size);
+}
+
+// Counts the read in and acknowledges it; false when the transfer has ended.
+bool Transfer::TakeRead(qint64 size) {
     TransferRecord& r = record_;
-    const qint64 size = block.size();
     // Nothing is written past the offered size: such a bot sends something else than it offered.
     if (size > r.FileSize - r.Position) {
         Fail(r.Nick + QStringLiteral(" sent more than the offered ") + QString::number(r.FileSize) +
@@ -372,10 +384,39 @@ bool Transfer::TakeBlock(QByteArray block) {
              QStringLiteral("; the transfer is closed"));
         return false;
     }
-    std::optional<WriteReport> done = writer_->Write(std::move(block), r.Position);
+    gathered_ += size;
     r.Position += size;
     r.ConnectionBytes += size;
+    SendAcknowledgement();
+    return true;
+}
+
+// The gathered block, cut to what the reads filled; where it goes in the file.
+QByteArray Transfer::TakeGathered(qint64& offset) {
+    QByteArray block = std::move(gathering_);
+    block.resize(gathered_);
+    offset = record_.Position - gathered_;
+    gathered_ = 0;
+    gathering_ = QByteArray();
+    return block;
+}
+
+// The gathered block goes to the writer; false when the write failed and the transfer ended.
+bool Transfer::HandOver() {
+    qint64 offset = 0;
+    QByteArray block = TakeGathered(offset);
+    std::optional<WriteReport> done = writer_->Write(std::move(block), offset);
     return !done || Written(*done);
+}
+
+// Acknowledged bytes that wait for a full block still go to the file before it is closed; the
+// transfer is ending, so the report is nobody's.
+void Transfer::HandOverTheRest() {
+    qint64 offset = 0;
+    QByteArray block = TakeGathered(offset);
+    if (writer_ && !block.isEmpty()) {
+        writer_->Write(std::move(block), offset);
+    }
 }
 
 // A report of the writer in the background.
@@ -397,17 +438,16 @@ bool Transfer::Written(WriteReport& report) {
     if (report.Spent.capacity() > 0 && spareBlocks_.empty()) {
         spareBlocks_.push_back(std::move(report.Spent));
     }
-    SendAcknowledgement();
     if (written_ == record_.FileSize && phase_ == TransferPhase::Receiving) {
         FlushTheWholeFile();
     }
     return true;
 }
 
-// What has been written, most significant byte first; from 4 GiB on it wraps around, as the
-// senders expect.
+// What has been received, most significant byte first (never more than offered: more ends the
+// transfer first); from 4 GiB on it wraps around, as the senders expect.
 void Transfer::SendAcknowledgement() {
-    const quint32 length = qToBigEndian(static_cast<quint32>(written_ & 0xFFFFFFFFu));
+    const quint32 length = qToBigEndian(static_cast<quint32>(record_.Position & 0xFFFFFFFFu));
     socket_->SendData(QByteArray(reinterpret_cast<const char*>(&length), sizeof length));
 }
 
@@ -506,6 +546,7 @@ void Transfer::BrokenEndTick() {
     if (phase_ != TransferPhase::Broken) {
         return;
     }
+    HandOverTheRest();
     writer_.reset();
     file_.reset();
     spareBlocks_.clear();
@@ -562,6 +603,7 @@ void Transfer::Release() {
     // A resume waiting on this transfer has nothing left to act on.
     tmrAutoResume_.stop();
     // What was handed to the writer is still written; the file is closed after it.
+    HandOverTheRest();
     writer_.reset();
     file_.reset();
     spareBlocks_.clear();

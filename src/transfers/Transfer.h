@@ -190,7 +190,11 @@ private:
     void OnDataArrival(qint64 bytes);
     // Takes what has come while the writer keeps up; all of it when the sender has closed.
     void ReadWaiting(bool all = false);
-    bool TakeBlock(QByteArray block);
+    void StartBlock(qint64 size);
+    bool TakeRead(qint64 size);
+    QByteArray TakeGathered(qint64& offset);
+    bool HandOver();
+    void HandOverTheRest();
     void OnWritten(WriteReport report);
     bool Written(WriteReport& report);
     void FlushTheWholeFile();
@@ -235,6 +239,9 @@ private:
     qint64 written_ = 0;
     // Blocks the writer is done with, to be read into again.
     std::vector<QByteArray> spareBlocks_;
+    // The block reads gather into, and how much of it they have filled.
+    QByteArray gathering_;
+    qint64 gathered_ = 0;
     bool reading_ = false;
     // The wait after the last byte ended while the file was still being flushed.
     bool waitOver_ = false;

@@ -45,7 +45,7 @@ struct Sharing {
 
 class ReadingWaits : public BackgroundWrites, public ::testing::WithParamInterface<Sharing> {};
 
-TEST_P(ReadingWaits, ForTheWriterAndOnlyWrittenBytesAreAcknowledged) {
+TEST_P(ReadingWaits, ForTheWriterAndReceivedBytesAreAcknowledged) {
     const auto [taking, block] = GetParam();
     // One left connecting, which takes nothing and so shares nothing.
     Ctcp(QStringLiteral("DCC SEND waiting.bin 2130706433 5999 1000"));
@@ -68,7 +68,8 @@ TEST_P(ReadingWaits, ForTheWriterAndOnlyWrittenBytesAreAcknowledged) {
         << "no more is read than the writer has in hand";
     EXPECT_EQ(DataSocket().incoming.size(), data.size() - Slot(slot).Record().Position)
         << "the rest waits in the socket";
-    EXPECT_TRUE(Acknowledged().empty()) << "nothing is written yet";
+    EXPECT_EQ(Acknowledged(), (std::vector<qint64>{block, 2 * block}))
+        << "each read is acknowledged as it is taken, before it is written";
 
     ASSERT_TRUE(WaitFor(TransferPhase::Complete, slot));
     const std::vector<qint64> acks = Acknowledged();
@@ -102,7 +103,9 @@ TEST_F(BackgroundWrites, AFlushReportedAfterTheSlotWasReusedActsOnNothing) {
     ASSERT_EQ(Slot().Record().FileName, "b.bin") << "slot 10 again";
     DataSocket().Open();
     DataSocket().Receive("01234");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return Acknowledged().size() == 1; }, 10000));
+    // The slot's socket is used again: its last acknowledgement is b.bin's.
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return !Acknowledged().empty() && Acknowledged().back() == 5; }, 10000));
     QTest::qWait(50);  // room for the report of the flush before
     EXPECT_EQ(Slot().Phase(), TransferPhase::Receiving);
     EXPECT_EQ(Slot().Record().Position, 5);

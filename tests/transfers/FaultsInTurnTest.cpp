@@ -6,23 +6,13 @@
 #include <memory>
 #include <vector>
 
-#include "support/LoggedOutputSteps.h"
-#include "support/LoggedReplaceSteps.h"
+#include "support/JournaledSteps.h"
 #include "transfers/DownloadRecord.h"
 #include "transfers/TransferEndings.h"
 #include "transfers/TransferFixture.h"
 #include "transfers/UsersFiles.h"
 
 namespace {
-
-// The steps of every file the client writes, numbered together in one journal.
-struct JournaledSteps {
-    std::shared_ptr<StepLog> journal = std::make_shared<StepLog>();
-    TestEnvironment::FileSteps Steps() const {
-        return {std::make_shared<LoggedOutputSteps>(journal),
-                std::make_shared<LoggedReplaceSteps>(QString(), journal)};
-    }
-};
 
 // A client whose folder holds a file of the user's and one it finished earlier, downloading
 // big.bin in three blocks, its steps journaled from the offer on.

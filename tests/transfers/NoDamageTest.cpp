@@ -298,8 +298,9 @@ bool ReceivePastTheLimit(std::string* why) {
     const QByteArray acks = t.DataSocket().sent.toHex(' ');
     *why = log.toStdString() + "\nacks: " + acks.toStdString();
     return t.LastLog() == "Error writing big.bin: File too large" &&
-           !log.contains("Successfully downloaded") && acks == "00 00 02 58" && !t.Taken() &&
-           t.ReadFile("big.bin").left(600) == TransferFixture::Pattern(600) &&
+           // Each read is acknowledged as it is taken, before its write: the second too.
+           !log.contains("Successfully downloaded") && acks == "00 00 02 58 00 00 04 b0" &&
+           !t.Taken() && t.ReadFile("big.bin").left(600) == TransferFixture::Pattern(600) &&
            t.client->downloads.FindUnfinished("XDCC|Bot", "big.bin", 4096) != nullptr;
 }
 

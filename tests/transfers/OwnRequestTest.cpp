@@ -1,6 +1,8 @@
 #include <QFile>
+#include <QFileInfo>
 #include <functional>
 
+#include "support/JournaledSteps.h"
 #include "transfers/TransferFixture.h"
 
 namespace {
@@ -8,9 +10,10 @@ namespace {
 // A transfer of pack 1 whose connection is up. The bot reports pack 1 finished (or lost) around
 // the client's own ending, and the user asks for pack 2 at once: the ending of pack 1 must leave
 // that new request alone.
-class EndingWithTheNextRequestUnderWay : public TransferFixture {
+class EndingWithTheNextRequestUnderWay : public JournaledSteps, public TransferFixture {
 protected:
-    EndingWithTheNextRequestUnderWay() {
+    EndingWithTheNextRequestUnderWay()
+        : TransferFixture(TestClient::TransferSockets::Scripted, WriteMode::Inline, Steps()) {
         FromBot("** Sending you pack #1 (\"one.bin\"), which is 1KB (resume supported)");
         Offer("one.bin", 1024);
         DataSocket().Open();
@@ -25,8 +28,10 @@ protected:
     // fails.
     void CutTheFileShortBeforeItsFlush() {
         const QString path = Slot().Record().LocalPath;
-        DataSocket().onSend = [path](const QByteArray& acknowledged) {
-            if (acknowledged == QByteArray::fromHex("00000400")) {
+        // After the last write, before the flush that follows it.
+        journal->afterStep = [this, path](int) {
+            if (journal->Log().last().startsWith("pwrite one.bin") &&
+                QFileInfo(path).size() == 1024) {
                 ASSERT_TRUE(QFile::resize(path, 600));
             }
         };
