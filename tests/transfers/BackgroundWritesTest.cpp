@@ -1,10 +1,14 @@
 // The program writes downloaded blocks beside the event loop: what it reads waits for the
-// writer, it acknowledges only what was written, and a report that comes back after its transfer
-// ended acts on nothing.
+// writer, each read is acknowledged as it is taken, reads gather while the writer is busy, and a
+// report that comes back after its transfer ended acts on nothing.
 #include <QCoreApplication>
 #include <QThread>
 #include <QtEndian>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
 
+#include "platform/OutputSteps.h"
 #include "transfers/TransferFixture.h"
 
 namespace {
@@ -111,6 +115,66 @@ TEST_F(BackgroundWrites, AFlushReportedAfterTheSlotWasReusedActsOnNothing) {
     EXPECT_EQ(Slot().Record().Position, 5);
     EXPECT_FALSE(client.LogMessages().join('\n').contains("Successfully downloaded"));
     EXPECT_EQ(ReadFile("a.bin"), "0123456789") << "what was handed over is still written";
+}
+
+// The disk's steps, each write held until the test lets it go; the writes are counted.
+class HeldWrites : public DiskOutputSteps {
+public:
+    ssize_t WriteAt(int descriptor, const char* data, size_t size, off_t offset) override {
+        std::unique_lock lock(mutex_);
+        ++writes_;
+        opened_.wait(lock, [this] { return open_; });
+        lock.unlock();
+        return DiskOutputSteps::WriteAt(descriptor, data, size, offset);
+    }
+    void Open() {
+        const std::lock_guard lock(mutex_);
+        open_ = true;
+        opened_.notify_all();
+    }
+    int Writes() {
+        const std::lock_guard lock(mutex_);
+        return writes_;
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable opened_;
+    bool open_ = false;
+    int writes_ = 0;
+};
+
+// Ahead of the client, so that the steps exist when it is made.
+struct HeldSteps {
+    std::shared_ptr<HeldWrites> held = std::make_shared<HeldWrites>();
+};
+
+class GatheringReads : public HeldSteps, public TransferFixture {
+protected:
+    GatheringReads()
+        : TransferFixture(TestClient::TransferSockets::Scripted, WriteMode::Background,
+                          {.downloads = held, .record = nullptr}) {}
+    // A failed assertion must not leave the writer's thread waiting.
+    ~GatheringReads() override { held->Open(); }
+};
+
+// While the writer is busy, each small read is acknowledged at once and gathered; once the
+// writer is free, what gathered goes to it as one block.
+TEST_F(GatheringReads, SmallReadsWhileTheWriterIsBusyGoToItAsOneBlock) {
+    const QByteArray data = Pattern(17 * 4096);
+    Offer("g.bin", data.size());
+    DataSocket().Open();
+    DataSocket().Receive(data.left(4096));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return held->Writes() == 1; }, 10000));
+    for (int piece = 1; piece < 17; ++piece) {
+        DataSocket().Receive(data.mid(piece * 4096, 4096));
+    }
+    EXPECT_EQ(DataSocket().sent.size(), 17 * 4) << "every read acknowledged, none written yet";
+    EXPECT_EQ(Slot().Record().Position, data.size());
+    held->Open();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Slot().Phase() == TransferPhase::Complete; }, 10000));
+    EXPECT_EQ(held->Writes(), 2) << "the first read, then the sixteen gathered";
+    EXPECT_EQ(ReadFile("g.bin"), data);
 }
 
 }  // namespace
