@@ -45,9 +45,15 @@ public:
     Client& operator*() { return *client_; }
     Client* operator->() { return client_.get(); }
     ScriptedSocket& Server() { return *server_; }
+    // The transfers' sockets made during this input, in making order.
+    const std::vector<ScriptedSocket*>& TransferSockets() const {
+        return environment_.transferSockets;
+    }
 
 private:
     void RunTransferTimers();
+    // Links still wanted once the connection is gone end one by one as their timer comes.
+    void EndLinks();
     void AnswerQuestions();
 
     QTemporaryDir folder_;

@@ -1,6 +1,6 @@
 // Writes the fuzz targets' seed corpora into the folder named on the command line, one folder per
 // target: what the real server and bots sent in the recorded transcripts, the profiles the
-// program itself writes, and a few version files.
+// program itself writes, a few version files, and the scripts of the targets that play a peer.
 #include <QDir>
 #include <QFile>
 #include <QStringList>
@@ -177,6 +177,53 @@ bool WriteVersionSeeds(const QString& root) {
     return written;
 }
 
+// The transfer's scripts (see DccStreamFuzz.cpp): the offer's flags, name, size and partial,
+// then the steps. A step is its kind in the low three bits and a length above them.
+QByteArray StreamScript(uint8_t flags, const QByteArray& name, quint16 size, quint16 partial,
+                        const QByteArray& steps) {
+    QByteArray script(1, static_cast<char>(flags));
+    if ((flags & 8) != 0) {
+        script += static_cast<char>(name.size());
+        script += name;
+    }
+    for (const quint16 number : {size, partial}) {
+        script += static_cast<char>(number >> 8);
+        script += static_cast<char>(number & 0xFF);
+    }
+    return script + steps;
+}
+
+bool WriteDccStreamSeeds(const QString& root) {
+    SeedFolder folder(root, QStringLiteral("DccStream"));
+    // Connect (from the bot), 1 KiB in two blocks, the wait after the last byte; a stranger first
+    // on a passive port; a resume accepted; more than offered; a close and an error mid-file.
+    const QByteArray whole("\x05\x00\x02\x02\x04\x0a", 6);
+    const QByteArray strangerFirst("\x05\x02\x05\x03\x05\x01\x02\x02\x04\x0a", 10);
+    const QByteArray accepted("\x06\x05\x00\x01\x00\xff\x04\x0a\x04\xff", 10);
+    const QList<QByteArray> scripts = {
+        StreamScript(0, {}, 1023, 0, whole),
+        StreamScript(1, {}, 1023, 0, strangerFirst),
+        StreamScript(1 | 64, {}, 1023, 0, strangerFirst),
+        StreamScript(2, {}, 1023, 599, accepted),
+        StreamScript(2 | 1, {}, 1023, 599, accepted),
+        StreamScript(2 | 16, {}, 2, 3, accepted),
+        StreamScript(2 | 16 | 1, {}, 2, 3, accepted),
+        StreamScript(0, {}, 99, 0, QByteArray("\x05\x00\x02\x04\x0a", 5)),
+        StreamScript(0, {}, 4095, 0, QByteArray("\x05\x00\x02\x03\x04\xff\x04\xff", 8)),
+        StreamScript(1, {}, 4095, 0, QByteArray("\x05\x00\x02\x07\x04\xff\x04\xff", 8)),
+        StreamScript(4 | 8, "a b.bin", 1023, 0, whole),
+        StreamScript(4 | 8 | 32, ":pack.bin", 1023, 0, whole),
+        StreamScript(8 | 32, "../up.bin", 1023, 0, whole),
+        StreamScript(4 | 8, ".hidden", 1023, 0, whole),
+        StreamScript(2 | 8, "\xe2\x80\xaename.bin", 1023, 599, accepted),
+    };
+    bool written = true;
+    for (qsizetype i = 0; i < scripts.size(); ++i) {
+        written = folder.Write(QString::number(i), scripts[i]) && written;
+    }
+    return written;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -190,8 +237,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "fuzz_seeds: no transcripts in %s\n", GLEANER_FIXTURES_DIR);
         return 1;
     }
-    const bool written =
-        WriteTranscriptSeeds(root) && WriteProfileSeeds(root) && WriteVersionSeeds(root);
+    const bool written = WriteTranscriptSeeds(root) && WriteProfileSeeds(root) &&
+                         WriteVersionSeeds(root) && WriteDccStreamSeeds(root);
     if (!written) {
         std::fprintf(stderr, "fuzz_seeds: could not write every seed in %s\n", argv[1]);
         return 1;
