@@ -97,6 +97,8 @@ void FuzzCore::RunDueTimers(qint64 advanceMs) {
     TickIfActive(c.channels.PassiveHintTimer(), [&] { c.channels.PassiveHintTimerTick(); });
     TickIfActive(c.autoRequester.tmrAutoRequest(), [&] { c.autoRequester.tmrAutoRequestTick(); });
     TickIfActive(c.linkRequests.LinkTimer(), [&] { c.linkRequests.LinkTimerTick(); });
+    TickIfActive(c.cap.AnswerTimer(), [&] { c.cap.AnswerTimerTick(); });
+    TickIfActive(c.link.RegistrationTimer(), [&] { c.link.RegistrationTimerTick(); });
     if (c.link.ReconnectPending()) {
         c.link.ReconnectTimerTick();
     }

@@ -224,6 +224,37 @@ bool WriteDccStreamSeeds(const QString& root) {
     return written;
 }
 
+// What servers send before the welcome, each under every profile and every way of connecting
+// (the first byte, see CapSaslFuzz.cpp); an empty line lets a wait run out.
+bool WriteCapSaslSeeds(const QString& root) {
+    SeedFolder folder(root, QStringLiteral("CapSasl"));
+    const QList<QByteArray> exchanges = {
+        ":irc.test CAP * LS :multi-prefix sasl=PLAIN,EXTERNAL server-time\r\n"
+        ":irc.test CAP Tester ACK :multi-prefix\r\n:irc.test CAP Tester ACK :sasl\r\n"
+        "AUTHENTICATE +\r\n:irc.test 900 Tester Tester!t@h victim :You are now logged in\r\n"
+        ":irc.test 903 Tester :SASL authentication successful\r\n:irc.test 001 Tester :Welcome\r\n",
+        ":irc.test CAP * LS * :multi-prefix away-notify\r\n:irc.test CAP * LS :sasl\r\n"
+        ":irc.test CAP * ACK :sasl\r\nAUTHENTICATE :+\r\n"
+        ":irc.test 904 * :SASL authentication failed\r\n:irc.test 001 Tester :Welcome\r\n",
+        ":irc.test CAP * LS :sasl=SCRAM-SHA-256\r\n:irc.test CAP * NAK :sasl\r\n"
+        ":irc.test CAP * NEW :sasl\r\n:irc.test CAP * DEL :sasl\r\n",
+        ":irc.test 421 * CAP :Unknown command\r\n:irc.test 001 Tester :Welcome\r\n",
+        ":irc.test CAP * LS :sasl\r\n:irc.test CAP * ACK :sasl\r\n\r\n\r\n"
+        ":irc.test 908 Tester PLAIN :are available SASL mechanisms\r\n",
+        ":irc.test 001 Tester :Welcome\r\n:irc.test CAP * LS :sasl\r\n",
+    };
+    const uint8_t profiles[] = {0x00, 0x01, 0x03, 0x07, 0x0b, 0x10, 0x13, 0x23, 0x33, 0x53, 0xb1};
+    bool written = true;
+    int n = 0;
+    for (const QByteArray& exchange : exchanges) {
+        for (const uint8_t profile : profiles) {
+            written = folder.Write(QString::number(n++), static_cast<char>(profile) + exchange) &&
+                      written;
+        }
+    }
+    return written;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -238,7 +269,8 @@ int main(int argc, char** argv) {
         return 1;
     }
     const bool written = WriteTranscriptSeeds(root) && WriteProfileSeeds(root) &&
-                         WriteVersionSeeds(root) && WriteDccStreamSeeds(root);
+                         WriteVersionSeeds(root) && WriteDccStreamSeeds(root) &&
+                         WriteCapSaslSeeds(root);
     if (!written) {
         std::fprintf(stderr, "fuzz_seeds: could not write every seed in %s\n", argv[1]);
         return 1;
