@@ -4,10 +4,14 @@
 #include <QDir>
 #include <QFile>
 #include <QStringList>
+#include <QTemporaryDir>
+#include <algorithm>
 #include <cstdio>
 
 #include "FuzzCore.h"
+#include "platform/BackgroundPools.h"
 #include "support/Transcript.h"
+#include "transfers/DownloadRecord.h"
 
 namespace {
 
@@ -255,6 +259,61 @@ bool WriteCapSaslSeeds(const QString& root) {
     return written;
 }
 
+// A record as the program writes it, holding the entries given.
+QByteArray RecordBytes(const std::vector<DownloadEntry>& entries) {
+    const QTemporaryDir folder;
+    BackgroundPools pools;
+    {
+        DownloadRecord record(folder.path(), WriteMode::Inline, pools);
+        for (const DownloadEntry& entry : entries) {
+            record.Began(entry);
+            if (entry.Finished) {
+                record.Finished(entry.LocalPath);
+            }
+        }
+    }
+    return ReadWhole(folder.filePath(QStringLiteral("downloads.json")));
+}
+
+// Records the program wrote, as the record, as its last good copy, as both (the two halves of
+// the same length, cut at the middle), and damaged beside a good copy (see RecordFuzz.cpp).
+bool WriteRecordSeeds(const QString& root) {
+    SeedFolder folder(root, QStringLiteral("Record"));
+    std::vector<DownloadEntry> many;
+    for (int i = 0; i < 12; ++i) {
+        many.push_back({QStringLiteral("/downloads/part%1.bin").arg(i), QStringLiteral("XDCC|Bot"),
+                        QStringLiteral("part%1.bin").arg(i), 1000 + i, i % 3 == 0});
+    }
+    const QList<QByteArray> records = {
+        RecordBytes({{"/downloads/a.bin", "XDCC|Bot", "a.bin", 1024, false},
+                     {"/downloads/b.bin", "XDCC|Bot", "b.bin", 2048, true},
+                     {"/downloads/c d.bin", "Other|Bot", "c d.bin", 5'000'000'000, false}}),
+        RecordBytes({{QString::fromUtf8("/downloads/\xc3\xa9t\xc3\xa9.mkv"), "xdcc|bot",
+                      QString::fromUtf8("\xc3\xa9t\xc3\xa9.mkv"), 4096, false}}),
+        RecordBytes(many),
+    };
+    bool written = true;
+    int n = 0;
+    const auto seed = [&](uint8_t flags, uint8_t cut, const QByteArray& content) {
+        QByteArray bytes(1, static_cast<char>(flags));
+        bytes += static_cast<char>(cut);
+        written =
+            !content.isEmpty() && folder.Write(QString::number(n++), bytes + content) && written;
+    };
+    for (const QByteArray& record : records) {
+        for (const uint8_t bound : {0, 1, 7}) {
+            seed(static_cast<uint8_t>(1 | bound << 2), 0, record);
+            seed(static_cast<uint8_t>(2 | bound << 2), 0, record);
+        }
+        const QByteArray other = records.front();
+        const qsizetype half = std::max(record.size(), other.size());
+        seed(3 | 7 << 2, 128, record.leftJustified(half, ' ') + other.leftJustified(half, ' '));
+        seed(3 | 7 << 2, 128,
+             record.left(half / 2).leftJustified(half, ' ') + other.leftJustified(half, ' '));
+    }
+    return written;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -270,7 +329,7 @@ int main(int argc, char** argv) {
     }
     const bool written = WriteTranscriptSeeds(root) && WriteProfileSeeds(root) &&
                          WriteVersionSeeds(root) && WriteDccStreamSeeds(root) &&
-                         WriteCapSaslSeeds(root);
+                         WriteCapSaslSeeds(root) && WriteRecordSeeds(root);
     if (!written) {
         std::fprintf(stderr, "fuzz_seeds: could not write every seed in %s\n", argv[1]);
         return 1;
