@@ -128,6 +128,14 @@ void FuzzCore::AnswerQuestions() {
     }
 }
 
+void FuzzCore::AnswerAll(bool yes) {
+    std::vector<std::function<void(bool)>> pending;
+    pending.swap(notifier_.pendingAnswers);
+    for (auto& answer : pending) {
+        answer(yes);
+    }
+}
+
 void FuzzCore::EndInput() {
     FeedServerBytes({});
     if (server_->State() != TcpSocket::sckClosed || client_->link.ReconnectPending()) {

@@ -39,6 +39,8 @@ public:
     // Moves the clock on and runs each tick handler whose timer is running, as the event loop
     // would once that time has passed; answers the questions shown meanwhile.
     void RunDueTimers(qint64 advanceMs);
+    // Gives every question shown so far that answer.
+    void AnswerAll(bool yes);
     // Ends the connection and empties what the client keeps across connections.
     void EndInput();
 

@@ -314,6 +314,27 @@ bool WriteRecordSeeds(const QString& root) {
     return written;
 }
 
+// Links as pages write them, a few at once as a second start hands them over, under each profile
+// and with or without the running client (the first byte, see LinksFuzz.cpp).
+bool WriteLinksSeeds(const QString& root) {
+    SeedFolder folder(root, QStringLiteral("Links"));
+    const QList<QByteArray> batches = {
+        "xdcc://irc.test/#lab/XDCC|Bot/#1\n",
+        "xdccs://irc.test:6697/#lab/XDCC|Bot/#1-5,8\nxdcc://IRC.TEST./lab/XDCC|Bot/3\n",
+        "xdcc://irc.elsewhere.test:7000/%23lab/XDCC%7CBot/#32767\r\n  xdcc://x/#c/b/#1,1,2\n",
+        "xdcc://irc.test/#lab/XDCC|Bot/#0\nxdcc://irc.test/#lab/XDCC|Bot/#1-100\nnot a link\n",
+    };
+    bool written = true;
+    int n = 0;
+    for (const QByteArray& batch : batches) {
+        for (const uint8_t flags : {0, 1, 2, 3, 6, 7}) {
+            written =
+                folder.Write(QString::number(n++), static_cast<char>(flags) + batch) && written;
+        }
+    }
+    return written;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -329,7 +350,7 @@ int main(int argc, char** argv) {
     }
     const bool written = WriteTranscriptSeeds(root) && WriteProfileSeeds(root) &&
                          WriteVersionSeeds(root) && WriteDccStreamSeeds(root) &&
-                         WriteCapSaslSeeds(root) && WriteRecordSeeds(root);
+                         WriteCapSaslSeeds(root) && WriteRecordSeeds(root) && WriteLinksSeeds(root);
     if (!written) {
         std::fprintf(stderr, "fuzz_seeds: could not write every seed in %s\n", argv[1]);
         return 1;
