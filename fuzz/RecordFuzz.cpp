@@ -52,6 +52,18 @@ bool SameEntries(const std::vector<DownloadEntry>& a, const std::vector<Download
         });
 }
 
+// The nick in another case, as IRC knows it: ASCII letters only, since a full case change can
+// change a string's length ("ß" is "SS") and a nick's letters are ASCII.
+QString OtherCase(const QString& nick) {
+    QString other = nick;
+    for (QChar& c : other) {
+        if (c.unicode() < 128) {
+            c = c.isUpper() ? c.toLower() : c.toUpper();
+        }
+    }
+    return other;
+}
+
 qsizetype EntriesOf(const DownloadRecord& record, const QString& bot) {
     return std::count_if(
         record.Entries().begin(), record.Entries().end(),
@@ -90,7 +102,7 @@ void CheckRead(const DownloadRecord& record) {
         FuzzRequire(byPath != nullptr && byPath->LocalPath == entry.LocalPath,
                     "an entry is found by its path");
         const DownloadEntry* unfinished =
-            record.FindUnfinished(entry.Bot.toUpper(), entry.OfferedName, entry.Size);
+            record.FindUnfinished(OtherCase(entry.Bot), entry.OfferedName, entry.Size);
         FuzzRequire(unfinished != nullptr || entry.Finished, "an unfinished entry is found");
         if (unfinished != nullptr) {
             FuzzRequire(!unfinished->Finished && unfinished->Size == entry.Size &&
