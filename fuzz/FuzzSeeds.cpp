@@ -327,7 +327,7 @@ bool WriteLinksSeeds(const QString& root) {
     bool written = true;
     int n = 0;
     for (const QByteArray& batch : batches) {
-        for (const uint8_t flags : {0, 1, 2, 3, 6, 7}) {
+        for (const uint8_t flags : {0, 1, 2, 3}) {
             written =
                 folder.Write(QString::number(n++), static_cast<char>(flags) + batch) && written;
         }

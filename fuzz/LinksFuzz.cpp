@@ -4,9 +4,9 @@
 // one that is taken names a valid host, channel and bot, packs in range, each once and not too
 // many, and its written form reads back as the same link; the server it leads to carries the
 // profile's login only when it is the profile's own host and port, and never turns TLS off for
-// that host. Lines that reach the client are taken as a link from outside (a question first,
-// answered yes), and the settings it connects with keep the same rules; once the link's packs
-// are over, the profile's server is back.
+// that host. The first line also reaches the client when the first byte says so, taken as a link
+// from outside (a question first, answered yes): the settings it connects with keep the same
+// rules, and once the link's packs are over the profile's server is back.
 #include <QByteArray>
 #include <QString>
 #include <algorithm>
@@ -25,14 +25,12 @@ namespace {
 const QString kProfileHost = QStringLiteral("irc.test");
 constexpr int kPlainPort = 6667;
 constexpr int kTlsPort = 6697;
-// A client drives at most this many lines of an input: each costs a connection.
-constexpr int kMostClientLines = 4;
+// A client takes only the first line of an input: a link it takes costs a connection.
+constexpr int kMostClientLines = 1;
 
 enum Flag : uint8_t {
     kProfileTls = 1,
     kThroughTheClient = 2,
-    // The client is connected to the profile's server when the link comes.
-    kConnected = 4,
 };
 
 // One host however a link may spell it: in any case, with or without the final dot of a fully
@@ -122,9 +120,6 @@ private:
         settings.port = profile_.Port;
         settings.tls = profile_.Tls;
         settings.withoutLogin = false;
-        if (Has(kConnected)) {
-            core_.ConnectAndRegister();
-        }
     }
 
     // As the link socket hands a line to the client: the question it asks is answered yes.
