@@ -7,14 +7,6 @@
 
 namespace {
 
-// A memory file system where there is one: the profile and version targets write a file for
-// every input.
-QString FolderTemplate() {
-    const QString memory = QStringLiteral("/dev/shm");
-    const QString base = QFileInfo(memory).isWritable() ? memory : QDir::tempPath();
-    return base + QStringLiteral("/gleaner-fuzz-XXXXXX");
-}
-
 // The download folder inside the fuzzing folder, made beforehand.
 QString DownloadFolder(const QTemporaryDir& folder) {
     const QString downloads = folder.path() + QStringLiteral("/downloads");
@@ -25,6 +17,8 @@ QString DownloadFolder(const QTemporaryDir& folder) {
 // A line from the server never waits longer than this in the intake before it is handled; the
 // bound keeps a target from spinning on a fault.
 constexpr int kMostIntakeTicks = 10000;
+// A link asks for at most this many packs, each ended by one tick without a connection.
+constexpr int kMostLinkTicks = 1000;
 
 }  // namespace
 
@@ -38,7 +32,7 @@ void FuzzCore::MakeApplication() {
 }
 
 FuzzCore::FuzzCore()
-    : folder_(FolderTemplate()),
+    : folder_(FuzzFolderTemplate()),
       environment_(clock_, notifier_, sounds_,
                    {
                        .dataFolder = folder_.path() + QStringLiteral("/data"),
@@ -102,6 +96,9 @@ void FuzzCore::RunDueTimers(qint64 advanceMs) {
     TickIfActive(c.beepGate.ShouldIBeepTimer(), [&] { c.beepGate.ShouldIBeepTimerTick(); });
     TickIfActive(c.channels.PassiveHintTimer(), [&] { c.channels.PassiveHintTimerTick(); });
     TickIfActive(c.autoRequester.tmrAutoRequest(), [&] { c.autoRequester.tmrAutoRequestTick(); });
+    TickIfActive(c.linkRequests.LinkTimer(), [&] { c.linkRequests.LinkTimerTick(); });
+    TickIfActive(c.cap.AnswerTimer(), [&] { c.cap.AnswerTimerTick(); });
+    TickIfActive(c.link.RegistrationTimer(), [&] { c.link.RegistrationTimerTick(); });
     if (c.link.ReconnectPending()) {
         c.link.ReconnectTimerTick();
     }
@@ -131,11 +128,20 @@ void FuzzCore::AnswerQuestions() {
     }
 }
 
+void FuzzCore::AnswerAll(bool yes) {
+    std::vector<std::function<void(bool)>> pending;
+    pending.swap(notifier_.pendingAnswers);
+    for (auto& answer : pending) {
+        answer(yes);
+    }
+}
+
 void FuzzCore::EndInput() {
     FeedServerBytes({});
     if (server_->State() != TcpSocket::sckClosed || client_->link.ReconnectPending()) {
         client_->link.ConnectButtonClick();
     }
+    EndLinks();
     TransferTable& transfers = client_->transfers;
     for (int i = TransferTable::kFirstSlot; i <= transfers.UpperBound(); ++i) {
         if (transfers.TransferAt(i).Phase() != TransferPhase::Free) {
@@ -150,6 +156,13 @@ void FuzzCore::EndInput() {
     notifier_.pendingAnswers.clear();
     server_->sent.clear();
     environment_.transferSockets.clear();
+}
+
+void FuzzCore::EndLinks() {
+    LinkRequests& links = client_->linkRequests;
+    for (int tick = 0; tick < kMostLinkTicks && !links.Idle(); ++tick) {
+        links.LinkTimerTick();
+    }
 }
 
 FuzzCore& FuzzCore::Shared() {

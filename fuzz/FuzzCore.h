@@ -39,15 +39,23 @@ public:
     // Moves the clock on and runs each tick handler whose timer is running, as the event loop
     // would once that time has passed; answers the questions shown meanwhile.
     void RunDueTimers(qint64 advanceMs);
+    // Gives every question shown so far that answer.
+    void AnswerAll(bool yes);
     // Ends the connection and empties what the client keeps across connections.
     void EndInput();
 
     Client& operator*() { return *client_; }
     Client* operator->() { return client_.get(); }
     ScriptedSocket& Server() { return *server_; }
+    // The transfers' sockets made during this input, in making order.
+    const std::vector<ScriptedSocket*>& TransferSockets() const {
+        return environment_.transferSockets;
+    }
 
 private:
     void RunTransferTimers();
+    // Links still wanted once the connection is gone end one by one as their timer comes.
+    void EndLinks();
     void AnswerQuestions();
 
     QTemporaryDir folder_;

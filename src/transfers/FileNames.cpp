@@ -77,8 +77,11 @@ QString PathInsideFolder(const QString& folder, const QString& name) {
         return {};
     }
     // Named from the folder's canonical path, so that one file has one name however the folder
-    // is spelled (a link to it, a final "/" or not).
-    const QString path = QDir(canonicalFolder).filePath(name);
+    // is spelled (a link to it, a final "/" or not). Joined by hand: QDir takes a name that starts
+    // with ':' for a resource and would give it back alone, a path in the current folder.
+    const QString path =
+        canonicalFolder +
+        (canonicalFolder.endsWith(QLatin1Char('/')) ? QString() : QStringLiteral("/")) + name;
     const QFileInfo file(path);
     if (file.isSymLink() || (file.exists() && file.canonicalPath() != canonicalFolder)) {
         return {};

@@ -521,6 +521,22 @@ TEST(LinkTargets, TheLoginGoesOnlyToTheProfilesOwnServer) {
          plainProfile,
          {"irc.home.net", 6697, true},
          false},
+        // A fully qualified name ends in a dot: it is the same host.
+        {"the profile's TLS host written with its final dot",
+         {"irc.home.net.", 6667, false},
+         tlsProfile,
+         tlsProfile,
+         true},
+        {"the profile's plain server written with its final dot",
+         {"IRC.home.net.", 6667, false},
+         plainProfile,
+         plainProfile,
+         true},
+        {"a host that only ends like the profile's",
+         {"xirc.home.net.", 6667, false},
+         plainProfile,
+         {"xirc.home.net.", 6667, false},
+         false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

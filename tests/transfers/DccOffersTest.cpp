@@ -334,6 +334,23 @@ TEST_F(DccOffers, AFileAsLongAsTheOfferIsNeverOverwritten) {
     EXPECT_EQ(ReadFile("duplicate_1_of_file.zip"), "new");
 }
 
+// Qt reads a path that starts with ':' as one of its resources, and a name joined to the folder
+// through it came back alone: the file was made in the program's current folder. Whatever the
+// name, the file is the download folder's.
+TEST_F(DccOffers, ANameThatStartsWithAColonIsWrittenInTheDownloadFolder) {
+    QTemporaryDir current;
+    ASSERT_TRUE(current.isValid());
+    const QString before = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(current.path()));
+    Offer(":pack.bin", 1024);
+    DataSocket().Open();
+    DataSocket().Receive("data");
+    EXPECT_TRUE(QDir::setCurrent(before));
+    EXPECT_EQ(Slot().Record().LocalPath, Folder() + ":pack.bin");
+    EXPECT_EQ(ReadFile(":pack.bin"), "data");
+    EXPECT_TRUE(QDir(current.path()).isEmpty()) << "nothing is made in the current folder";
+}
+
 TEST_F(DccOffers, TheDiskSpaceWarningShowsTheLatestOfferAndStopsNothing) {
     QSignalSpy shown(&client->diskSpace, &DiskSpaceWarning::ShowRequested);
     Offer("small.bin", 1000);

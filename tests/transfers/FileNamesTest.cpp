@@ -82,6 +82,25 @@ TEST_F(FolderTest, PathInsideFolderRefusesNamesAndLinksThatLeadOut) {
     }
 }
 
+// Qt reads a path that starts with ':' as one of its resources: such a name, which a bot may
+// offer, is still a file of the folder, never one of the current folder.
+TEST_F(FolderTest, PathInsideFolderKeepsNamesThatStartWithAColonInTheFolder) {
+    const struct {
+        QString name;
+        QString path;  // empty: refused
+    } cases[] = {
+        {":pack.bin", dir.path() + "/:pack.bin"},
+        {":", dir.path() + "/:"},
+        {"::", dir.path() + "/::"},
+        {":..", dir.path() + "/:.."},
+        {"a:b", dir.path() + "/a:b"},
+        {":/x", ""},
+    };
+    for (const auto& [name, path] : cases) {
+        EXPECT_EQ(PathInsideFolder(Folder(), name), path) << name.toStdString();
+    }
+}
+
 TEST(DiskSpace, FormatSizeUsesDecimalThresholds) {
     const std::vector<std::pair<qint64, QString>> cases = {
         {0, "0 Bytes"},      {1000, "1000 Bytes"}, {1001, "1 K"},        {1999, "1 K"},
