@@ -4,9 +4,10 @@
 // it or as the bot wrote it), then plays the bot and others: blocks over the connection, closes,
 // errors, ticks of the timers, the bot's ACCEPT and, for a passive offer, connections from the
 // bot's address and from others. Whatever is played, nothing past the offered size is written,
-// every acknowledgement is the length written so far, data comes from the bot alone, the user's
-// file stays as it was, and nothing is made outside the download folder. One transfer slot serves
-// every input, as a slot of the table is reused.
+// every acknowledgement is the length received (with the writes made at once, also the length
+// written), data comes from the bot alone, the user's file stays as it was, and nothing is made
+// outside the download folder. One transfer slot serves every input, as a slot of the table is
+// reused.
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -329,7 +330,8 @@ private:
         }
     }
 
-    // The last acknowledgement sent is the length of the file written so far, in 32 bits.
+    // The last acknowledgement sent is the length received, in 32 bits; the writes are made at
+    // once here, so it is also the file's length.
     void CheckAcknowledgements(const QFileInfo& file) {
         if (rig_.socket == nullptr) {
             return;
