@@ -127,7 +127,7 @@ public:
         lock.unlock();
         return DiskOutputSteps::WriteAt(descriptor, data, size, offset);
     }
-    void Open() {
+    void LetGo() {
         const std::lock_guard lock(mutex_);
         open_ = true;
         opened_.notify_all();
@@ -155,7 +155,7 @@ protected:
         : TransferFixture(TestClient::TransferSockets::Scripted, WriteMode::Background,
                           {.downloads = held, .record = nullptr}) {}
     // A failed assertion must not leave the writer's thread waiting.
-    ~GatheringReads() override { held->Open(); }
+    ~GatheringReads() override { held->LetGo(); }
 };
 
 // While the writer is busy, each small read is acknowledged at once and gathered; once the
@@ -171,7 +171,7 @@ TEST_F(GatheringReads, SmallReadsWhileTheWriterIsBusyGoToItAsOneBlock) {
     }
     EXPECT_EQ(DataSocket().sent.size(), 17 * 4) << "every read acknowledged, none written yet";
     EXPECT_EQ(Slot().Record().Position, data.size());
-    held->Open();
+    held->LetGo();
     ASSERT_TRUE(QTest::qWaitFor([&] { return Slot().Phase() == TransferPhase::Complete; }, 10000));
     EXPECT_EQ(held->Writes(), 2) << "the first read, then the sixteen gathered";
     EXPECT_EQ(ReadFile("g.bin"), data);
