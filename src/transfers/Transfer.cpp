@@ -366,8 +366,10 @@ void Transfer::ReadWaiting(bool all) {
     }
 }
 
+// The block a turn found nothing for is kept for the next: a block dropped and another taken
+// each turn would cost the memory's mapping and zeroing every time.
 void Transfer::StartBlock(qint64 size) {
-    if (!spareBlocks_.empty()) {
+    if (gathering_.capacity() == 0 && !spareBlocks_.empty()) {
         gathering_ = std::move(spareBlocks_.back());
         spareBlocks_.pop_back();
     }
