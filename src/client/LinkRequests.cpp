@@ -189,6 +189,8 @@ void LinkRequests::Step(Wanted& wanted) {
     }
     if (wanted.State.Stage == LinkedPack::Phase::Waiting) {
         StepWaiting(wanted);
+    } else if (wanted.State.Stage == LinkedPack::Phase::Requested) {
+        StepRequested(wanted);
     } else if (wanted.DownloadedMs >= 0) {
         StepDownloaded(wanted);
     }
@@ -231,7 +233,35 @@ void LinkRequests::StepWaiting(Wanted& wanted) {
         Fail(wanted, QStringLiteral("The request could not be made"));
         return;
     }
+    wanted.RequestedMs = now;
     Change(wanted, LinkedPack::Phase::Requested);
+    WakeIn(kAnswerWaitMs);
+}
+
+// Nothing the client knows has come of the request: no queue notice, no offer.
+void LinkRequests::StepRequested(Wanted& wanted) {
+    const int b = FindBot(tables_.BotTable, wanted.State.Bot);
+    if (wanted.Serial != 0 || wanted.RequestedMs < 0 || b == 0 ||
+        tables_.BotTable[b].Packs[wanted.State.Number].Request.QueueStatus !=
+            QueueStatuses::Unknown) {
+        return;
+    }
+    const qint64 now = clock_.MonotonicMs();
+    const qint64 waited = now - wanted.RequestedMs;
+    if (waited < kAnswerWaitMs) {
+        WakeIn(kAnswerWaitMs - waited);
+        return;
+    }
+    if (wanted.Asks >= kMostReRequests) {
+        Fail(wanted, QStringLiteral("No answer from ") + wanted.State.Bot +
+                         QStringLiteral(" to the request of #") +
+                         QString::number(wanted.State.Number));
+        return;
+    }
+    ++wanted.Asks;
+    wanted.RequestedMs = now;
+    requests_.AskAgain(b, wanted.State.Number);
+    WakeIn(kAnswerWaitMs);
 }
 
 // The file is down: done once the bot's notice, where it sends one, and its check are over.

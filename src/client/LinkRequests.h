@@ -86,6 +86,10 @@ public:
     // How often a pack whose connection broke mid-file (without a word from the bot) is asked
     // for again before it fails.
     static constexpr int kMostReRequests = 3;
+    // How long a request may go without an answer the client knows (a queue notice, an offer)
+    // before it is asked again, kMostReRequests times, and then fails: a bot may still hold a
+    // transfer of a run that was killed, and turn the new request down in words of its own.
+    static constexpr qint64 kAnswerWaitMs = 30000;
 
     // A link the user gave this program (gleaner-get's own, or one answered yes to).
     void Take(const XdccLink& link);
@@ -132,6 +136,9 @@ private:
         qint64 DownloadedMs = -1;
         // How often it was asked for again after a broken connection.
         int ReRequests = 0;
+        // When it was last asked for, and how often again for want of an answer.
+        qint64 RequestedMs = -1;
+        int Asks = 0;
         // The bot's completion notice of its file has come; a check of its sum then follows.
         bool Noticed = false;
         bool CheckDue = false;
@@ -142,6 +149,7 @@ private:
     void WakeIn(qint64 ms);
     void Step(Wanted& wanted);
     void StepWaiting(Wanted& wanted);
+    void StepRequested(Wanted& wanted);
     void StepDownloaded(Wanted& wanted);
     // The first pack, when it has been requested and the transfer named is its own.
     Wanted* Following(const TransferRecord& record);

@@ -94,6 +94,13 @@ void Requests::RequestFoundPack(int b, int p) {
     QueueLocally(b, p);
 }
 
+void Requests::AskAgain(int b, int p) {
+    const BotEntry& bot = tables_.BotTable[b];
+    const PackEntry& pack = bot.Packs[p];
+    commands_.SendServerCommand(RequestLine(bot, pack.Number));
+    log_.AddToLog(QStringLiteral("Requesting again ") + pack.Description);
+}
+
 void Requests::RequestAtOnce(int b, int p) {
     const BotEntry& bot = tables_.BotTable[b];
     PackEntry& pack = tables_.BotTable[b].Packs.Edit(p);

@@ -24,6 +24,8 @@ public:
     // as a double-click does; one the bot has not listed gets an entry of its own, named by its
     // number until the bot names it, and is requested the same way.
     void RequestPackNumber(int b, int number);
+    // The request of pack p, under way and unanswered, goes to the bot once more.
+    void AskAgain(int b, int p);
 
 private:
     void RequestFoundPack(int b, int p);

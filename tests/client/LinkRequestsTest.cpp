@@ -151,7 +151,10 @@ TEST_F(LinkRequestsTest, EachStepComesWithTheEventThatAllowsIt) {
     ASSERT_TRUE(QTest::qWaitFor([this] { return !changes.empty(); }, 5000));
     EXPECT_EQ(changes.back().Stage, LinkedPack::Phase::Requested);
     EXPECT_EQ(SentRequests(), QStringList{"privmsg Fileserv :xdcc send #7"});
-    EXPECT_FALSE(links().LinkTimer().isActive()) << "the bot's answers are events of their own";
+    // The bot's answers are events of their own; the timer waits only for a request nobody
+    // answers.
+    ASSERT_TRUE(links().LinkTimer().isActive());
+    EXPECT_GT(links().LinkTimer().remainingTime(), LinkRequests::kAnswerWaitMs - 5000);
 }
 
 // The server's ERROR line closes the connection without a socket event: with no reconnect to
@@ -160,12 +163,54 @@ TEST_F(LinkRequestsTest, AServerThatClosesTheLinkEndsThePack) {
     Record();
     client->general.Settings.reconnect = false;
     links().Take(Link(QStringLiteral("xdcc://irc.test/#lab/XDCC|Bot/#2")));
-    ASSERT_TRUE(QTest::qWaitFor([this] { return !links().LinkTimer().isActive(); }, 5000));
-    ASSERT_EQ(changes.size(), 1u);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return changes.size() == 1; }, 5000));
     client.Feed(QStringLiteral("ERROR :Closing Link: Tester[host] (Ping timeout)"));
     ASSERT_TRUE(QTest::qWaitFor([this] { return changes.size() == 2; }, 5000));
     EXPECT_EQ(changes.back().Stage, LinkedPack::Phase::Failed);
     EXPECT_EQ(changes.back().Reason, "No connection to irc.test: Ping timeout");
+}
+
+// A bot that turns the request down in words the client does not know (iroffer-dinoex's "You
+// already requested that pack", while it still holds the transfer of a run that was killed) is
+// asked again after a while; one that never answers ends the pack after the last ask.
+TEST_F(LinkRequestsTest, ARequestNobodyAnswersIsAskedAgainThenFails) {
+    Record();
+    links().Take(Link(QStringLiteral("xdcc://irc.test/#lab/XDCC|Bot/#2")));
+    links().LinkTimerTick();
+    ASSERT_EQ(SentRequests(), QStringList{"privmsg XDCC|Bot :xdcc send #2"});
+    FromBot(QStringLiteral("** You already requested that pack"));
+    client.clock.AdvanceMs(LinkRequests::kAnswerWaitMs - 1);
+    links().LinkTimerTick();
+    EXPECT_TRUE(SentRequests().isEmpty()) << "not before its time";
+    for (int ask = 1; ask <= LinkRequests::kMostReRequests; ++ask) {
+        client.clock.AdvanceMs(LinkRequests::kAnswerWaitMs);
+        links().LinkTimerTick();
+        EXPECT_EQ(SentRequests(), QStringList{"privmsg XDCC|Bot :xdcc send #2"}) << ask;
+        EXPECT_EQ(LastLog(), "Requesting again two.bin");
+    }
+    ASSERT_EQ(changes.back().Stage, LinkedPack::Phase::Requested);
+    client.clock.AdvanceMs(LinkRequests::kAnswerWaitMs);
+    links().LinkTimerTick();
+    EXPECT_EQ(changes.back().Stage, LinkedPack::Phase::Failed);
+    EXPECT_EQ(changes.back().Reason, "No answer from XDCC|Bot to the request of #2");
+    EXPECT_TRUE(SentRequests().isEmpty());
+}
+
+// A request the bot has answered (here: queued it) is never asked again, however long it waits.
+TEST_F(LinkRequestsTest, AnAnsweredRequestIsNotAskedAgain) {
+    Record();
+    links().Take(Link(QStringLiteral("xdcc://irc.test/#lab/XDCC|Bot/#2")));
+    links().LinkTimerTick();
+    SentRequests();
+    FromBot(QStringLiteral(
+        "** All Slots Full, Added you to the main queue for pack 2 (\"two.bin\") in position 3. "
+        "To Remove yourself at a later time type \"/MSG XDCC|Bot XDCC REMOVE\"."));
+    for (int wait = 0; wait <= LinkRequests::kMostReRequests + 1; ++wait) {
+        client.clock.AdvanceMs(LinkRequests::kAnswerWaitMs);
+        links().LinkTimerTick();
+    }
+    EXPECT_TRUE(SentRequests().isEmpty());
+    EXPECT_EQ(changes.back().Stage, LinkedPack::Phase::Queued);
 }
 
 TEST_F(LinkRequestsTest, ABadLinkFromElsewhereIsLoggedAndDropped) {

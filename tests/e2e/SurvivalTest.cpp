@@ -182,6 +182,9 @@ void SurvivesTheClientKilledMidFile(Downloader& d, const BotUnderTest& target) {
     ASSERT_GT(partial, 0);
     ASSERT_LT(partial, size);
 
+    // iroffer-dinoex drops the killed run's transfer at its next second; a request before that
+    // gets "You already requested that pack", which a user would meet by asking again.
+    QTest::qWait(2000);
     RealClient again(orders.nick, orders.port, orders.channel, orders.dataFolder,
                      orders.downloadFolder);
     again.client->general.Settings.dccresume = 1;
