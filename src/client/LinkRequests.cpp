@@ -381,9 +381,7 @@ void LinkRequests::OnTransferBroken(Transfer& transfer) {
         return;
     }
     TakeProgress(*wanted, record);
-    const QString lost = QStringLiteral("Connection lost at ") + QString::number(record.Position) +
-                         QStringLiteral(" of ") + QString::number(record.FileSize) +
-                         QStringLiteral(" bytes");
+    const QString lost = ConnectionLostText(record);
     if (wanted->ReRequests >= kMostReRequests) {
         Fail(*wanted, lost);
         return;

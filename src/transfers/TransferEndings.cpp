@@ -139,9 +139,7 @@ void TransferEndings::HandleGaveUp(Transfer& transfer) {
     }
     const TransferRecord ended = transfer.Record();
     transfer.Release();
-    const QString reason = QStringLiteral("Connection lost at ") + QString::number(ended.Position) +
-                           QStringLiteral(" of ") + QString::number(ended.FileSize) +
-                           QStringLiteral(" bytes of ") + ended.FileName +
+    const QString reason = ConnectionLostText(ended) + QStringLiteral(" of ") + ended.FileName +
                            QStringLiteral(" from ") + ended.Nick +
                            QStringLiteral("; the partial is kept");
     log_.AddToLog(reason);

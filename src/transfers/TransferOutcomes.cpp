@@ -19,3 +19,8 @@ QString RefusedOfferText(const RefusedOffer& refused) {
     return QStringLiteral("Refused DCC offer of ") + refused.FileName + QStringLiteral(" from ") +
            refused.Nick + QStringLiteral(": ") + refused.Reason;
 }
+
+QString ConnectionLostText(const TransferRecord& record) {
+    return QStringLiteral("Connection lost at ") + QString::number(record.Position) +
+           QStringLiteral(" of ") + QString::number(record.FileSize) + QStringLiteral(" bytes");
+}

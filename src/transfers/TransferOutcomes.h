@@ -49,3 +49,6 @@ struct RefusedOffer {
 
 // "Refused DCC offer of NAME from NICK: reason".
 QString RefusedOfferText(const RefusedOffer& refused);
+
+// Where a transfer's connection broke: "Connection lost at N of M bytes".
+QString ConnectionLostText(const TransferRecord& record);
