@@ -11,6 +11,7 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
+#include <QTest>
 #include <csignal>
 #include <memory>
 
@@ -125,6 +126,9 @@ TEST(GleanerGet, InterruptedMidFileAndRunAgainResumes) {
     const qint64 kept = QFileInfo(partial).size();
     ASSERT_LT(kept, 20 * kMiB);
 
+    // iroffer-dinoex drops the interrupted run's transfer at its next second; a request before
+    // that gets "You already requested that pack" and waits to be asked again.
+    QTest::qWait(2000);
     GetRun again;
     again.Start(QStringLiteral("Getter11"), {link}, first.home.path(), first.downloads.path());
     ASSERT_EQ(again.Finish(), 0) << again.Diagnostics().toStdString();
